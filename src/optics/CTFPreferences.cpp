@@ -1,0 +1,55 @@
+#include "CTFPreferences.h"
+
+#include "TextFormat.h"
+
+#include <cmath>
+
+double CTFPreferences::ConvertToNM(double x) const {
+    if (Unit == 1)
+        return x / 10;
+    return Unit == 0 ? x : 0.0;
+}
+
+double CTFPreferences::ConvertFromNM(double x) const {
+    if (Unit == 1)
+        return x * 10;
+    return Unit == 0 ? x : 0.0;
+}
+
+double CTFPreferences::ConvertToNMInv(double x) const {
+    if (Unit == 1)
+        return x * 10;
+    return Unit == 0 ? x : 0.0;
+}
+
+double CTFPreferences::ConvertFromNMInv(double x) const {
+    if (Unit == 1)
+        return x / 10;
+    return Unit == 0 ? x : 0.0;
+}
+
+double CTFPreferences::ConvertToMrad(double x) const {
+    if (BeamConvergenceInMrad)
+        return x;
+    if (mWavelength == 0)
+        return 0;
+    const double b = ConvertToNMInv(x) * mWavelength * 1e3;
+    if (b == 0 || !std::isfinite(b))
+        return b == 0 ? 0.0 : b;
+    const double e = std::floor(std::log(std::fabs(b)) / std::log(10.0));
+    if (e < 2) {
+        // Three significant figures.
+        const double p = std::pow(10.0, e - 2);
+        return p * std::round(b / p);
+    }
+    return std::round(b); // whole mrad from 100 mrad on
+}
+
+double CTFPreferences::ConvertFromMrad(double x) const {
+    if (BeamConvergenceInMrad)
+        return x;
+    if (mWavelength == 0)
+        return 0;
+    const double r = ConvertFromNMInv(x / (mWavelength * 1e3));
+    return Val(FormatEx(Format(r, QStringLiteral("0.000000000000000000"))));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A short-lived unit converter: lengths are kept in nm, reciprocal lengths in 1/nm and the beam
+// convergence in mrad. Set Unit/BeamConvergenceInMrad for the source setting, set the values
+// (wavelength before beam convergence), switch to the target setting and read them back.
+
+#include <cstdint>
+
+class CTFPreferences {
+public:
+    int32_t Unit = 1; // 1 Angstrom, 0 nm; any other value makes length conversions give 0
+    bool BeamConvergenceInMrad = false;
+
+    double ConvertFromMrad(double x) const;
+    double ConvertFromNM(double x) const;
+    double ConvertFromNMInv(double x) const;
+    double ConvertToMrad(double x) const;
+    double ConvertToNM(double x) const;
+    double ConvertToNMInv(double x) const;
+
+    double Aperture() const { return ConvertFromNMInv(mAperture); }
+    void setAperture(double v) { mAperture = ConvertToNMInv(v); }
+    double BeamConvergence() const { return ConvertFromMrad(mBeamConvergence); }
+    void setBeamConvergence(double v) { mBeamConvergence = ConvertToMrad(v); }
+    double Defocus() const { return ConvertFromNM(mDefocus); }
+    void setDefocus(double v) { mDefocus = ConvertToNM(v); }
+    double DefocusSpread() const { return ConvertFromNM(mDefocusSpread); }
+    void setDefocusSpread(double v) { mDefocusSpread = ConvertToNM(v); }
+    double Wavelength() const { return ConvertFromNM(mWavelength); }
+    void setWavelength(double v) { mWavelength = ConvertToNM(v); }
+
+private:
+    double mAperture = 0;
+    double mBeamConvergence = 0;
+    double mDefocus = 0;
+    double mDefocusSpread = 0;
+    double mWavelength = 0;
+};

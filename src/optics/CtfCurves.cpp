@@ -1,0 +1,134 @@
+#include "CtfCurves.h"
+
+#include <cmath>
+
+namespace {
+
+double signedDefocus(const PlotParameters& p, int defocusSign) {
+    return defocusSign == 1 ? -p.z : p.z;
+}
+
+double chiAt(const PlotParameters& p, double k, double df) {
+    const double lam = p.lamda;
+    const double u = lam * k;
+    const double a = (2 * p.pai) / lam;
+    const double t6 = (p.cs5 * 0.16666666666666666) * std::pow(u, 6);
+    const double t4 = (0.25 * p.cs) * std::pow(u, 4);
+    const double t2 = (0.5 * df) * std::pow(u, 2);
+    return a * ((t6 + t4) - t2);
+}
+
+void clearSamples(PlotParameters& p) {
+    p.calofTime = 0;
+    for (auto* v : {&p.kval, &p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+        v->clear();
+}
+
+} // namespace
+
+bool dataHandle(PlotParameters& p, int width) {
+    convValue(p);
+    clearSamples(p);
+    p.detail = 0;
+    if (width <= 0 || std::isnan(p.CalRange) || std::isinf(p.CalRange) || p.CalRange == 0)
+        return false;
+    const float s = float(p.CalRange / width);
+    p.detail = s;
+    int n = 0;
+    if (p.CalRange > 0) {
+        const double step = double(s);
+        // k must actually advance, and the count stays near the width; anything else is a
+        // range too small or too large for single precision.
+        if (!(step > 0) || !std::isfinite(step) || p.CalRange + step == p.CalRange)
+            return false;
+        double k = 0;
+        while (k <= p.CalRange) {
+            ++n;
+            k += step;
+            if (n > kMaxSamples)
+                return false;
+        }
+    }
+    p.calofTime = n;
+    const size_t size = size_t(n) + 1;
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value, &p.kval})
+        v->assign(size, 0.0);
+    double k = 0;
+    for (size_t i = 0; i < size; ++i) {
+        p.kval[i] = k;
+        k += double(s);
+    }
+    p.SubAxis = p.plotH * 0.02;
+    p.magY = p.plotH / 2.0;
+    p.magX = p.plotW / p.CalRange;
+    p.center = p.plotH / 2.0;
+    return true;
+}
+
+void cal_sin(PlotParameters& p, int defocusSign) {
+    const double df = signedDefocus(p, defocusSign);
+    for (size_t i = 0; i < p.kval.size(); ++i)
+        p.sinval[i] = std::sin(chiAt(p, p.kval[i], df));
+}
+
+void cal_cos(PlotParameters& p, int defocusSign) {
+    const double df = signedDefocus(p, defocusSign);
+    for (size_t i = 0; i < p.kval.size(); ++i)
+        p.cosval[i] = std::cos(chiAt(p, p.kval[i], df));
+}
+
+void cal_ef(PlotParameters& p) {
+    const double a = (p.pai * p.del) / 2;
+    for (size_t i = 0; i < p.kval.size(); ++i) {
+        const double k = p.kval[i];
+        const double b = a * p.lamda * std::pow(k, 2);
+        p.efval[i] = std::exp(-std::pow(b, 2));
+    }
+}
+
+void cal_es(PlotParameters& p, int defocusSign) {
+    const double df = signedDefocus(p, defocusSign);
+    const double a = p.pai * p.q;
+    for (size_t i = 0; i < p.kval.size(); ++i) {
+        const double k = p.kval[i];
+        const double u = p.lamda * k;
+        const double g = (p.cs5 * std::pow(u, 4) + p.cs * std::pow(u, 2)) - df;
+        const double d = ((a * g) * p.lamda) * k;
+        p.esval[i] = std::exp(-std::pow(d, 2));
+    }
+}
+
+void envelope_effect(PlotParameters& p) {
+    if (!p.chkEnv)
+        return;
+    for (size_t i = 0; i < p.value.size(); ++i) {
+        if (p.chkEf)
+            p.value[i] *= p.efval[i];
+        if (p.chkEs)
+            p.value[i] *= p.esval[i];
+    }
+}
+
+void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Series)>& draw) {
+    if (p.chkEf)
+        cal_ef(p);
+    if (p.chkEs)
+        cal_es(p, defocusSign);
+    if (p.chkSin) {
+        cal_sin(p, defocusSign);
+        p.value = p.sinval;
+        envelope_effect(p);
+        draw(Series::Sin);
+    }
+    if (p.chkCos) {
+        cal_cos(p, defocusSign);
+        p.value = p.cosval;
+        envelope_effect(p);
+        draw(Series::Cos);
+    }
+    if (p.chkEnv) {
+        p.value.assign(p.kval.size(), 1.0);
+        envelope_effect(p);
+        draw(Series::Envelope);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Sampling of the spatial-frequency axis and the CTF and envelope curves of one plot.
+
+#include "PlotParameters.h"
+
+#include <functional>
+
+enum class Series { Sin, Cos, Envelope };
+
+// Most samples a plot will ever take; a wider request is refused rather than exhausting memory.
+constexpr int kMaxSamples = 1 << 20;
+
+// Runs convValue, samples 0 ... CalRange with the single-precision step CalRange / width and
+// sets the plot scale (SubAxis, magY, magX, center). Returns false, with empty arrays and
+// calofTime 0, when the values give no usable sampling (a range or width that is zero, not
+// finite or too fine to step through); a negative range gives the single sample k = 0.
+bool dataHandle(PlotParameters& p, int width);
+
+void cal_sin(PlotParameters& p, int defocusSign);
+void cal_cos(PlotParameters& p, int defocusSign);
+void cal_ef(PlotParameters& p);
+void cal_es(PlotParameters& p, int defocusSign);
+
+// Multiplies the series buffer by the selected envelopes (only while chkEnv is set).
+void envelope_effect(PlotParameters& p);
+
+// Builds each selected series in p.value, in the order phase CTF, amplitude CTF, envelope, and
+// hands it to draw before the next one overwrites the buffer.
+void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Series)>& draw);

@@ -1,0 +1,75 @@
+#pragma once
+// The parameter set of one plot: its inputs in the plot's own unit setting, the working values
+// the curve formulas read, the sampled curves, the layout metrics, the picture and line styles.
+
+#include "LineStyles.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct PlotParameters {
+    // Inputs, in the plot's own units (optAng, chkmrad).
+    QString graphTitle;
+    QString frmCaption;
+    double Sph_aber_coeff = 0;  // C3, mm
+    double Sph_aber_coeff5 = 0; // C5, mm
+    double Def_value = 0;       // defocus, length
+    double Def_spread = 0;      // defocus spread, length
+    double Beam_conv = 0;       // mrad or reciprocal length
+    double Acc_volt = 0;        // kV
+    double WaveLength = 0;      // length, as shown (rounded) in the parameter window
+    double Cal_range = 0;       // reciprocal length
+    int32_t WHeight = 0;
+    int32_t WWidth = 0;
+    bool chkSin = false;
+    bool chkCos = false;
+    bool chkEnv = false;
+    bool chkEf = false;
+    bool chkEs = false;
+    bool optAng = false;
+    bool optNm = false;
+    bool chkmrad = false;
+    bool isReDraw = false;
+
+    // Working values, refreshed by convValue before every computation of curves.
+    double lamda = 0;
+    double cs = 0;
+    double cs5 = 0;
+    double z = 0;
+    double del = 0;
+    double q = 0;
+    double CalRange = 0;
+    double pai = 0;
+
+    // Sampled curves: N + 1 entries each, N = calofTime.
+    float detail = 0;
+    int32_t calofTime = 0;
+    std::vector<double> kval;
+    std::vector<double> sinval;
+    std::vector<double> cosval;
+    std::vector<double> efval;
+    std::vector<double> esval;
+    std::vector<double> value;
+
+    // Layout metrics (pixels).
+    int32_t plotW = 0;
+    int32_t plotH = 0;
+    int32_t Y_marg = 0;
+    int32_t L_H = 0;
+    int32_t L_W = 0;
+    int32_t T_W = 0;
+    double magX = 0;
+    double magY = 0;
+    double center = 0;
+    double SubAxis = 0;
+    QImage buffer;
+
+    LineStyles styles;
+    bool outOfmemory = false;
+};
+
+// Fills the working values of p from its inputs.
+void convValue(PlotParameters& p);

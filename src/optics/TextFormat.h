@@ -1,0 +1,38 @@
+#pragma once
+// Text <-> number helpers shared by every layer: reading the number a text starts with,
+// the default number-to-text form, number masks, fixed-width fields and significant figures.
+
+#include <QString>
+
+// The number a text starts with (after leading blanks); a text that starts with no number is 0.
+double Val(const QString& text);
+
+// Default number-to-text form: the shortest text that reads back to the same value, as a plain
+// decimal for ordinary magnitudes (1e-7 <= |x| < 1e16), in exponent form outside them.
+QString Str(double x);
+QString Str(float x);
+
+// Formats x with a number mask: "0" always prints a digit, "#" only where needed (no trailing
+// zeros after the point), "." the decimal point, "-" a minus sign for negative numbers only.
+// The number is rounded half away from zero at the mask's last digit.
+QString Format(double x, const QString& mask);
+
+// Right-aligns text in a field as wide as mask (a longer text is never cut) and, when asked,
+// turns the first comma into a period.
+QString FormatEx(const QString& text, const QString& mask, bool replaceComma);
+QString FormatEx(const QString& text, const QString& mask);
+QString FormatEx(const QString& text);
+
+// The mask that writes x with n significant figures, and x formatted with it.
+QString SignificantFiguresMask(double x, int n);
+QString FormatSignificantFigures(double x, int n);
+
+// Decimal logarithm that is exact on the powers of ten 10^1 ... 10^308.
+double Log10(double x);
+
+// The text before its last "." (the whole text when it has none): a file name without extension.
+QString CutEx(const QString& text);
+
+// The part of a window title before its first "-" (empty when there is none): the file name in
+// a title such as "sample.CTF-CTF".
+QString cutCTF(const QString& text);

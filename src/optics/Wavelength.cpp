@@ -1,0 +1,40 @@
+#include "Wavelength.h"
+
+#include "TextFormat.h"
+
+#include <cmath>
+
+double lamda = 0;
+
+double electronWavelength(double kilovolts, bool angstrom) {
+    const double e = kilovolts / 510.997; // electron rest energy, keV
+    const double w = e * (e + 2);
+    const double compton = std::pow(10.0, -2) * 2.42631; // Angstrom
+    const double inAngstrom = compton / std::sqrt(w);
+    return angstrom ? inAngstrom : inAngstrom / 10;
+}
+
+QString undefinedWavelengthText() { return QStringLiteral("undefined"); }
+
+QString WaveLength(const QString& voltageText, bool angstrom) {
+    const double l = electronWavelength(Val(voltageText), angstrom);
+    if (!std::isfinite(l) || l <= 0) {
+        lamda = 0;
+        return undefinedWavelengthText();
+    }
+    lamda = l;
+
+    QString t = FormatEx(Format(l, QStringLiteral("#0.000000")));
+    const auto charAt = [&t](int i) { return i < t.size() ? t[i] : QChar(); };
+    QString mask;
+    if (charAt(0) != QLatin1Char('0'))
+        mask = QStringLiteral("#.000");
+    else if (charAt(2) != QLatin1Char('0'))
+        mask = QStringLiteral("0.0000");
+    else if (charAt(3) != QLatin1Char('0'))
+        mask = QStringLiteral("0.00000");
+    else
+        mask = QStringLiteral("0.000000");
+    t = Format(Val(t), mask);
+    return FormatEx(t);
+}

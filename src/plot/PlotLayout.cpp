@@ -1,0 +1,77 @@
+#include "PlotLayout.h"
+
+#include <cmath>
+
+namespace {
+constexpr int kStepLabelHeight = 20;
+constexpr int kStepButtonHeight = 22;
+constexpr double kPixelLimit = 1e6;
+// Larger pictures (256 MB) are refused as out of memory rather than risking the whole program.
+constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
+} // namespace
+
+int toPixel(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v > kPixelLimit)
+        return int(kPixelLimit);
+    if (v < -kPixelLimit)
+        return -int(kPixelLimit);
+    return int(v);
+}
+
+SizeCorrection Resizeform(PlotParameters& p, QSize screen) {
+    SizeCorrection c;
+    if (screen.width() < p.WWidth) {
+        p.WWidth = screen.width();
+        c.widthChanged = true;
+    }
+    if (screen.height() < p.WHeight) {
+        p.WHeight = screen.height();
+        c.heightChanged = true;
+    }
+    if (p.WWidth <= 200) {
+        p.WWidth = 200;
+        c.widthChanged = true;
+    }
+    if (p.WHeight <= 150) {
+        p.WHeight = 150;
+        c.heightChanged = true;
+    }
+    c.width = p.WWidth;
+    c.height = p.WHeight;
+
+    p.plotH = p.WHeight;
+    p.plotW = p.WWidth;
+    p.L_H = p.plotH / 2;
+    p.L_W = p.WWidth < 250 ? 90 : 100;
+    p.T_W = p.plotW;
+    p.Y_marg = int(p.plotH * 0.05);
+
+    p.buffer = QImage(); // drop the previous picture before making the new one
+    const QSize size = windowContentSize(p);
+    if (qint64(size.width()) * size.height() <= kMaxPicturePixels)
+        p.buffer = QImage(size, QImage::Format_RGB32);
+    if (!p.buffer.isNull())
+        p.buffer.fill(Qt::white);
+    return c;
+}
+
+QSize windowContentSize(const PlotParameters& p) {
+    return QSize(p.plotW + p.L_W + 160, p.plotH + 3 * p.Y_marg);
+}
+
+QPoint stepPanelPosition(const PlotParameters& p) {
+    return QPoint(Data_AreaX(p, 0) + 110, Data_AreaY(p, 0) - kStepLabelHeight - kStepButtonHeight);
+}
+
+int plotAreaX(const PlotParameters&, float x) { return toPixel(double(x) + 30); }
+int plotAreaY(const PlotParameters& p, float y) { return toPixel(2.0 * p.Y_marg + double(y)); }
+int T_AreaX(const PlotParameters&, float x) { return toPixel(double(x) + 30); }
+int T_AreaY(const PlotParameters& p, float y) { return toPixel(double(p.Y_marg) + double(y) + 5); }
+int L_AreaX(const PlotParameters& p, float x) { return toPixel(double(p.plotW) + 40 + double(x)); }
+int L_AreaY(const PlotParameters& p, float y) { return toPixel(2.0 * p.Y_marg + double(y)); }
+int Data_AreaX(const PlotParameters& p, float x) { return toPixel(double(p.plotW) + 40 + double(x)); }
+int Data_AreaY(const PlotParameters& p, float y) {
+    return toPixel(2.0 * p.Y_marg + double(p.L_H) + double(y));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Sizes a plot picture from the requested plot size and the screen, and maps plot, title,
+// legend and caption coordinates to pixels of the picture.
+
+#include "PlotParameters.h"
+
+#include <QPoint>
+#include <QSize>
+
+// What the layout step had to correct in the requested size; the parameter window writes the
+// corrected values back into its size fields.
+struct SizeCorrection {
+    bool widthChanged = false;
+    bool heightChanged = false;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The layout step: clamps WWidth/WHeight to the screen and to the minimum of 200 x 150, sets the
+// layout metrics and makes `buffer` a new white picture of the window's content size (a null
+// picture when there is not enough memory for it).
+SizeCorrection Resizeform(PlotParameters& p, QSize screen);
+
+// The graph window's content size for the current layout.
+QSize windowContentSize(const PlotParameters& p);
+
+// Top-left corner of the step-button panel.
+QPoint stepPanelPosition(const PlotParameters& p);
+
+// Pixel of the picture for a coordinate of the plot area, title band, legend and caption block.
+int plotAreaX(const PlotParameters& p, float x);
+int plotAreaY(const PlotParameters& p, float y);
+int T_AreaX(const PlotParameters& p, float x);
+int T_AreaY(const PlotParameters& p, float y);
+int L_AreaX(const PlotParameters& p, float x);
+int L_AreaY(const PlotParameters& p, float y);
+int Data_AreaX(const PlotParameters& p, float x);
+int Data_AreaY(const PlotParameters& p, float y);
+
+// Converts a pixel position to int, truncating; values that are not finite or lie far outside
+// any picture are clamped so that they stay drawable.
+int toPixel(double v);

@@ -1,0 +1,215 @@
+#include "PlotRenderer.h"
+
+#include "CtfCurves.h"
+#include "TextFormat.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int rowStep(const PlotParameters& p) { return p.WHeight < 200 ? 15 : 20; }
+
+void drawAxisLine(QPainter& g, const PlotParameters& p, int x1, int y1, int x2, int y2) {
+    g.drawLine(plotAreaX(p, float(x1)), plotAreaY(p, float(y1)), plotAreaX(p, float(x2)),
+               plotAreaY(p, float(y2)));
+}
+
+void printAxisScale(QPainter& g, const PlotParameters& p, int x, int y, const QString& text) {
+    g.drawText(QPoint(plotAreaX(p, float(x)), plotAreaY(p, float(y))), text);
+}
+
+void drawAxis(QPainter& g, const PlotParameters& p) {
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QPen(Qt::black, 1));
+    const QFontMetrics fm(g.font());
+    const double c = p.plotW / 8.0;
+    for (int s = 0; s <= 8; s += 2) {
+        const double x = c * s;
+        drawAxisLine(g, p, toPixel(x), 0, toPixel(x), p.plotH);
+        const QString label = FormatSignificantFigures((s * p.CalRange) / 8, 2);
+        printAxisScale(g, p, toPixel(x - fm.horizontalAdvance(label)), toPixel(p.plotH / 2.0),
+                       label);
+    }
+    for (int i = 0; i <= 4; ++i) {
+        const double y = (p.plotH / 4.0) * i;
+        drawAxisLine(g, p, toPixel(c * 8), toPixel(y), 0, toPixel(y));
+        const QString label = FormatSignificantFigures(-((2.0 * i) / 4 - 1), 2);
+        printAxisScale(g, p, toPixel(0.0 - fm.horizontalAdvance(label)), toPixel(y), label);
+    }
+}
+
+void drawLine(QPainter& g, const PlotParameters& p, int32_t kind, int32_t color) {
+    const int width = std::clamp(kind, 0, 2) + 1;
+    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setPen(QPen(IntToColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPolygon run;
+    run.reserve(int(p.value.size()));
+    const auto flush = [&] {
+        if (run.size() > 1)
+            g.drawPolyline(run);
+        run.clear();
+    };
+    for (size_t i = 0; i < p.value.size(); ++i) {
+        const double xs = p.kval[i] * p.magX;
+        const double ys = -(p.value[i] * p.magY) + p.center;
+        if (!std::isfinite(xs) || !std::isfinite(ys)) {
+            flush(); // a value that is not a number breaks the curve
+            continue;
+        }
+        run.append(QPoint(plotAreaX(p, float(xs)), plotAreaY(p, float(ys))));
+    }
+    flush();
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QPen(Qt::black, 1));
+}
+
+void drawL_Line_str(QPainter& g, const PlotParameters& p, const QString& label, int32_t color,
+                    int row) {
+    const int seg = p.WWidth < 250 ? 15 : 30;
+    const int x0 = L_AreaX(p, 0);
+    const int y = L_AreaY(p, float(row * rowStep(p)));
+    const QFontMetrics fm(g.font());
+    g.setPen(QPen(Qt::black, 1));
+    g.drawText(QPoint(x0 + seg, y + fm.height() / 2), QStringLiteral(" ") + label);
+    g.setPen(QPen(IntToColor(color), 1));
+    g.drawLine(x0, y, x0 + seg, y);
+    g.setPen(QPen(Qt::black, 1));
+}
+
+void drawLegend(QPainter& g, const PlotParameters& p) {
+    g.setRenderHint(QPainter::Antialiasing, false);
+    int row = 0;
+    if (p.chkSin)
+        drawL_Line_str(g, p, legendLabel(p, Series::Sin), p.styles.sin_line_color, row++);
+    if (p.chkCos)
+        drawL_Line_str(g, p, legendLabel(p, Series::Cos), p.styles.cos_line_color, row++);
+    const QString env = legendLabel(p, Series::Envelope);
+    if (!env.isEmpty())
+        drawL_Line_str(g, p, env, p.styles.env_line_color, row);
+}
+
+void printTitle(QPainter& g, const PlotParameters& p) {
+    const QFontMetrics fm(g.font());
+    const double x = p.T_W / 2.0 - fm.horizontalAdvance(p.graphTitle) / 2.0;
+    g.setPen(QPen(Qt::black, 1));
+    g.drawText(QPoint(T_AreaX(p, float(x)), T_AreaY(p, 0)), p.graphTitle);
+}
+
+void printData(QPainter& g, const PlotParameters& p, const QString& voltageText) {
+    g.setPen(QPen(Qt::black, 1));
+    for (int r = 0; r < 6; ++r) {
+        g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * rowStep(p)))),
+                   captionRow(p, r, voltageText));
+    }
+}
+
+} // namespace
+
+QFont plotFont() {
+    QFont f = QGuiApplication::font();
+    f.setPixelSize(12);
+    return f;
+}
+
+QColor IntToColor(int32_t n) {
+    const int64_t v = n;
+    const int64_t blue = v >= 0 ? v / 65536 : 0;
+    const int64_t green = v >= 0 ? (v - 65536 * blue) / 256 : 0;
+    const int64_t red = v >= 0 ? v % 256 : 0;
+    const auto c = [](int64_t x) { return int(std::clamp<int64_t>(x, 0, 255)); };
+    return QColor(c(red), c(green), c(blue));
+}
+
+QString legendLabel(const PlotParameters& p, Series s) {
+    QString suffix;
+    if (p.chkEnv) {
+        if (p.chkEf)
+            suffix += QStringLiteral("*Ef");
+        if (p.chkEs)
+            suffix += QStringLiteral("*Es");
+    }
+    switch (s) {
+    case Series::Sin:
+        return p.chkSin ? QStringLiteral("sin") + suffix : QString();
+    case Series::Cos:
+        return p.chkCos ? QStringLiteral("cos") + suffix : QString();
+    case Series::Envelope:
+        if (!p.chkEnv || (!p.chkEf && !p.chkEs))
+            return QString();
+        if (p.chkEf && p.chkEs)
+            return QStringLiteral("Ef*Es");
+        return p.chkEf ? QStringLiteral("Ef") : QStringLiteral("Es");
+    }
+    return QString();
+}
+
+QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
+    const QString u = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
+    const QString b = p.chkmrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
+    switch (r) {
+    case 0:
+        return QStringLiteral("Cs=") + Str(p.Sph_aber_coeff) + QStringLiteral(" mm");
+    case 1:
+        return QStringLiteral("C5=") + Str(p.Sph_aber_coeff5) + QStringLiteral(" mm");
+    case 2:
+        return QStringLiteral("Z=") + Str(p.Def_value) + QLatin1Char(' ') + u;
+    case 3:
+        return QStringLiteral("DZ=") + Str(p.Def_spread) + QLatin1Char(' ') + u;
+    case 4:
+        return QStringLiteral("DQ=") + Str(p.Beam_conv) + QLatin1Char(' ') + b;
+    case 5:
+        return QStringLiteral("A.V=") + voltageText + QStringLiteral(" kV");
+    }
+    return QString();
+}
+
+QString plotWindowTitle(const PlotParameters& p) {
+    return CutEx(p.frmCaption) + QLatin1Char('_') + Str(p.Def_value) +
+           (p.optAng ? QStringLiteral("A") : QStringLiteral("nm"));
+}
+
+void paintPlot(QPainter& g, PlotParameters& p, const DrawInputs& in) {
+    g.setFont(plotFont());
+    g.setPen(QPen(Qt::black, 1));
+    drawLegend(g, p);
+    printTitle(g, p);
+    printData(g, p, in.voltageText);
+    selectLine(p, in.defocusSign, [&](Series s) {
+        switch (s) {
+        case Series::Sin:
+            drawLine(g, p, p.styles.sin_line_kind, p.styles.sin_line_color);
+            break;
+        case Series::Cos:
+            drawLine(g, p, p.styles.cos_line_kind, p.styles.cos_line_color);
+            break;
+        case Series::Envelope:
+            drawLine(g, p, p.styles.env_line_kind, p.styles.env_line_color);
+            break;
+        }
+    });
+    drawAxis(g, p);
+}
+
+DrawOutcome drawGraph(PlotParameters& p, int a, const DrawInputs& in) {
+    DrawOutcome out;
+    if (a == 1)
+        p.styles = in.currentStyles;
+    out.size = Resizeform(p, in.screen);
+    out.sampled = dataHandle(p, windowContentSize(p).width());
+    if (p.buffer.isNull()) {
+        p.outOfmemory = true;
+        out.outOfMemory = true;
+        return out;
+    }
+    QPainter g(&p.buffer);
+    paintPlot(g, p, in);
+    g.end();
+    out.windowTitle = plotWindowTitle(p);
+    return out;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The drawing sequence of one plot: layout, sampling, legend, title, caption, curves and grid,
+// drawn into the plot's picture (or any paint device) with QPainter.
+
+#include "CtfCurves.h"
+#include "PlotLayout.h"
+#include "PlotParameters.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+// What the drawing needs from outside the record.
+struct DrawInputs {
+    QSize screen;             // main screen size, for the size limits
+    int defocusSign = 0;      // 1: the curves negate the defocus
+    QString voltageText;      // the voltage as typed, for the caption
+    LineStyles currentStyles; // the styles a first drawing copies (hidden settings window)
+};
+
+struct DrawOutcome {
+    SizeCorrection size;
+    bool outOfMemory = false; // the picture could not be made; nothing else was done
+    bool sampled = false;     // false: the values gave no samples, so no curve was drawn
+    QString windowTitle;      // set only when the picture was drawn
+};
+
+// Runs the whole sequence; a = 1 for the first drawing (line styles copied from
+// in.currentStyles first), 0 for later ones. Sets p.outOfmemory when the picture can't be made.
+DrawOutcome drawGraph(PlotParameters& p, int a, const DrawInputs& in);
+
+// Draws legend, title, caption, curves and grid of an already laid-out and sampled record onto
+// any paint device of the window's content size (picture, SVG, PDF).
+void paintPlot(QPainter& painter, PlotParameters& p, const DrawInputs& in);
+
+// The colour of a colour number (red + 256 green + 65536 blue).
+QColor IntToColor(int32_t n);
+
+// Legend label of each series for the selected curves and envelopes (empty: no legend row).
+QString legendLabel(const PlotParameters& p, Series s);
+
+// Text of caption row r (0 ... 5).
+QString captionRow(const PlotParameters& p, int r, const QString& voltageText);
+
+// The window title after a drawing, e.g. "Default_500A".
+QString plotWindowTitle(const PlotParameters& p);
+
+// The font every plot text uses.
+QFont plotFont();

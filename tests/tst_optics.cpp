@@ -1,0 +1,326 @@
+// Unit conversions, the electron wavelength, sampling and the CTF and envelope curves.
+#include "CTFPreferences.h"
+#include "CtfCurves.h"
+#include "PlotParameters.h"
+#include "Wavelength.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// The worked parameter set: 200 kV (label 0.02508 Angstrom), C3 1.2 mm, C5 0, defocus 500.
+PlotParameters workedSet() {
+    PlotParameters p;
+    p.optAng = true;
+    p.WaveLength = 0.02508;
+    p.Sph_aber_coeff = 1.2;
+    p.Sph_aber_coeff5 = 0;
+    p.Def_value = 500;
+    p.Def_spread = 30;
+    p.chkmrad = true;
+    p.Beam_conv = 0.5;
+    p.Cal_range = 0.5;
+    p.plotW = 500;
+    p.plotH = 300;
+    return p;
+}
+
+// Samples the worked set at exactly the frequencies ks.
+PlotParameters sampledAt(std::vector<double> ks) {
+    PlotParameters p = workedSet();
+    convValue(p);
+    p.kval = ks;
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+        v->assign(ks.size(), 0.0);
+    return p;
+}
+
+double chi(const PlotParameters& p, size_t i) { return std::atan2(p.sinval[i], p.cosval[i]); }
+
+} // namespace
+
+class TestOptics : public QObject {
+    Q_OBJECT
+private slots:
+    void lengthConversions_data();
+    void lengthConversions();
+    void convertToMrad_data();
+    void convertToMrad();
+    void mradFlagPassesValuesThrough();
+    void beamConvergenceRoundTripThroughMrad();
+    void wavelength_data();
+    void wavelength();
+    void wavelengthUndefinedForZeroVoltage();
+    void convValueWorkingFields();
+    void sampleCounts_data();
+    void sampleCounts();
+    void unusableRangeGivesNoSamples_data();
+    void unusableRangeGivesNoSamples();
+    void negativeRangeGivesOneSample();
+    void curvesAtZero();
+    void curvesAtWorkedFrequencies();
+    void signSettingNegatesDefocus();
+    void seriesAndEnvelopes_data();
+    void seriesAndEnvelopes();
+};
+
+void TestOptics::lengthConversions_data() {
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("toNM25");
+    QTest::addColumn<double>("toNMInv05");
+    QTest::addColumn<double>("fromNMInv5");
+    QTest::addColumn<double>("fromNM25");
+    QTest::newRow("Angstrom") << 1 << 2.5 << 5.0 << 0.5 << 250.0;
+    QTest::newRow("nm") << 0 << 25.0 << 0.5 << 5.0 << 25.0;
+    QTest::newRow("unknown unit") << 2 << 0.0 << 0.0 << 0.0 << 0.0;
+}
+
+void TestOptics::lengthConversions() {
+    QFETCH(int, unit);
+    CTFPreferences c;
+    c.Unit = unit;
+    QTEST(c.ConvertToNM(25), "toNM25");
+    QTEST(c.ConvertToNMInv(0.5), "toNMInv05");
+    QTEST(c.ConvertFromNMInv(5), "fromNMInv5");
+    QTEST(c.ConvertFromNM(25), "fromNM25");
+}
+
+void TestOptics::convertToMrad_data() {
+    QTest::addColumn<double>("perAngstrom");
+    QTest::addColumn<double>("mrad");
+    QTest::newRow("three figures") << 0.01 << 0.251;
+    QTest::newRow("12.5") << 0.5 << 12.5;
+    QTest::newRow("whole mrad from 100 on") << 5.0 << 125.0;
+    QTest::newRow("zero") << 0.0 << 0.0;
+}
+
+void TestOptics::convertToMrad() {
+    QFETCH(double, perAngstrom);
+    CTFPreferences c;
+    c.Unit = 0;
+    c.setWavelength(0.002508); // nm
+    c.Unit = 1;
+    QTEST(c.ConvertToMrad(perAngstrom), "mrad");
+}
+
+void TestOptics::mradFlagPassesValuesThrough() {
+    CTFPreferences c;
+    c.BeamConvergenceInMrad = true;
+    QCOMPARE(c.ConvertToMrad(0.37), 0.37);
+    QCOMPARE(c.ConvertFromMrad(0.37), 0.37);
+    c.BeamConvergenceInMrad = false; // and with no wavelength both give 0
+    QCOMPARE(c.ConvertToMrad(0.37), 0.0);
+    QCOMPARE(c.ConvertFromMrad(0.37), 0.0);
+}
+
+void TestOptics::beamConvergenceRoundTripThroughMrad() {
+    // The transfer's calling order between two equal Angstrom settings.
+    CTFPreferences c;
+    c.Unit = 1;
+    c.setDefocus(500);
+    c.setDefocusSpread(30);
+    c.setAperture(0.5);
+    c.setWavelength(0.02508);
+    c.setBeamConvergence(0.01);
+    QCOMPARE(c.Defocus(), 500.0);
+    QCOMPARE(c.DefocusSpread(), 30.0);
+    QCOMPARE(c.Aperture(), 0.5);
+    QCOMPARE(c.Wavelength(), 0.02508);
+    QCOMPARE(c.BeamConvergence(), 0.010007974481658691);
+}
+
+void TestOptics::wavelength_data() {
+    QTest::addColumn<QString>("kV");
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("200 kV") << "200" << true << "0.02508";
+    QTest::newRow("300 kV") << "300" << true << "0.01969";
+    QTest::newRow("100 kV") << "100" << true << "0.03701";
+    QTest::newRow("1 kV") << "1" << true << "0.3876";
+    QTest::newRow("1000 kV") << "1000" << true << "0.008719";
+    QTest::newRow("200 kV in nm") << "200" << false << "0.002508";
+    QTest::newRow("very low voltage") << "0.00001" << true << "122.642";
+}
+
+void TestOptics::wavelength() {
+    QFETCH(QString, kV);
+    QFETCH(bool, angstrom);
+    QTEST(WaveLength(kV, angstrom), "label");
+}
+
+void TestOptics::wavelengthUndefinedForZeroVoltage() {
+    QCOMPARE(WaveLength(QStringLiteral("200"), true), QStringLiteral("0.02508"));
+    QCOMPARE(lamda, 0.02507928229963468);
+    for (const char* text : {"0", "", "abc", "-100"}) {
+        const QString label = WaveLength(QString::fromLatin1(text), true);
+        QCOMPARE(label, undefinedWavelengthText());
+        QVERIFY(!label.contains(QLatin1String("inf")) && !label.contains(QLatin1String("nan")));
+    }
+}
+
+void TestOptics::convValueWorkingFields() {
+    PlotParameters p = workedSet();
+    convValue(p);
+    QCOMPARE(p.cs, 1.2e7);
+    QCOMPARE(p.q, 0.5 / 0.02508 / 1000);
+    QCOMPARE(p.pai, M_PI);
+    p.optAng = false;
+    p.WaveLength = 0;
+    convValue(p);
+    QCOMPARE(p.cs, 1.2e6);
+    QCOMPARE(p.q, 0.5);
+}
+
+void TestOptics::sampleCounts_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<float>("step");
+    QTest::addColumn<int>("count");
+    QTest::newRow("700") << 700 << 0.0007142857066355646f << 701;
+    QTest::newRow("610") << 610 << 0.0008196721319109201f << 610;
+}
+
+void TestOptics::sampleCounts() {
+    QFETCH(int, width);
+    QFETCH(int, count);
+    PlotParameters p = workedSet();
+    QVERIFY(dataHandle(p, width));
+    QTEST(p.detail, "step");
+    QCOMPARE(p.calofTime, count);
+    QCOMPARE(int(p.kval.size()), count + 1);
+    QCOMPARE(int(p.value.size()), count + 1);
+    QVERIFY(p.kval[size_t(count)] > p.CalRange);
+    QVERIFY(p.kval[size_t(count)] - p.CalRange <= double(p.detail));
+    QCOMPARE(p.kval[2], double(p.detail) + double(p.detail));
+    QCOMPARE(p.magX, 1000.0);
+    QCOMPARE(p.center, 150.0);
+}
+
+void TestOptics::unusableRangeGivesNoSamples_data() {
+    QTest::addColumn<double>("range");
+    QTest::addColumn<int>("width");
+    QTest::newRow("zero range") << 0.0 << 700;
+    QTest::newRow("infinite range") << HUGE_VAL << 700;
+    QTest::newRow("nan range") << std::nan("") << 700;
+    QTest::newRow("step underflows") << 1e-300 << 700;
+    QTest::newRow("zero width") << 0.5 << 0;
+}
+
+void TestOptics::unusableRangeGivesNoSamples() {
+    QFETCH(double, range);
+    QFETCH(int, width);
+    PlotParameters p = workedSet();
+    p.Cal_range = range;
+    QVERIFY(!dataHandle(p, width));
+    QVERIFY(p.kval.empty());
+    QCOMPARE(p.calofTime, 0);
+    selectLine(p, 0, [](Series) {}); // nothing to compute, nothing breaks
+}
+
+void TestOptics::negativeRangeGivesOneSample() {
+    PlotParameters p = workedSet();
+    p.Cal_range = -0.5;
+    QVERIFY(dataHandle(p, 700));
+    QCOMPARE(p.calofTime, 0);
+    QCOMPARE(p.kval.size(), size_t(1));
+    QCOMPARE(p.kval[0], 0.0);
+}
+
+void TestOptics::curvesAtZero() {
+    PlotParameters p = sampledAt({0.0});
+    cal_sin(p, 0);
+    cal_cos(p, 0);
+    cal_ef(p);
+    cal_es(p, 0);
+    QCOMPARE(p.sinval[0], 0.0);
+    QCOMPARE(p.cosval[0], 1.0);
+    QCOMPARE(p.efval[0], 1.0);
+    QCOMPARE(p.esval[0], 1.0);
+}
+
+void TestOptics::curvesAtWorkedFrequencies() {
+    PlotParameters p = sampledAt({0.1, 0.2});
+    cal_sin(p, 0);
+    cal_cos(p, 0);
+    cal_ef(p);
+    cal_es(p, 0);
+    QCOMPARE(std::sin(-0.36421963855015116), p.sinval[0]);
+    QCOMPARE(std::cos(-0.36421963855015116), p.cosval[0]);
+    QCOMPARE(p.sinval[1], -0.8912280393446389);
+    QCOMPARE(p.cosval[1], 0.4535554893129514);
+    QCOMPARE(chi(p, 1), -1.1000455916804979);
+    QCOMPARE(p.efval[1], 0.9977675995604027);
+    QCOMPARE(p.esval[1], 0.9961352007158869);
+}
+
+void TestOptics::signSettingNegatesDefocus() {
+    PlotParameters plus = sampledAt({0.05, 0.1, 0.2, 0.3});
+    PlotParameters minus = plus;
+    minus.z = -plus.z;
+    cal_sin(plus, 0);
+    cal_cos(plus, 0);
+    cal_ef(plus);
+    cal_es(plus, 0);
+    cal_sin(minus, 1);
+    cal_cos(minus, 1);
+    cal_ef(minus);
+    cal_es(minus, 1);
+    QCOMPARE(minus.sinval, plus.sinval);
+    QCOMPARE(minus.cosval, plus.cosval);
+    QCOMPARE(minus.efval, plus.efval);
+    QCOMPARE(minus.esval, plus.esval);
+}
+
+void TestOptics::seriesAndEnvelopes_data() {
+    QTest::addColumn<bool>("sin");
+    QTest::addColumn<bool>("cos");
+    QTest::addColumn<bool>("env");
+    QTest::addColumn<bool>("ef");
+    QTest::addColumn<bool>("es");
+    QTest::addColumn<QString>("drawn"); // series letter and whether damped (d) or not (u)
+    QTest::newRow("all, both envelopes") << true << true << true << true << true << "Sd Cd Ed";
+    QTest::newRow("env off ignores Ef") << true << true << false << true << false << "Su Cu";
+    QTest::newRow("env alone is constant 1") << true << false << true << false << false << "Su E1";
+    QTest::newRow("cos with Es") << false << true << true << false << true << "Cd Ed";
+    QTest::newRow("envelope only") << false << false << true << true << false << "Ed";
+}
+
+void TestOptics::seriesAndEnvelopes() {
+    QFETCH(bool, sin);
+    QFETCH(bool, cos);
+    QFETCH(bool, env);
+    QFETCH(bool, ef);
+    QFETCH(bool, es);
+    QFETCH(QString, drawn);
+    PlotParameters p = workedSet();
+    std::tie(p.chkSin, p.chkCos, p.chkEnv, p.chkEf, p.chkEs) = std::tie(sin, cos, env, ef, es);
+    QVERIFY(dataHandle(p, 700));
+    const size_t i = 400; // a frequency where every envelope is clearly below 1
+    QStringList seen;
+    selectLine(p, 0, [&](Series s) {
+        double undamped = 1.0;
+        QString letter = QStringLiteral("E");
+        if (s == Series::Sin) {
+            undamped = p.sinval[i];
+            letter = QStringLiteral("S");
+        } else if (s == Series::Cos) {
+            undamped = p.cosval[i];
+            letter = QStringLiteral("C");
+        }
+        double factor = 1.0;
+        if (env && ef)
+            factor *= p.efval[i];
+        if (env && es)
+            factor *= p.esval[i];
+        QCOMPARE(p.value[i], undamped * factor);
+        if (s == Series::Envelope && factor == 1.0)
+            seen << letter + QStringLiteral("1");
+        else
+            seen << letter + (factor < 1.0 ? QStringLiteral("d") : QStringLiteral("u"));
+    });
+    QCOMPARE(seen.join(QLatin1Char(' ')), drawn);
+}
+
+QTEST_GUILESS_MAIN(TestOptics)
+#include "tst_optics.moc"

@@ -1,0 +1,101 @@
+// The layout step: size limits, layout metrics, window content size and the coordinate maps.
+#include "PlotLayout.h"
+
+#include <QtTest>
+
+class TestPlotLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutMetrics_data();
+    void layoutMetrics();
+    void sizeCorrections_data();
+    void sizeCorrections();
+    void mapsPlaceAreas();
+};
+
+void TestPlotLayout::layoutMetrics_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("yMarg");
+    QTest::addColumn<int>("lH");
+    QTest::addColumn<int>("lW");
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<QPoint>("panel");
+    QTest::newRow("500 x 300") << 500 << 300 << 15 << 150 << 100 << QSize(760, 345)
+                               << QPoint(650, 138);
+    QTest::newRow("240 x 160") << 240 << 160 << 8 << 80 << 90 << QSize(490, 184)
+                               << QPoint(390, 54);
+    QTest::newRow("249 wide") << 249 << 300 << 15 << 150 << 90 << QSize(499, 345)
+                              << QPoint(399, 138);
+    QTest::newRow("250 wide") << 250 << 300 << 15 << 150 << 100 << QSize(510, 345)
+                              << QPoint(400, 138);
+}
+
+void TestPlotLayout::layoutMetrics() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    PlotParameters p;
+    p.WWidth = w;
+    p.WHeight = h;
+    const SizeCorrection c = Resizeform(p, QSize(1920, 1080));
+    QVERIFY(!c.widthChanged && !c.heightChanged);
+    QTEST(p.Y_marg, "yMarg");
+    QTEST(p.L_H, "lH");
+    QTEST(p.L_W, "lW");
+    QCOMPARE(p.T_W, w);
+    QTEST(windowContentSize(p), "content");
+    QTEST(stepPanelPosition(p), "panel");
+    QCOMPARE(p.buffer.size(), windowContentSize(p));
+    QCOMPARE(p.buffer.pixelColor(0, 0), QColor(Qt::white));
+}
+
+void TestPlotLayout::sizeCorrections_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("wChanged");
+    QTest::addColumn<bool>("hChanged");
+    QTest::addColumn<int>("newW");
+    QTest::addColumn<int>("newH");
+    const QSize screen(1440, 900);
+    QTest::newRow("within limits") << 500 << 300 << screen << false << false << 500 << 300;
+    QTest::newRow("width 200 is raised") << 200 << 300 << screen << true << false << 200 << 300;
+    QTest::newRow("small both") << 100 << 150 << screen << true << true << 200 << 150;
+    QTest::newRow("wider than screen") << 5000 << 300 << screen << true << false << 1440 << 300;
+    QTest::newRow("taller than screen") << 500 << 2000 << screen << false << true << 500 << 900;
+    QTest::newRow("negative") << -5 << -5 << screen << true << true << 200 << 150;
+}
+
+void TestPlotLayout::sizeCorrections() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QSize, screen);
+    PlotParameters p;
+    p.WWidth = w;
+    p.WHeight = h;
+    const SizeCorrection c = Resizeform(p, screen);
+    QTEST(c.widthChanged, "wChanged");
+    QTEST(c.heightChanged, "hChanged");
+    QTEST(c.width, "newW");
+    QTEST(c.height, "newH");
+    QCOMPARE(p.plotW, c.width);
+    QCOMPARE(p.plotH, c.height);
+}
+
+void TestPlotLayout::mapsPlaceAreas() {
+    PlotParameters p;
+    p.WWidth = 500;
+    p.WHeight = 300;
+    Resizeform(p, QSize(1920, 1080));
+    QCOMPARE(plotAreaX(p, 0), 30);
+    QCOMPARE(plotAreaX(p, 500), 530);
+    QCOMPARE(plotAreaY(p, 0), 30);   // value 1
+    QCOMPARE(plotAreaY(p, 300), 330); // value -1
+    QCOMPARE(T_AreaY(p, 0), 20);
+    QCOMPARE(QPoint(L_AreaX(p, 0), L_AreaY(p, 0)), QPoint(540, 30));
+    QCOMPARE(QPoint(Data_AreaX(p, 0), Data_AreaY(p, 0)), QPoint(540, 180));
+    QCOMPARE(plotAreaY(p, 1e30f), 1000000); // far off the picture, still a drawable pixel
+}
+
+QTEST_GUILESS_MAIN(TestPlotLayout)
+#include "tst_plotlayout.moc"

@@ -1,0 +1,318 @@
+// The drawing sequence: grid, labels, legend, caption, curves in their styles, title and the
+// out-of-memory path, checked on rendered pictures.
+#include "PlotRenderer.h"
+#include "TextFormat.h"
+
+#include <QtTest>
+
+namespace {
+
+PlotParameters fixedSet() {
+    PlotParameters p;
+    p.frmCaption = QStringLiteral("Default.CTF");
+    p.graphTitle = QStringLiteral("CTF");
+    p.optAng = true;
+    p.Sph_aber_coeff = 1.2;
+    p.Def_value = 500;
+    p.Def_spread = 30;
+    p.Beam_conv = 0.01;
+    p.Acc_volt = 200;
+    p.WaveLength = 0.02508;
+    p.Cal_range = 0.5;
+    p.WHeight = 300;
+    p.WWidth = 500;
+    p.chkSin = true;
+    return p;
+}
+
+DrawInputs inputs(LineStyles styles = LineStyles::builtInDefaults()) {
+    DrawInputs in;
+    in.screen = QSize(1920, 1080);
+    in.voltageText = QStringLiteral("200");
+    in.currentStyles = styles;
+    return in;
+}
+
+bool isWhite(QRgb c) { return c == qRgb(255, 255, 255); }
+bool isBlack(QRgb c) { return c == qRgb(0, 0, 0); }
+
+// Dark pixels' bounding box inside r.
+QRect inkBox(const QImage& img, const QRect& r) {
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+class TestPlotRenderer : public QObject {
+    Q_OBJECT
+private slots:
+    void gridLinesAtQuarters();
+    void frequencyLabelsEndAtTheirGridLine();
+    void curveOfWidthThreeUnderTheGrid();
+    void curvePixelAtComputedPosition();
+    void legendLabels_data();
+    void legendLabels();
+    void legendRowsAndSamples_data();
+    void legendRowsAndSamples();
+    void captionRows_data();
+    void captionRows();
+    void windowTitle();
+    void firstDrawingCopiesStyles();
+    void intToColor_data();
+    void intToColor();
+    void cutEx_data();
+    void cutEx();
+    void outOfMemoryStopsAndRecovers();
+    void unsampledPlotStillDrawsFrame();
+};
+
+void TestPlotRenderer::gridLinesAtQuarters() {
+    PlotParameters p = fixedSet();
+    const DrawOutcome out = drawGraph(p, 1, inputs());
+    QVERIFY(!out.outOfMemory && out.sampled);
+    const QImage& img = p.buffer;
+    QCOMPARE(img.size(), QSize(760, 345));
+    for (int x : {30, 155, 280, 405, 530})
+        for (int y = 30; y <= 330; ++y)
+            QVERIFY2(isBlack(img.pixel(x, y)), qPrintable(QStringLiteral("column %1 row %2").arg(x).arg(y)));
+    for (int y : {30, 105, 180, 255, 330})
+        for (int x = 30; x <= 530; ++x)
+            QVERIFY2(isBlack(img.pixel(x, y)), qPrintable(QStringLiteral("row %1 col %2").arg(y).arg(x)));
+    // Nothing but labels left of the plot area's label column and below the bottom margin.
+    QVERIFY(isWhite(img.pixel(2, 200)));
+    QVERIFY(isWhite(img.pixel(300, 340)));
+}
+
+void TestPlotRenderer::frequencyLabelsEndAtTheirGridLine() {
+    PlotParameters p = fixedSet();
+    drawGraph(p, 1, inputs());
+    const QImage& img = p.buffer;
+    QCOMPARE(FormatSignificantFigures(0.5 * 6 / 8, 2), QStringLiteral("0.38"));
+    // "0.5" ends at column 530 and stands on the zero line (baseline row 180).
+    const QRect label = inkBox(img, QRect(480, 160, 50, 20)); // rows 160 ... 179
+    QVERIFY(!label.isEmpty());
+    QVERIFY(label.right() <= 529);
+    QVERIFY(label.right() >= 520);
+    QVERIFY(label.bottom() <= 179);
+    QVERIFY(label.bottom() >= 175);
+    // CTF labels end at the left edge of the plot area; "1" stands above the top grid line.
+    const QRect one = inkBox(img, QRect(0, 15, 30, 15));
+    QVERIFY(!one.isEmpty());
+    QVERIFY(one.right() <= 29);
+    QVERIFY(one.bottom() <= 29);
+}
+
+void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
+    PlotParameters p = fixedSet();
+    p.Sph_aber_coeff = 0;
+    p.Def_value = 0; // chi = 0: the phase CTF is the zero line
+    LineStyles styles;
+    styles.sin_line_color = 255;
+    styles.sin_line_kind = 2;
+    drawGraph(p, 1, inputs(styles));
+    const QImage& img = p.buffer;
+    QCOMPARE(img.pixel(100, 179), qRgb(255, 0, 0));
+    QVERIFY(isBlack(img.pixel(100, 180))); // the grid line lies over the curve
+    QVERIFY(isWhite(img.pixel(100, 176)));
+    QVERIFY(isWhite(img.pixel(100, 183)));
+    int reddish = 0;
+    for (int y = 176; y <= 183; ++y) {
+        const QColor c = img.pixelColor(100, y);
+        if (c.red() > c.green() + 60)
+            ++reddish;
+    }
+    QVERIFY(reddish >= 2 && reddish <= 3); // three pixels wide, one of them under the grid
+    // Width code 0: one pixel, which antialiasing may spread over two rows at most.
+    styles.sin_line_kind = 0;
+    PlotParameters thin = fixedSet();
+    thin.Sph_aber_coeff = 0;
+    thin.Def_value = 0;
+    drawGraph(thin, 1, inputs(styles));
+    int thinRows = 0;
+    for (int y = 176; y <= 183; ++y)
+        if (!isWhite(thin.buffer.pixel(100, y)) && y != 180)
+            ++thinRows;
+    QVERIFY(thinRows <= 1);
+}
+
+void TestPlotRenderer::curvePixelAtComputedPosition() {
+    PlotParameters p = fixedSet();
+    LineStyles styles;
+    styles.sin_line_color = 16711680; // blue
+    drawGraph(p, 1, inputs(styles));
+    // Sample 450 lies between grid columns; its pixel is the map of (k magX, center - v magY).
+    const size_t i = 450;
+    const int x = plotAreaX(p, float(p.kval[i] * p.magX));
+    const int y = plotAreaY(p, float(-(p.value[i] * p.magY) + p.center));
+    QVERIFY(x > 280 && x < 405);
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy) {
+        const QColor c = p.buffer.pixelColor(x, y + dy);
+        found = c.blue() > 200 && c.red() < 200 && c.blue() > c.red() + 40;
+    }
+    QVERIFY2(found, qPrintable(QStringLiteral("no blue near %1,%2").arg(x).arg(y)));
+}
+
+void TestPlotRenderer::legendLabels_data() {
+    QTest::addColumn<int>("flags"); // sin cos env ef es as bits 1 2 4 8 16
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("all") << 31 << QStringList{"sin*Ef*Es", "cos*Ef*Es", "Ef*Es"};
+    QTest::newRow("cos with Es") << (2 | 4 | 16) << QStringList{"", "cos*Es", "Es"};
+    QTest::newRow("Ef without env") << (1 | 2 | 8) << QStringList{"sin", "cos", ""};
+    QTest::newRow("env alone") << (1 | 4) << QStringList{"sin", "", ""};
+    QTest::newRow("Ef only") << (4 | 8) << QStringList{"", "", "Ef"};
+}
+
+void TestPlotRenderer::legendLabels() {
+    QFETCH(int, flags);
+    QFETCH(QStringList, labels);
+    PlotParameters p;
+    p.chkSin = flags & 1;
+    p.chkCos = flags & 2;
+    p.chkEnv = flags & 4;
+    p.chkEf = flags & 8;
+    p.chkEs = flags & 16;
+    QCOMPARE(legendLabel(p, Series::Sin), labels[0]);
+    QCOMPARE(legendLabel(p, Series::Cos), labels[1]);
+    QCOMPARE(legendLabel(p, Series::Envelope), labels[2]);
+}
+
+void TestPlotRenderer::legendRowsAndSamples_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("seg");
+    QTest::addColumn<int>("step");
+    QTest::newRow("large") << 500 << 300 << 30 << 20;
+    QTest::newRow("199 high") << 500 << 199 << 30 << 15;
+    QTest::newRow("249 wide") << 249 << 300 << 15 << 20;
+}
+
+void TestPlotRenderer::legendRowsAndSamples() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, seg);
+    QFETCH(int, step);
+    PlotParameters p = fixedSet();
+    p.WWidth = w;
+    p.WHeight = h;
+    p.chkCos = p.chkEnv = p.chkEf = true;
+    drawGraph(p, 1, inputs());
+    const int x0 = L_AreaX(p, 0);
+    // Rows 0, 1, 2: black, blue and red sample lines, one pixel high, seg pixels long.
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
+    for (int r = 0; r < 3; ++r) {
+        const int y = L_AreaY(p, float(r * step));
+        QCOMPARE(p.buffer.pixel(x0, y), colours[r]);
+        QCOMPARE(p.buffer.pixel(x0 + seg, y), colours[r]);
+        QVERIFY(isWhite(p.buffer.pixel(x0 + seg / 2, y - 1)));
+        QVERIFY(isWhite(p.buffer.pixel(x0 + seg / 2, y + 1)));
+    }
+}
+
+void TestPlotRenderer::captionRows_data() {
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<bool>("mrad");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("Angstrom") << true << false
+                              << QStringList{"Cs=1.2 mm", "C5=0 mm", "Z=500 A", "DZ=30 A",
+                                             "DQ=0.01 /A", "A.V=200 kV"};
+    QTest::newRow("nm with mrad") << false << true
+                                  << QStringList{"Cs=1.2 mm", "C5=0 mm", "Z=500 nm", "DZ=30 nm",
+                                                 "DQ=0.01 mrad", "A.V=200 kV"};
+}
+
+void TestPlotRenderer::captionRows() {
+    QFETCH(bool, angstrom);
+    QFETCH(bool, mrad);
+    QFETCH(QStringList, rows);
+    PlotParameters p = fixedSet();
+    p.optAng = angstrom;
+    p.chkmrad = mrad;
+    for (int r = 0; r < 6; ++r)
+        QCOMPARE(captionRow(p, r, QStringLiteral("200")), rows[r]);
+}
+
+void TestPlotRenderer::windowTitle() {
+    PlotParameters p = fixedSet();
+    QCOMPARE(drawGraph(p, 1, inputs()).windowTitle, QStringLiteral("Default_500A"));
+    p.frmCaption = QStringLiteral("sample");
+    p.Def_value = -1;
+    p.optAng = false;
+    QCOMPARE(plotWindowTitle(p), QStringLiteral("sample_-1nm"));
+}
+
+void TestPlotRenderer::firstDrawingCopiesStyles() {
+    PlotParameters p = fixedSet();
+    LineStyles current;
+    current.cos_line_kind = 2;
+    drawGraph(p, 1, inputs(current));
+    QVERIFY(p.styles == current);
+    drawGraph(p, 0, inputs(LineStyles::builtInDefaults())); // later drawings keep their own
+    QVERIFY(p.styles == current);
+}
+
+void TestPlotRenderer::intToColor_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red") << 255 << QColor(255, 0, 0);
+    QTest::newRow("green") << 65280 << QColor(0, 255, 0);
+    QTest::newRow("blue") << 16711680 << QColor(0, 0, 255);
+    QTest::newRow("white") << 16777215 << QColor(255, 255, 255);
+    QTest::newRow("mixed") << 5649426 << QColor(18, 52, 86);
+    QTest::newRow("beyond 24 bits stays a colour") << 99999999 << QColor(255, 224, 255);
+    QTest::newRow("negative is black") << -5 << QColor(0, 0, 0);
+}
+
+void TestPlotRenderer::intToColor() {
+    QFETCH(int, n);
+    QTEST(IntToColor(n), "colour");
+}
+
+void TestPlotRenderer::cutEx_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two dots") << "a.b.c" << "a.b";
+    QTest::newRow("trailing dot") << "name." << "name";
+    QTest::newRow("hidden") << ".hidden" << "";
+    QTest::newRow("plain") << "plain" << "plain";
+}
+
+void TestPlotRenderer::cutEx() {
+    QFETCH(QString, text);
+    QTEST(CutEx(text), "expected");
+}
+
+void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
+    PlotParameters p = fixedSet();
+    DrawInputs in = inputs();
+    in.screen = QSize(40000, 40000);
+    p.WWidth = 30000;
+    p.WHeight = 30000;
+    const DrawOutcome out = drawGraph(p, 1, in);
+    QVERIFY(out.outOfMemory);
+    QVERIFY(p.outOfmemory);
+    QVERIFY(out.windowTitle.isEmpty());
+    p.outOfmemory = false; // what Draw and Redraw do before drawing again
+    p.WWidth = 500;
+    p.WHeight = 300;
+    const DrawOutcome again = drawGraph(p, 0, in);
+    QVERIFY(!again.outOfMemory);
+    QCOMPARE(again.windowTitle, QStringLiteral("Default_500A"));
+}
+
+void TestPlotRenderer::unsampledPlotStillDrawsFrame() {
+    PlotParameters p = fixedSet();
+    p.Cal_range = 0;
+    const DrawOutcome out = drawGraph(p, 1, inputs());
+    QVERIFY(!out.sampled);
+    QVERIFY(!out.outOfMemory);
+    QVERIFY(isBlack(p.buffer.pixel(155, 100))); // the grid is there, no curve
+}
+
+QTEST_MAIN(TestPlotRenderer)
+#include "tst_plotrenderer.moc"
