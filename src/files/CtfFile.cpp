@@ -1,0 +1,156 @@
+#include "CtfFile.h"
+
+#include "TextFormat.h"
+#include "Wavelength.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+const QString kValue12 = QString(12, QLatin1Char('@'));
+
+struct ValueField {
+    const char* name;
+    QString ParameterForm::*text;
+    int firstColumn; // counted from 1
+};
+
+// The eight 12-column values of the parameter line, in column order, then C5 after the flags.
+const ValueField kValues[] = {
+    {"C3", &ParameterForm::txtSph, 1},
+    {"Defocus", &ParameterForm::txtDefocV, 13},
+    {"Defocus spread", &ParameterForm::txtDefocS, 25},
+    {"Beam convergence", &ParameterForm::txtBeam, 37},
+    {"Calculation range", &ParameterForm::txtAper, 49},
+    {"Accelerating voltage", &ParameterForm::txtAcc, 61},
+    {"Height", &ParameterForm::txtHeight, 73},
+    {"Width", &ParameterForm::txtWidth, 85},
+};
+const ValueField kC5 = {"C5", &ParameterForm::txtFifthSphAbe, 102};
+
+QString valueColumns(const QString& text) {
+    return text.isEmpty() ? QString(12, QLatin1Char(' ')) : FormatEx(text, kValue12);
+}
+
+QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// Characters of line at columns first ... first + width - 1 (counted from 1), empty beyond.
+QString columns(const QString& line, int first, int width) { return line.mid(first - 1, width); }
+
+// The leading decimal number of a field after leading blanks, 0 when there is none.
+int32_t fieldNumber(const QString& field) {
+    const QString t = field.trimmed();
+    int end = 0;
+    while (end < t.size() && end < 10 && t[end].isDigit() && t[end].unicode() < 128)
+        ++end;
+    return end == 0 ? 0 : t.left(end).toInt();
+}
+
+} // namespace
+
+CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
+    CtfSaveResult result;
+    for (const ValueField& f : kValues) {
+        if ((form.*f.text).size() > 12) {
+            result.error = QStringLiteral("%1 \"%2\" is longer than the 12 characters a parameter "
+                                          "file holds.")
+                               .arg(QLatin1String(f.name), form.*f.text);
+            return result;
+        }
+    }
+    if (form.txtFifthSphAbe.size() > 12) {
+        result.error = QStringLiteral("C5 \"%1\" is longer than the 12 characters a parameter file "
+                                      "holds.")
+                           .arg(form.txtFifthSphAbe);
+        return result;
+    }
+    if (form.txtTitle.size() > 72) {
+        result.error = QStringLiteral("The title is longer than the 72 characters a parameter file "
+                                      "holds.");
+        return result;
+    }
+    for (int32_t c : {styles.sin_line_color, styles.cos_line_color, styles.env_line_color}) {
+        if (c < 0 || c > 99999999) {
+            result.error = QStringLiteral("A line colour number (%1) does not fit the file.").arg(c);
+            return result;
+        }
+    }
+    for (int32_t k : {styles.sin_line_kind, styles.cos_line_kind, styles.env_line_kind}) {
+        if (k < 0 || k > 9) {
+            result.error = QStringLiteral("A line width (%1) does not fit the file.").arg(k);
+            return result;
+        }
+    }
+
+    QString title;
+    if (!form.txtTitle.isEmpty())
+        title = FormatEx(form.txtTitle, QString(72, QLatin1Char('@')), false) + QStringLiteral(" Title");
+    else
+        title = QString(73, QLatin1Char(' ')) + QStringLiteral("Title");
+
+    QString params;
+    for (const ValueField& f : kValues)
+        params += valueColumns(form.*f.text);
+    params += flag(form.chkSin) + flag(form.chkCos) + flag(form.chkEnv) + flag(form.chkEf) +
+              flag(form.chkEs);
+    params += valueColumns(form.txtFifthSphAbe);
+
+    QString options;
+    options += form.lblDefocVU == QLatin1String("Angstrom") ? QStringLiteral("0") : QStringLiteral("1");
+    options += form.lblBeamU == QLatin1String("mrad") ? QStringLiteral("1") : QStringLiteral("0");
+    for (int32_t k : {styles.sin_line_kind, styles.cos_line_kind, styles.env_line_kind})
+        options += FormatEx(Format(k, QStringLiteral("#")), QStringLiteral("@"));
+    for (int32_t c : {styles.sin_line_color, styles.cos_line_color, styles.env_line_color})
+        options += FormatEx(Format(c, QStringLiteral("########")), QString(8, QLatin1Char('@')));
+    options += QStringLiteral(" Options");
+
+    const QString sign = form.defocusSign != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    result.text = title + QLatin1Char('\n') + params + QLatin1Char('\n') + options +
+                  QLatin1Char('\n') + sign + QLatin1Char('\n');
+    return result;
+}
+
+CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    while (lines.size() < 4)
+        lines.append(QString());
+    const QString& l1 = lines[0];
+    const QString& l2 = lines[1];
+    const QString& l3 = lines[2];
+    const QString& l4 = lines[3];
+
+    form.txtTitle = columns(l1, 1, 72).trimmed();
+    for (const ValueField& f : kValues)
+        form.*f.text = columns(l2, f.firstColumn, 12).trimmed();
+    const auto on = [&](int column) { return columns(l2, column, 1).trimmed() == QLatin1String("1"); };
+    form.chkSin = on(97);
+    form.chkCos = on(98);
+    form.chkEnv = on(99);
+    form.chkEf = on(100);
+    form.chkEs = on(101);
+    const QString c5 = columns(l2, kC5.firstColumn, 12).trimmed();
+    form.txtFifthSphAbe = c5.isEmpty() ? QStringLiteral("0.0") : c5;
+
+    CtfDisplaySettings s;
+    s.optAng = columns(l3, 1, 1).trimmed() == QLatin1String("0");
+    s.optNm = !s.optAng;
+    s.chkmrad = columns(l3, 2, 1) == QLatin1String("1");
+    s.styles.sin_line_kind = fieldNumber(columns(l3, 3, 1));
+    s.styles.cos_line_kind = fieldNumber(columns(l3, 4, 1));
+    s.styles.env_line_kind = fieldNumber(columns(l3, 5, 1));
+    s.styles.sin_line_color = fieldNumber(columns(l3, 6, 8));
+    s.styles.cos_line_color = fieldNumber(columns(l3, 14, 8));
+    s.styles.env_line_color = fieldNumber(columns(l3, 22, 8));
+
+    // Any sign digit but 0 means "minus"; keep it as 1 so that the curves and the window agree.
+    form.defocusSign = (l4.isEmpty() ? 0 : fieldNumber(l4.left(1))) != 0 ? 1 : 0;
+
+    UnitSetting units;
+    units.angstrom = s.optAng;
+    units.mrad = s.chkmrad;
+    form.setUnitLabels(units);
+    form.lblWaveLength = WaveLength(form.txtAcc, form.lblDefocSU == QLatin1String("Angstrom"));
+    return s;
+}

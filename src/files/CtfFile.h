@@ -1,0 +1,30 @@
+#pragma once
+// The ".CTF" parameter file: four fixed-column text lines holding the parameter window's texts,
+// its graph selection, its unit setting, one set of line styles and the defocus sign.
+
+#include "LineStyles.h"
+#include "ParameterForm.h"
+
+#include <QString>
+
+// The display settings a file carries besides the parameter window's values.
+struct CtfDisplaySettings {
+    bool optAng = false;
+    bool optNm = true;
+    bool chkmrad = false;
+    LineStyles styles;
+};
+
+struct CtfSaveResult {
+    QString text;  // the four lines, each ended by "\n"; empty when refused
+    QString error; // why the set can't be written; empty on success
+};
+
+// Writes the form (texts, check boxes, unit labels, sign) and the given line styles.
+// A value longer than its columns is refused with a message naming the field.
+CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles);
+
+// Reads a file's text (LF, CR or CR LF line ends) into the form and returns the display
+// settings for the hidden settings window. Missing lines and columns read as empty. The unit
+// labels follow the file; the wavelength label is recomputed from the voltage.
+CtfDisplaySettings LoadData(const QString& text, ParameterForm& form);

@@ -1,0 +1,83 @@
+#include "PictureExport.h"
+
+#include "GifWriter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+QString GetExtension(const QString& fileName) {
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+int GetPictureFormatsWithExtension(const QString& extension) {
+    const QString e = extension.toLower();
+    if (e == QLatin1String(".png"))
+        return PictureFormat::Png;
+    if (e == QLatin1String(".jpg") || e == QLatin1String(".jpeg"))
+        return PictureFormat::Jpeg;
+    if (e == QLatin1String(".wmf"))
+        return PictureFormat::Wmf;
+    if (e == QLatin1String(".emf"))
+        return PictureFormat::Emf;
+    if (e == QLatin1String(".bmp"))
+        return PictureFormat::Bmp;
+    if (e == QLatin1String(".gif"))
+        return PictureFormat::Gif;
+    if (e == QLatin1String(".tif") || e == QLatin1String(".tiff"))
+        return PictureFormat::Tiff;
+    return PictureFormat::None;
+}
+
+namespace {
+
+QByteArray qtFormatName(int code) {
+    switch (code) {
+    case PictureFormat::Png:
+        return "png";
+    case PictureFormat::Jpeg:
+        return "jpeg";
+    case PictureFormat::Bmp:
+        return "bmp";
+    case PictureFormat::Tiff:
+        return "tiff";
+    default:
+        return QByteArray();
+    }
+}
+
+QString encode(const QImage& image, int code, QByteArray& bytes) {
+    if (code == PictureFormat::Gif)
+        return encodeGif(image, bytes);
+    const QByteArray format = qtFormatName(code);
+    if (format.isEmpty())
+        return QStringLiteral("Aberly can't write this kind of picture. Choose a name ending in "
+                              ".png, .jpg, .tif, .bmp or .gif.");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        return QStringLiteral("The picture could not be encoded: %1").arg(writer.errorString());
+    return QString();
+}
+
+} // namespace
+
+QString writePicture(const QImage& image, const QString& path, int formatCode) {
+    if (image.isNull())
+        return QStringLiteral("There is no picture to save.");
+    QByteArray bytes;
+    const QString error = encode(image, formatCode, bytes);
+    if (!error.isEmpty())
+        return error;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("\"%1\" can't be written: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("\"%1\" could not be saved: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
+    return QString();
+}

@@ -1,0 +1,18 @@
+#include "ParameterForm.h"
+
+UnitSetting ParameterForm::units() const {
+    UnitSetting u;
+    u.angstrom = lblDefocVU == QLatin1String("Angstrom");
+    u.mrad = lblBeamU == QLatin1String("mrad");
+    return u;
+}
+
+void ParameterForm::setUnitLabels(UnitSetting u) {
+    const QString length = u.angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
+    const QString perLength = u.angstrom ? QStringLiteral("/Angstrom") : QStringLiteral("/nm");
+    lblDefocVU = length;
+    lblDefocSU = length;
+    lblWaveLengthU = length;
+    lblAperU = perLength;
+    lblBeamU = u.mrad ? QStringLiteral("mrad") : perLength;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Moves a parameter set between the parameter window and a graph's record, converting lengths,
+// reciprocal lengths and the beam convergence between the two unit settings.
+
+#include "ParameterForm.h"
+#include "PlotParameters.h"
+
+// Captures the form into the record. The first capture fixes the record's unit setting and
+// caption, and clears the form's envelope box when it is disabled; later captures convert into
+// the record's units.
+void tmpSave(ParameterForm& form, PlotParameters& rec);
+
+// Writes the record back into the form, converted into the form's units, and sets the window
+// title from the record's caption. Draw enabling is left to the caller.
+void tmpLoad(const PlotParameters& rec, ParameterForm& form);
+
+// A size field's number as a whole pixel count (rounded, kept within int32).
+int32_t toInt32(double v);

@@ -1,0 +1,232 @@
+// The parameter file: layout byte for byte against fixtures, the reader's tolerances and the
+// round trip of every field.
+#include "CtfFile.h"
+
+#include <QtTest>
+
+namespace {
+
+QString readFixture(const QString& name) {
+    QFile f(QStringLiteral(ABERLY_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+ParameterForm defaultForm() {
+    ParameterForm f;
+    f.txtTitle = QStringLiteral("CTF");
+    f.txtSph = QStringLiteral("1.2");
+    f.txtFifthSphAbe = QStringLiteral("0");
+    f.txtDefocV = QStringLiteral("500");
+    f.txtDefocS = QStringLiteral("30");
+    f.txtBeam = QStringLiteral("0.01");
+    f.txtAper = QStringLiteral("0.5");
+    f.txtAcc = QStringLiteral("200");
+    f.txtHeight = QStringLiteral("300");
+    f.txtWidth = QStringLiteral("500");
+    f.chkSin = f.chkEnv = f.chkEf = f.chkEs = true;
+    return f;
+}
+
+QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n')); }
+
+} // namespace
+
+class TestCtfFile : public QObject {
+    Q_OBJECT
+private slots:
+    void writesDefaultFileByteForByte();
+    void shippedDefaultFileMatchesWriter();
+    void titleLine_data();
+    void titleLine();
+    void decimalCommaAndLongValues();
+    void emptyC5WritesBlanksAndReadsZero();
+    void readsFixtureWithEveryOption();
+    void shortFileLoadsWithDefaults();
+    void flagAndUnitColumnsTolerateAnyCharacter_data();
+    void flagAndUnitColumnsTolerateAnyCharacter();
+    void roundTripKeepsEverything();
+    void refusesValuesWiderThanTheirColumns();
+};
+
+void TestCtfFile::writesDefaultFileByteForByte() {
+    const CtfSaveResult r = SaveData(defaultForm(), LineStyles::builtInDefaults());
+    QVERIFY(r.error.isEmpty());
+    QCOMPARE(r.text, readFixture(QStringLiteral("Default.CTF")));
+}
+
+void TestCtfFile::shippedDefaultFileMatchesWriter() {
+    QFile f(QStringLiteral(ABERLY_SOURCE_DIR "/resources/Default.CTF"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()),
+             SaveData(defaultForm(), LineStyles::builtInDefaults()).text);
+}
+
+void TestCtfFile::titleLine_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("empty") << "" << QString(73, QLatin1Char(' ')) + "Title";
+    QTest::newRow("72 characters") << QString(72, QLatin1Char('x')) << QString(72, QLatin1Char('x')) + " Title";
+    QTest::newRow("commas kept") << "a,b" << QString(69, QLatin1Char(' ')) + "a,b Title";
+}
+
+void TestCtfFile::titleLine() {
+    QFETCH(QString, title);
+    QFETCH(QString, line);
+    ParameterForm f = defaultForm();
+    f.txtTitle = title;
+    const QString text = SaveData(f, LineStyles()).text;
+    QCOMPARE(linesOf(text)[0], line);
+    ParameterForm back;
+    LoadData(text, back);
+    QCOMPARE(back.txtTitle, title);
+}
+
+void TestCtfFile::decimalCommaAndLongValues() {
+    ParameterForm f = defaultForm();
+    f.txtSph = QStringLiteral("1,5");
+    f.txtDefocV = QStringLiteral("1,2,3");
+    const QString params = linesOf(SaveData(f, LineStyles()).text)[1];
+    QCOMPARE(params.mid(0, 12), QStringLiteral("         1.5"));
+    QCOMPARE(params.mid(12, 12), QStringLiteral("       1.2,3"));
+    ParameterForm back;
+    LoadData(SaveData(f, LineStyles()).text, back);
+    QCOMPARE(back.txtSph, QStringLiteral("1.5"));
+}
+
+void TestCtfFile::emptyC5WritesBlanksAndReadsZero() {
+    ParameterForm f = defaultForm();
+    f.txtFifthSphAbe.clear();
+    f.txtDefocS.clear();
+    const QString text = SaveData(f, LineStyles()).text;
+    const QString params = linesOf(text)[1];
+    QCOMPARE(params.size(), 113);
+    QCOMPARE(params.mid(101), QString(12, QLatin1Char(' ')));
+    ParameterForm back;
+    LoadData(text, back);
+    QCOMPARE(back.txtFifthSphAbe, QStringLiteral("0.0"));
+    QCOMPARE(back.txtDefocS, QString()); // other empty values stay empty
+}
+
+void TestCtfFile::readsFixtureWithEveryOption() {
+    ParameterForm f;
+    const CtfDisplaySettings s = LoadData(readFixture(QStringLiteral("nm_mrad_minus.CTF")), f);
+    QCOMPARE(f.txtTitle, QString());
+    QCOMPARE(f.txtSph, QStringLiteral("1.5"));
+    QCOMPARE(f.txtDefocV, QStringLiteral("-50"));
+    QCOMPARE(f.txtBeam, QStringLiteral("0.251"));
+    QCOMPARE(f.txtAper, QStringLiteral("5"));
+    QCOMPARE(f.txtAcc, QStringLiteral("300"));
+    QCOMPARE(f.txtHeight, QStringLiteral("200"));
+    QCOMPARE(f.txtWidth, QStringLiteral("400"));
+    QVERIFY(f.chkSin && f.chkCos && !f.chkEnv && !f.chkEf && !f.chkEs);
+    QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
+    QVERIFY(!s.optAng && s.optNm && s.chkmrad);
+    QCOMPARE(s.styles.sin_line_kind, 2);
+    QCOMPARE(s.styles.cos_line_kind, 1);
+    QCOMPARE(s.styles.sin_line_color, 16777215);
+    QCOMPARE(s.styles.cos_line_color, 65280);
+    QCOMPARE(s.styles.env_line_color, 5649426);
+    QCOMPARE(f.defocusSign, 1);
+    QCOMPARE(f.lblDefocVU, QStringLiteral("nm"));
+    QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
+    QCOMPARE(f.lblAperU, QStringLiteral("/nm"));
+    QCOMPARE(f.lblWaveLength, QStringLiteral("0.001969")); // recomputed in nm
+}
+
+void TestCtfFile::shortFileLoadsWithDefaults() {
+    ParameterForm f;
+    f.defocusSign = 1;
+    const CtfDisplaySettings s = LoadData(readFixture(QStringLiteral("two_lines.CTF")), f);
+    QCOMPARE(f.txtTitle, QStringLiteral("My title"));
+    QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
+    QVERIFY(!s.optAng && s.optNm && !s.chkmrad);
+    QVERIFY(s.styles == LineStyles());
+    QCOMPARE(f.defocusSign, 0);
+    QCOMPARE(QStringList({f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblBeamU, f.lblWaveLengthU}),
+             QStringList({"nm", "nm", "/nm", "/nm", "nm"}));
+}
+
+void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter_data() {
+    QTest::addColumn<QString>("flagChar");
+    QTest::addColumn<QString>("unitChar");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("angstrom");
+    QTest::newRow("1 and 0") << "1" << "0" << true << true;
+    QTest::newRow("0 and 1") << "0" << "1" << false << false;
+    QTest::newRow("blank") << " " << " " << false << false;
+    QTest::newRow("letter") << "x" << "A" << false << false;
+}
+
+void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter() {
+    QFETCH(QString, flagChar);
+    QFETCH(QString, unitChar);
+    QStringList lines = linesOf(SaveData(defaultForm(), LineStyles()).text);
+    lines[1][96] = flagChar[0]; // chkSin
+    lines[2][0] = unitChar[0];
+    ParameterForm f;
+    const CtfDisplaySettings s = LoadData(lines.join(QLatin1Char('\n')), f);
+    QTEST(f.chkSin, "on");
+    QTEST(s.optAng, "angstrom");
+}
+
+void TestCtfFile::roundTripKeepsEverything() {
+    ParameterForm f = defaultForm();
+    f.txtTitle = QStringLiteral("Lens, 300 kV");
+    f.txtFifthSphAbe = QStringLiteral("-12.5");
+    f.chkSin = false;
+    f.chkCos = true;
+    f.chkEs = false;
+    f.setUnitLabels(UnitSetting{false, true});
+    f.defocusSign = 1;
+    LineStyles styles;
+    styles.sin_line_color = 16777215;
+    styles.cos_line_color = 1;
+    styles.env_line_color = 5649426;
+    styles.sin_line_kind = 2;
+    styles.env_line_kind = 1;
+    for (const char* ending : {"\n", "\r", "\r\n"}) {
+        QString text = SaveData(f, styles).text;
+        text.replace(QLatin1Char('\n'), QLatin1String(ending));
+        ParameterForm back;
+        const CtfDisplaySettings s = LoadData(text, back);
+        QCOMPARE(back.txtTitle, f.txtTitle);
+        QCOMPARE(back.txtSph, f.txtSph);
+        QCOMPARE(back.txtFifthSphAbe, f.txtFifthSphAbe);
+        QCOMPARE(back.txtDefocV, f.txtDefocV);
+        QCOMPARE(back.txtDefocS, f.txtDefocS);
+        QCOMPARE(back.txtBeam, f.txtBeam);
+        QCOMPARE(back.txtAper, f.txtAper);
+        QCOMPARE(back.txtAcc, f.txtAcc);
+        QCOMPARE(back.txtHeight, f.txtHeight);
+        QCOMPARE(back.txtWidth, f.txtWidth);
+        QCOMPARE(back.chkSin, f.chkSin);
+        QCOMPARE(back.chkCos, f.chkCos);
+        QCOMPARE(back.chkEnv, f.chkEnv);
+        QCOMPARE(back.chkEf, f.chkEf);
+        QCOMPARE(back.chkEs, f.chkEs);
+        QVERIFY(s.styles == styles);
+        QVERIFY(!s.optAng && s.chkmrad);
+        QCOMPARE(back.lblBeamU, QStringLiteral("mrad"));
+        QCOMPARE(back.defocusSign, 1);
+    }
+}
+
+void TestCtfFile::refusesValuesWiderThanTheirColumns() {
+    ParameterForm f = defaultForm();
+    f.txtDefocV = QStringLiteral("1234567890123");
+    CtfSaveResult r = SaveData(f, LineStyles());
+    QVERIFY(r.text.isEmpty());
+    QVERIFY(r.error.contains(QLatin1String("Defocus")));
+    f = defaultForm();
+    f.txtFifthSphAbe = QStringLiteral("0.00000000001");
+    r = SaveData(f, LineStyles());
+    QVERIFY(r.error.contains(QLatin1String("C5")));
+    f = defaultForm();
+    f.txtSph = QStringLiteral("123456789012"); // exactly 12 fits
+    QVERIFY(SaveData(f, LineStyles()).error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCtfFile)
+#include "tst_ctffile.moc"
