@@ -1,0 +1,101 @@
+#include "App.h"
+
+#include "AppMenu.h"
+#include "FileTypes.h"
+#include "MsgBoxEx.h"
+#include "aboutBox.h"
+#include "frmCTFmain.h"
+#include "frmOpenImage.h"
+#include "ErrorLogWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Aberly"));
+    setApplicationVersion(QStringLiteral(ABERLY_VERSION));
+    setOrganizationName(QStringLiteral("Aberly"));
+    setQuitOnLastWindowClosed(false);
+    setWindowIcon(QIcon(QStringLiteral(":/aberly/aberly.png")));
+}
+
+App::~App() { delete m_main; }
+
+void App::InitGlobals() {
+    gMyFolder = applicationDirPath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString lumora = QDir(documents).filePath(QStringLiteral("Lumora Data"));
+    gDataFolder = QFileInfo(lumora).isDir() ? lumora : documents;
+    QDir base(gMyFolder);
+    if (!base.cdUp())
+        base = QDir(gMyFolder);
+    gResourcesFolder = base.filePath(QStringLiteral("Resources"));
+}
+
+void App::createMainWindow() {
+    m_main = new frmCTFmain;
+    m_main->setFolders(gDataFolder, gResourcesFolder);
+    frmCTFmain::Services services;
+    services.openDocument = [this](const QString& path) { OpenDocument(path); };
+    services.loadImage = [this] { loadImage(QString()); };
+    m_main->setServices(services);
+    AppMenu::setApplicationHandler(QStringLiteral("HelpAboutAberly"), [this] { showAbout(); });
+    AppMenu::setApplicationHandler(QStringLiteral("FileQuit"), [this] {
+        if (m_main)
+            m_main->close();
+    });
+}
+
+void App::NewDocument() {
+    m_main->OpenDataFile(m_main->defaultCtfFile());
+    m_main->show();
+    m_main->activateWindow();
+}
+
+void App::OpenDocument(const QString& path) {
+    const QString type = FileTypes::typeCodeOf(path);
+    if (type == FileTypes::CTF().typeCode)
+        m_main->OpenDataFile(path);
+    else if (type == FileTypes::PICT().typeCode)
+        loadImage(path);
+    m_main->show();
+    m_main->activateWindow();
+}
+
+void App::loadImage(const QString& path) { frmOpenImage::LoadImage(m_main, path, gDataFolder); }
+
+void App::showAbout() {
+    if (queryKeyboardModifiers() & Qt::AltModifier)
+        ErrorLogWindow::showSystemInformation();
+    else
+        aboutBox::showAbout();
+}
+
+bool App::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ErrorLogWindow::report(ErrorReport::fromException(e));
+    } catch (...) {
+        ErrorLogWindow::report(ErrorReport::unknown());
+    }
+    // What failed may have left the program half-way through a change: end it.
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
+    return false;
+}
+
+int App::runDesktop(App& app) {
+    app.InitGlobals();
+    app.createMainWindow();
+    QStringList documents = app.arguments().mid(1);
+    documents.removeIf([](const QString& a) { return a.startsWith(QLatin1Char('-')); });
+    if (documents.isEmpty()) {
+        app.NewDocument();
+    } else {
+        for (const QString& path : std::as_const(documents))
+            app.OpenDocument(path);
+    }
+    return app.exec();
+}

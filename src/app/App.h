@@ -1,0 +1,40 @@
+#pragma once
+// The application object: finds the folders, opens the documents it is given (or the default
+// parameter file), and routes Quit and About.
+
+#include <QApplication>
+#include <QPointer>
+
+class frmCTFmain;
+
+class App : public QApplication {
+    Q_OBJECT
+public:
+    App(int& argc, char** argv);
+    ~App() override;
+
+    // Finds the data and resources folders.
+    void InitGlobals();
+    // Creates the parameter window (hidden) and wires it to the application's services.
+    void createMainWindow();
+    // No document given: load the default parameter file and show the parameter window.
+    void NewDocument();
+    // A document handed over: a parameter file or a picture, by its extension.
+    void OpenDocument(const QString& path);
+
+    frmCTFmain* mainWindow() const { return m_main; }
+    QString gDataFolder;
+    QString gResourcesFolder;
+    QString gMyFolder;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Start-up: folders, the parameter window, the documents named on the command line (or the
+    // default parameter file), then the event loop.
+    static int runDesktop(App& app);
+
+private:
+    void showAbout();
+    void loadImage(const QString& path);
+    frmCTFmain* m_main = nullptr;
+};

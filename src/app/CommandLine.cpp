@@ -1,0 +1,131 @@
+#include "CommandLine.h"
+
+#include "CsvExport.h"
+#include "PictureExport.h"
+#include "PlotFromFile.h"
+#include "PlotInfo.h"
+#include "VectorExport.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kModes[] = {"--render", "--csv", "--info", "--help", "-h", "--version", "-v"};
+
+void fail(const QString& message) {
+    std::fprintf(stderr, "aberly: %s\n", qPrintable(message));
+}
+
+int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode) {
+    QString error;
+    if (mode == QLatin1String("csv")) {
+        const QString text = samplesCsv(plot.p, plot.in);
+        if (text.isEmpty()) {
+            fail(QStringLiteral("%1: the values give no samples").arg(plot.file));
+            return 1;
+        }
+        if (out == QLatin1String("-")) {
+            std::fputs(text.toUtf8().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        error = writeCsv(plot.p, plot.in, out);
+    } else {
+        const QString ext = QFileInfo(out).suffix().toLower();
+        if (ext == QLatin1String("svg")) {
+            error = writeSvg(plot.p, plot.in, out);
+        } else if (ext == QLatin1String("pdf")) {
+            error = writePdf(plot.p, plot.in, out);
+        } else {
+            const int code = GetPictureFormatsWithExtension(QLatin1Char('.') + ext);
+            PlotParameters p = plot.p;
+            const DrawOutcome drawn = drawGraph(p, 1, plot.in);
+            if (drawn.outOfMemory)
+                error = QStringLiteral("Out of memory.");
+            else
+                error = writePicture(p.buffer, out, code);
+        }
+    }
+    if (!error.isEmpty()) {
+        fail(QStringLiteral("%1: %2").arg(out, error));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool CommandLine::isHeadlessCall(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* mode : kModes) {
+            if (std::strcmp(argv[i], mode) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+int CommandLine::run(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is opened
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("aberly"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ABERLY_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Aberly plots the contrast transfer function of a TEM objective lens.\n"
+        "Without these options, files named on the command line open in the application."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption render(QStringLiteral("render"),
+                                    QStringLiteral("Draw FILE as Draw would and write the plot to OUT "
+                                                   "(.png .jpg .jpeg .tif .tiff .bmp .gif .svg .pdf)."),
+                                    QStringLiteral("OUT"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Write the samples of FILE's plot as CSV to OUT (- for "
+                                                "standard output)."),
+                                 QStringLiteral("OUT"));
+    const QCommandLineOption info(QStringLiteral("info"),
+                                  QStringLiteral("Print the wavelength, Scherzer defocus, first zero "
+                                                 "and information limit of FILE."));
+    parser.addOption(render);
+    parser.addOption(csv);
+    parser.addOption(info);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A .CTF parameter file."));
+    if (!parser.parse(app.arguments())) {
+        fail(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("aberly %s\n", ABERLY_VERSION);
+        return 0;
+    }
+    const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info));
+    if (modes != 1 || parser.positionalArguments().size() != 1) {
+        fail(QStringLiteral("give one of --render OUT, --csv OUT or --info, and one parameter file "
+                            "(see --help)"));
+        return 2;
+    }
+    const QString file = parser.positionalArguments().constFirst();
+    const LoadedPlot plot = plotFromCtfFile(file, QSize(3840, 2160));
+    if (!plot.error.isEmpty()) {
+        fail(plot.error);
+        return 1;
+    }
+    if (parser.isSet(info)) {
+        std::fputs(plotInfoText(plot.p, plot.in).toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(csv))
+        return writeOutput(parser.value(csv), plot, QStringLiteral("csv"));
+    return writeOutput(parser.value(render), plot, QStringLiteral("render"));
+}

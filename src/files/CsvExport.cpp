@@ -1,0 +1,42 @@
+#include "CsvExport.h"
+
+#include "CtfCurves.h"
+#include "TextFormat.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
+    PlotParameters p = source;
+    Resizeform(p, in.screen);
+    p.buffer = QImage();
+    if (!dataHandle(p, windowContentSize(p).width()))
+        return QString();
+    cal_sin(p, in.defocusSign);
+    cal_cos(p, in.defocusSign);
+    cal_ef(p);
+    cal_es(p, in.defocusSign);
+    QString out = QStringLiteral("k,sin,cos,Ef,Es\n");
+    out.reserve(int(p.kval.size()) * 90);
+    for (size_t i = 0; i < p.kval.size(); ++i) {
+        out += Str(p.kval[i]) + QLatin1Char(',') + Str(p.sinval[i]) + QLatin1Char(',') +
+               Str(p.cosval[i]) + QLatin1Char(',') + Str(p.efval[i]) + QLatin1Char(',') +
+               Str(p.esval[i]) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& path) {
+    const QString text = samplesCsv(p, in);
+    if (text.isEmpty())
+        return QStringLiteral("These values give no samples to write.");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return QStringLiteral("\"%1\" can't be written: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("\"%1\" could not be saved: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
+    return QString();
+}

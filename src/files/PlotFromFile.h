@@ -1,0 +1,22 @@
+#pragma once
+// A parameter file made into a plot record exactly as the parameter window would draw it,
+// without any window: the size limits of a given screen, the file's units, line styles and
+// defocus sign.
+
+#include "PlotRenderer.h"
+
+#include <QSize>
+#include <QString>
+
+struct LoadedPlot {
+    QString file;
+    PlotParameters p;  // captured, ready for drawGraph(p, 1, in)
+    DrawInputs in;
+    QString error;     // "FILE: why it can't be drawn", empty on success
+};
+
+LoadedPlot plotFromCtfFile(const QString& path, QSize screen);
+
+// Reads a parameter file's first 64 KiB (all a parameter file can use) as text; on failure
+// returns false with a message in error.
+bool readCtfText(const QString& path, QString& text, QString& error);

@@ -1,0 +1,51 @@
+#include "InputChecks.h"
+
+#include "TextFormat.h"
+
+namespace {
+bool blank(const QString& t) { return t.trimmed().isEmpty(); }
+bool zero(const QString& t) { return Val(t) == 0.0; }
+} // namespace
+
+void nullchk(ParameterForm& f, ButtonStates& b, int openGraphs) {
+    const bool incomplete = blank(f.txtSph) || blank(f.txtDefocS) || blank(f.txtDefocV) ||
+                            blank(f.txtBeam) || zero(f.txtAper) || zero(f.txtAcc) ||
+                            zero(f.txtHeight) || zero(f.txtWidth);
+    if (blank(f.txtAcc) || zero(f.txtAcc))
+        f.lblWaveLength.clear();
+    if (incomplete) {
+        b.draw = false;
+        b.redraw = false;
+    } else {
+        b.draw = true;
+        b.redraw = openGraphs > 0;
+    }
+}
+
+void selectChk(ParameterForm& f, ButtonStates& b, int openGraphs) {
+    if (openGraphs == 0) {
+        b.redraw = false;
+    } else {
+        b.redraw = true;
+        nullchk(f, b, openGraphs);
+    }
+    f.chkEnvEnabled = f.chkEf || f.chkEs;
+    const bool noCurve = !f.chkSin && !f.chkCos && !(f.chkEnv && f.chkEnvEnabled);
+    if (noCurve) {
+        b.draw = false;
+        b.redraw = false;
+    } else {
+        b.draw = true;
+        nullchk(f, b, openGraphs);
+    }
+}
+
+QString txtCheck(const QString& text, int position) {
+    if (position < 1 || position > text.size())
+        return QString();
+    const QChar c = text[position - 1];
+    if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+        (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+        return QString(c);
+    return QString();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The checks that enable Draw and Redraw from the typed values and the chosen curves, and the
+// character test of the plot-size fields.
+
+#include "ParameterForm.h"
+
+struct ButtonStates {
+    bool draw = false;
+    bool redraw = false;
+};
+
+// Enables Draw (and Redraw while graphs are open) when every required value is present;
+// clears the wavelength label when the voltage is missing.
+void nullchk(ParameterForm& form, ButtonStates& buttons, int openGraphs);
+
+// Enables the envelope box while Ef or Es is ticked, and Draw/Redraw when a curve is chosen
+// (running nullchk where it enables a button).
+void selectChk(ParameterForm& form, ButtonStates& buttons, int openGraphs);
+
+// The character at position (from 1) when it may stand in a size field ("+", "-", "." or a
+// digit), else the empty text.
+QString txtCheck(const QString& text, int position);

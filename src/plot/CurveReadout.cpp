@@ -1,0 +1,54 @@
+#include "CurveReadout.h"
+
+#include "CtfCurves.h"
+#include "PlotLayout.h"
+#include "PlotRenderer.h"
+#include "TextFormat.h"
+
+#include <cmath>
+
+namespace {
+
+QString figures(double v) { return FormatSignificantFigures(v, 4); }
+
+double envelopeFactor(const PlotParameters& p, size_t i) {
+    double f = 1.0;
+    if (p.chkEnv && p.chkEf)
+        f *= p.efval[i];
+    if (p.chkEnv && p.chkEs)
+        f *= p.esval[i];
+    return f;
+}
+
+} // namespace
+
+double frequencyAtColumn(const PlotParameters& p, int x) {
+    const int left = plotAreaX(p, 0);
+    if (x < left || x > left + p.plotW || !(p.magX > 0))
+        return std::nan("");
+    return (x - left) / p.magX;
+}
+
+QString curveReadout(const PlotParameters& p, QPoint pos) {
+    const int top = plotAreaY(p, 0);
+    if (pos.y() < top || pos.y() > top + p.plotH || p.kval.empty() || !(p.detail > 0))
+        return QString();
+    const double k = frequencyAtColumn(p, pos.x());
+    if (std::isnan(k))
+        return QString();
+    const size_t i = std::min(p.kval.size() - 1, size_t(std::lround(k / double(p.detail))));
+    const QString unit = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
+    QStringList lines;
+    lines << QStringLiteral("k = %1 /%2").arg(figures(k), unit);
+    lines << (k > 0 ? QStringLiteral("d = %1 %2").arg(figures(1.0 / k), unit)
+                    : QStringLiteral("d = \u221e"));
+    const double env = envelopeFactor(p, i);
+    if (p.chkSin)
+        lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Sin), figures(p.sinval[i] * env));
+    if (p.chkCos)
+        lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Cos), figures(p.cosval[i] * env));
+    const QString envLabel = legendLabel(p, Series::Envelope);
+    if (!envLabel.isEmpty())
+        lines << QStringLiteral("%1 = %2").arg(envLabel, figures(env));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,112 @@
+#include "PlotInfo.h"
+
+#include "CtfCurves.h"
+#include "TextFormat.h"
+#include "Wavelength.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kScanSteps = 200000;
+
+// The working values of a single sample at k.
+PlotParameters at(const PlotParameters& source, double k) {
+    PlotParameters p = source;
+    convValue(p);
+    p.kval.assign(1, k);
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+        v->assign(1, 0.0);
+    return p;
+}
+
+// First k in (0, kMax] where done(k) becomes true, refined by bisection.
+double firstWhere(double kMax, const std::function<bool(double)>& done) {
+    if (!(kMax > 0) || !std::isfinite(kMax))
+        return std::nan("");
+    const double h = kMax / kScanSteps;
+    double lo = 0;
+    for (int i = 1; i <= kScanSteps; ++i) {
+        const double k = h * i;
+        if (done(k)) {
+            double hi = k;
+            for (int j = 0; j < 60; ++j) {
+                const double mid = 0.5 * (lo + hi);
+                (done(mid) ? hi : lo) = mid;
+            }
+            return hi;
+        }
+        lo = k;
+    }
+    return std::nan("");
+}
+
+// The phase shift itself (not folded by atan2), from the same working values as the curves.
+double rawChi(const PlotParameters& source, double k, int sign) {
+    PlotParameters p = source;
+    convValue(p);
+    const double df = sign == 1 ? -p.z : p.z;
+    const double u = p.lamda * k;
+    return (2 * p.pai / p.lamda) *
+           ((p.cs5 * 0.16666666666666666) * std::pow(u, 6) + (0.25 * p.cs) * std::pow(u, 4) -
+            (0.5 * df) * std::pow(u, 2));
+}
+
+QString number(double v) { return std::isnan(v) ? QStringLiteral("none") : FormatSignificantFigures(v, 5); }
+
+} // namespace
+
+double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax) {
+    // chi starts at 0; the first zero of sin chi is where chi next reaches a multiple of pi,
+    // that is where it leaves the open band between 0 and +-pi it enters first.
+    const double first = rawChi(p, kMax / kScanSteps, defocusSign);
+    if (first == 0 || !std::isfinite(first))
+        return std::nan("");
+    const double sign = first > 0 ? 1.0 : -1.0;
+    return firstWhere(kMax, [&](double k) {
+        const double c = sign * rawChi(p, k, defocusSign);
+        return c <= 0 || c >= M_PI;
+    });
+}
+
+double informationLimit(const PlotParameters& p, int defocusSign, double kMax) {
+    if (!p.chkEf && !p.chkEs)
+        return std::nan("");
+    const double limit = std::exp(-2.0);
+    return firstWhere(kMax, [&](double k) {
+        PlotParameters s = at(p, k);
+        double product = 1.0;
+        if (p.chkEf) {
+            cal_ef(s);
+            product *= s.efval[0];
+        }
+        if (p.chkEs) {
+            cal_es(s, defocusSign);
+            product *= s.esval[0];
+        }
+        return product <= limit;
+    });
+}
+
+double scherzerDefocus(const PlotParameters& source, int defocusSign) {
+    PlotParameters p = source;
+    convValue(p);
+    const double underfocus = 1.2 * std::sqrt(p.cs * p.lamda);
+    return defocusSign == 1 ? -underfocus : underfocus;
+}
+
+QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
+    const QString length = p.optAng ? QStringLiteral("Angstrom") : QStringLiteral("nm");
+    const QString perLength = QLatin1Char('/') + length;
+    const double kMax = 20.0 * std::max(std::fabs(p.Cal_range), p.optAng ? 1.0 : 10.0);
+    const double lambda = electronWavelength(p.Acc_volt, p.optAng);
+    QString out;
+    out += QStringLiteral("wavelength: %1 %2\n").arg(number(lambda), length);
+    out += QStringLiteral("Scherzer defocus: %1 %2\n").arg(number(scherzerDefocus(p, in.defocusSign)), length);
+    const double zero = firstPhaseZero(p, in.defocusSign, kMax);
+    out += QStringLiteral("first zero: %1%2\n").arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
+    const double limit = informationLimit(p, in.defocusSign, kMax);
+    out += QStringLiteral("information limit: %1%2\n").arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);
+    return out;
+}

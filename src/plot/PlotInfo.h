@@ -1,0 +1,18 @@
+#pragma once
+// Key figures of a lens setting: the wavelength, the Scherzer defocus, the first zero of the
+// phase CTF and the information limit of the selected envelopes.
+
+#include "PlotRenderer.h"
+
+#include <QString>
+
+// The first k > 0 where sin chi(k) = 0, searched up to kMax; NaN when there is none.
+double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax);
+// The first k where the product of the selected envelopes falls to 1/e^2; NaN when none is
+// selected or it stays above up to kMax.
+double informationLimit(const PlotParameters& p, int defocusSign, double kMax);
+// 1.2 sqrt(C3 lambda) of underfocus, signed for the sign convention (plus: positive).
+double scherzerDefocus(const PlotParameters& p, int defocusSign);
+
+// "name: value unit" lines for a captured record.
+QString plotInfoText(const PlotParameters& p, const DrawInputs& in);

@@ -1,0 +1,8 @@
+#pragma once
+// Finds the front-most graph window.
+
+class AberlyCommon {
+public:
+    // The number of the front-most visible graph window, 0 when there is none.
+    int GetFrontMostFrmOriginNumber() const;
+};

@@ -1,0 +1,131 @@
+#include "AppMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace {
+
+struct Item {
+    const char* name;
+    const char* caption; // "-" separator
+    const char* shortcut;
+};
+
+struct MenuDef {
+    const char* name;
+    const char* caption;
+    std::initializer_list<Item> items;
+};
+
+const MenuDef kMenus[] = {
+    {"FileMenu",
+     "&File",
+     {{"FileOpen", "Open...", "Ctrl+O"},
+      {"FileLoadImage", "LoadImage...", nullptr},
+      {"FileClose", "Close", "Ctrl+W"},
+      {"UntitledMenu5", "-", nullptr},
+      {"FileSave", "Save", "Ctrl+S"},
+      {"FileSaveAs", "Save As...", "Ctrl+Shift+S"},
+      {"UntitledMenu4", "-", nullptr},
+      {"FilePageSetup", "Page Setup...", "Ctrl+Shift+P"},
+      {"FilePrint", "Print...", "Ctrl+P"},
+      {"UntitledMenu3", "-", nullptr},
+      {"FileQuit", "Quit", "Ctrl+Q"}}},
+    {"EditMenu",
+     "&Edit",
+     {{"EditCopy", "Copy", "Ctrl+C"},
+      {"EditCut", "Cut", "Ctrl+X"},
+      {"EditPaste", "Paste", "Ctrl+V"},
+      {"EditClear", "Clear", nullptr},
+      {"UntitledMenu1", "-", nullptr},
+      {"EditPreferences", "Preferences...", nullptr}}},
+    {"HelpMenu", "&Help", {{"HelpAboutAberly", "About Aberly...", nullptr}}},
+};
+
+QHash<QString, AppMenu::Handler>& applicationHandlers() {
+    static QHash<QString, AppMenu::Handler> handlers;
+    return handlers;
+}
+
+// Edit commands carried out by the text field that has the focus.
+bool editFocusedField(const QString& item) {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!field)
+        return false;
+    if (item == QLatin1String("editcut"))
+        field->cut();
+    else if (item == QLatin1String("editcopy"))
+        field->copy();
+    else if (item == QLatin1String("editpaste"))
+        field->paste();
+    else if (item == QLatin1String("editclear"))
+        field->del();
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void AppMenu::setApplicationHandler(const QString& item, Handler handler) {
+    applicationHandlers().insert(item.toLower(), std::move(handler));
+}
+
+void AppMenu::addHandler(const QString& item, Handler handler) {
+    m_handlers.insert(item.toLower(), std::move(handler));
+}
+
+void AppMenu::setEnabled(const QString& item, bool enabled) { m_enabled.insert(item.toLower(), enabled); }
+
+void AppMenu::trigger(const QString& item) const {
+    const QString key = item.toLower();
+    if (const auto it = m_handlers.find(key); it != m_handlers.end() && *it) {
+        (*it)();
+        return;
+    }
+    if (const auto it = applicationHandlers().find(key); it != applicationHandlers().end() && *it) {
+        (*it)();
+        return;
+    }
+    if (key == QLatin1String("filequit")) {
+        QApplication::closeAllWindows();
+        return;
+    }
+    editFocusedField(key);
+}
+
+QMenuBar* AppMenu::install(QMainWindow* window) {
+    auto* bar = new QMenuBar(window);
+    for (const MenuDef& def : kMenus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(def.caption));
+        menu->setObjectName(QString::fromUtf8(def.name));
+        for (const Item& item : def.items) {
+            const QString name = QString::fromUtf8(item.name);
+            QAction* action = QString::fromUtf8(item.caption) == QLatin1String("-")
+                                  ? menu->addSeparator()
+                                  : menu->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(name);
+            if (action->isSeparator())
+                continue;
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+            const auto enabled = m_enabled.find(name.toLower());
+            action->setEnabled(enabled == m_enabled.end() || *enabled);
+            QObject::connect(action, &QAction::triggered, window, [this, name] { trigger(name); });
+        }
+    }
+    window->setMenuBar(bar);
+    return bar;
+}
+
+QAction* AppMenu::findItem(QWidget* window, const QString& item) {
+    const auto actions = window->findChildren<QAction*>();
+    for (QAction* a : actions) {
+        if (a->objectName().compare(item, Qt::CaseInsensitive) == 0)
+            return a;
+    }
+    return nullptr;
+}

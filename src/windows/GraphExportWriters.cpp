@@ -1,0 +1,22 @@
+#include "GraphExportWriters.h"
+
+#include "CsvExport.h"
+#include "TextFormat.h"
+#include "VectorExport.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+
+QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
+    const frmOrigin* g = &graph;
+    const auto inputs = [g] {
+        DrawInputs in = g->mainWindow()->drawInputs();
+        in.screen = QSize(g->P.plotW, g->P.plotH); // the plot keeps the size it was drawn at
+        in.voltageText = Str(g->P.Acc_volt);
+        return in;
+    };
+    QHash<QString, ExtraWriter> writers;
+    writers.insert(QStringLiteral(".svg"), [g, inputs](const QString& path) { return writeSvg(g->P, inputs(), path); });
+    writers.insert(QStringLiteral(".pdf"), [g, inputs](const QString& path) { return writePdf(g->P, inputs(), path); });
+    writers.insert(QStringLiteral(".csv"), [g, inputs](const QString& path) { return writeCsv(g->P, inputs(), path); });
+    return writers;
+}

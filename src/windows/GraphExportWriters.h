@@ -1,0 +1,10 @@
+#pragma once
+// The writers a graph's Save offers besides pictures: SVG and PDF drawings and the CSV samples.
+
+#include "ExportPicture.h"
+
+#include <QHash>
+
+class frmOrigin;
+
+QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph);

@@ -1,0 +1,59 @@
+#include "GraphRegistry.h"
+
+#include "frmOrigin.h"
+
+int GraphRegistry::cntfrm() const {
+    int n = 0;
+    for (size_t i = 1; i < m_places.size(); ++i) {
+        if (m_places[i] && m_places[i]->isVisible())
+            ++n;
+    }
+    return n;
+}
+
+frmOrigin* GraphRegistry::CreatView(int n, frmCTFmain* main) {
+    if (n < 0)
+        return nullptr;
+    if (size_t(n) >= m_places.size())
+        m_places.resize(size_t(n) + 1);
+    if (m_places[size_t(n)] && !m_places[size_t(n)]->isVisible())
+        m_places[size_t(n)]->deleteLater(); // a window whose first drawing failed
+    auto* w = new frmOrigin(main, n);
+    m_places[size_t(n)] = w;
+    return w;
+}
+
+frmOrigin* GraphRegistry::exactly(int n) const {
+    if (n < 0 || size_t(n) >= m_places.size())
+        return nullptr;
+    return m_places[size_t(n)].data();
+}
+
+frmOrigin* GraphRegistry::at(int n) const {
+    frmOrigin* w = exactly(n);
+    return w ? w : exactly(0);
+}
+
+void GraphRegistry::shiftdown_frmnumber(int k) {
+    if (k <= 0 || size_t(k) >= m_places.size())
+        return;
+    size_t to = size_t(k);
+    for (size_t from = size_t(k) + 1; from < m_places.size(); ++from) {
+        frmOrigin* w = m_places[from].data();
+        if (w && w->isVisible()) {
+            m_places[to] = w;
+            w->MeNumber = int(to);
+            ++to;
+        }
+    }
+    for (size_t i = to; i < m_places.size(); ++i)
+        m_places[i] = nullptr;
+}
+
+void GraphRegistry::release(int n) {
+    frmOrigin* w = exactly(n);
+    if (n > 0 && w) {
+        m_places[size_t(n)] = nullptr;
+        w->deleteLater();
+    }
+}

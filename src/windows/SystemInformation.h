@@ -1,0 +1,12 @@
+#pragma once
+// The system information block of the error report: application version, operating system,
+// language setting and the output of a fixed system query.
+
+#include <QString>
+#include <QStringList>
+
+// Runs a program with arguments (never through a shell) and returns what it printed, empty
+// when it can't be run.
+QString exec(const QString& program, const QStringList& arguments);
+
+QString GetUname();

@@ -1,0 +1,669 @@
+#include "frmCTFmain.h"
+
+#include "AberlyCommon.h"
+#include "CtfFile.h"
+#include "FileDialogs.h"
+#include "FileTypes.h"
+#include "MsgBoxEx.h"
+#include "NumEditField.h"
+#include "ParameterTransfer.h"
+#include "Printing.h"
+#include "TextFormat.h"
+#include "Wavelength.h"
+#include "WindowOrder.h"
+#include "frmOrigin.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kMaxParameterFileRead = 64 * 1024; // four short lines; the rest is ignored
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, bool unit) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setGeometry(r);
+    l->setAlignment((unit ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    return l;
+}
+
+template <typename Field>
+Field* field(QWidget* parent, const char* name, QRect r) {
+    auto* f = new Field(parent);
+    f->setObjectName(QString::fromUtf8(name));
+    f->setGeometry(r);
+    return f;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect r) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromUtf8(name));
+    c->setGeometry(r);
+    return c;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, const QString& title, QRect r) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(QString::fromUtf8(name));
+    g->setGeometry(r);
+    return g;
+}
+
+bool isDefaultFileName(const QString& path) {
+    return QFileInfo(path).fileName().compare(QStringLiteral("default") + FileTypes::CTF().extension,
+                                              Qt::CaseInsensitive) == 0;
+}
+
+bool CheckExt(const QString& name, const QString& extension) {
+    return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
+}
+
+bool IsWriteOK(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    return QFileInfo(info.absolutePath()).isWritable();
+}
+
+} // namespace
+
+frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmCTFmain"));
+    setWindowTitle(QStringLiteral("Untit"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    setAcceptDrops(true);
+    buildControls();
+    connectHandlers();
+    buildMenu();
+    setFixedSize(sizeHint());
+    // The window's open event: the hidden settings window at place 0, no graph driven yet.
+    m_view.CreatView(0, this);
+    SetfrmNumber(0);
+    WindowOrder::instance();
+}
+
+frmCTFmain::~frmCTFmain() {
+    for (int n = m_view.size() - 1; n >= 0; --n)
+        delete m_view.exactly(n);
+}
+
+void frmCTFmain::buildControls() {
+    auto* c = new QWidget(this);
+    setCentralWidget(c);
+    c->setFixedSize(418, 444);
+    // The layout was designed for 12-pixel text; keep it so that every caption fits.
+    QFont font = c->font();
+    font.setPixelSize(12);
+    c->setFont(font);
+    label(c, "Label1", QStringLiteral("Title:"), {4, 12, 40, 20}, false);
+    txtTitle = field<QLineEdit>(c, "txtTitle", {48, 12, 350, 20});
+    txtTitle->setMaxLength(72);
+
+    group(c, "Frame1", QStringLiteral("Optical Parameters"), {12, 40, 386, 208});
+    label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 220, 20}, false);
+    txtSph = field<NumEditField>(c, "txtSph", {239, 60, 58, 20});
+    label(c, "lblSphU", QStringLiteral("mm"), {302, 60, 64, 20}, true);
+    label(c, "lblFifthSphAbe", QStringLiteral("Fifth order Spherical aberration (C5):"), {14, 84, 220, 20}, false);
+    txtFifthSphAbe = field<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
+    txtFifthSphAbe->setText(QStringLiteral("0"));
+    label(c, "lblFifthSphAbeUnit", QStringLiteral("mm"), {302, 82, 64, 20}, true);
+    label(c, "lblDefocV", QStringLiteral("Defocus values:"), {40, 108, 192, 20}, false);
+    txtDefocV = field<NumEditField>(c, "txtDefocV", {239, 108, 58, 20});
+    lblDefocVU = label(c, "lblDefocVU", QStringLiteral("Angstrom"), {302, 108, 80, 20}, true);
+    label(c, "lblDefocS", QStringLiteral("Defocus spread:"), {40, 136, 192, 20}, false);
+    txtDefocS = field<NumEditField>(c, "txtDefocS", {239, 136, 58, 20});
+    lblDefocSU = label(c, "lblDefocSU", QStringLiteral("Angstrom"), {302, 136, 80, 20}, true);
+    label(c, "lblBeam", QStringLiteral("Beam convergence:"), {40, 164, 192, 20}, false);
+    txtBeam = field<NumEditField>(c, "txtBeam", {239, 164, 58, 20});
+    lblBeamU = label(c, "lblBeamU", QStringLiteral("/Angstrom"), {302, 164, 80, 20}, true);
+    label(c, "lblAcc", QStringLiteral("Accelerating voltage:"), {40, 192, 192, 20}, false);
+    txtAcc = field<NumEditField>(c, "txtAcc", {239, 192, 58, 20});
+    label(c, "lblAccU", QStringLiteral("kV"), {302, 192, 64, 20}, true);
+    label(c, "lblWaveLabel", QStringLiteral("Wave length:"), {40, 220, 192, 20}, false);
+    lblWaveLength = label(c, "lblWaveLength", QString(), {239, 220, 66, 20}, true);
+    lblWaveLengthU = label(c, "lblWaveLengthU", QStringLiteral("Angstrom"), {306, 220, 80, 20}, true);
+
+    group(c, "Frame3", QStringLiteral("Graph selection"), {12, 260, 215, 164});
+    chkSin = check(c, "chkSin", QStringLiteral("Phase CTF (sin)"), {24, 280, 196, 20});
+    chkCos = check(c, "chkCos", QStringLiteral("Amplitude CTF (cos)"), {24, 308, 196, 20});
+    chkEnv = check(c, "chkEnv", QStringLiteral("Envelope "), {24, 336, 196, 20});
+    chkEf = check(c, "chkEf", QStringLiteral("Defocus spread (Ef)"), {36, 364, 184, 20});
+    chkEs = check(c, "chkEs", QStringLiteral("Beam convergence (Es)"), {36, 392, 184, 20});
+    chkEnv->setEnabled(false);
+
+    label(c, "lblAper", QStringLiteral("Calculation range:"), {234, 260, 160, 16}, true);
+    txtAper = field<NumEditField>(c, "txtAper", {246, 280, 54, 20});
+    lblAperU = label(c, "lblAperU", QStringLiteral("/Angstrom"), {304, 280, 80, 20}, true);
+    group(c, "Frame2", QStringLiteral("Size"), {234, 308, 164, 80});
+    label(c, "lblHeight", QStringLiteral("Height:"), {238, 328, 52, 20}, false);
+    txtHeight = field<QLineEdit>(c, "txtHeight", {294, 328, 54, 20});
+    txtHeight->setMaxLength(4);
+    label(c, "Label2", QStringLiteral("pixel"), {352, 328, 40, 20}, true);
+    label(c, "lblWidth", QStringLiteral("Width:"), {238, 356, 52, 20}, false);
+    txtWidth = field<QLineEdit>(c, "txtWidth", {294, 356, 54, 20});
+    txtWidth->setMaxLength(4);
+    label(c, "Label3", QStringLiteral("pixel"), {352, 356, 40, 20}, true);
+    cmdDraw = field<QPushButton>(c, "cmdDraw", {244, 400, 70, 24});
+    cmdDraw->setText(QStringLiteral("Draw"));
+    cmdRedraw = field<QPushButton>(c, "cmdRedraw", {326, 400, 70, 24});
+    cmdRedraw->setText(QStringLiteral("Redraw"));
+    for (QPushButton* b : {cmdDraw, cmdRedraw}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setEnabled(false);
+    }
+
+    QWidget* order[] = {txtTitle, txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam,
+                        txtAcc, chkSin, chkCos, chkEnv, chkEf, chkEs, txtAper, txtHeight,
+                        txtWidth, cmdDraw, cmdRedraw};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void frmCTFmain::connectHandlers() {
+    for (NumEditField* f : {txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam, txtAper})
+        connect(f, &QLineEdit::textChanged, this, [this] { runChecks(false); });
+    connect(txtAcc, &QLineEdit::textChanged, this, &frmCTFmain::onVoltageChanged);
+    for (QLineEdit* f : {txtHeight, txtWidth}) {
+        connect(f, &QLineEdit::textChanged, this, [this, f] { filterSizeField(f); });
+        f->installEventFilter(this);
+    }
+    for (QLineEdit* f : {static_cast<QLineEdit*>(txtSph), static_cast<QLineEdit*>(txtFifthSphAbe),
+                         static_cast<QLineEdit*>(txtDefocV), static_cast<QLineEdit*>(txtDefocS),
+                         static_cast<QLineEdit*>(txtBeam), static_cast<QLineEdit*>(txtAcc),
+                         static_cast<QLineEdit*>(txtAper)})
+        f->installEventFilter(this);
+    for (QCheckBox* c : {chkSin, chkCos, chkEnv, chkEf, chkEs})
+        connect(c, &QCheckBox::clicked, this, [this] { selectChk(); });
+    connect(cmdDraw, &QPushButton::clicked, this, [this] { drawCommand(false); });
+    connect(cmdRedraw, &QPushButton::clicked, this, [this] { drawCommand(true); });
+}
+
+void frmCTFmain::buildMenu() {
+    for (const char* off : {"FilePrint", "FileClose"})
+        m_menu.setEnabled(QString::fromUtf8(off), false);
+    m_menu.addHandler(QStringLiteral("EditPreferences"), [this] {
+        if (m_services.preferences)
+            m_services.preferences();
+    });
+    m_menu.addHandler(QStringLiteral("FileLoadImage"), [this] {
+        if (m_services.loadImage)
+            m_services.loadImage();
+    });
+    m_menu.addHandler(QStringLiteral("FileOpen"), [this] {
+        txtTitle->setFocus();
+        OpenDataFile();
+    });
+    m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
+    m_menu.addHandler(QStringLiteral("FileSave"), [this] {
+        SaveDataFile(m_view.at(m_frmNumber)->SavedData, m_frmNumber);
+    });
+    m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { SaveDataFile(false, m_frmNumber); });
+    m_menu.install(this);
+}
+
+void frmCTFmain::setFolders(const QString& dataFolder, const QString& resourcesFolder) {
+    m_dataFolder = dataFolder;
+    m_resourcesFolder = resourcesFolder;
+}
+
+QSize frmCTFmain::screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(3840, 2160);
+}
+
+ParameterForm frmCTFmain::form() const {
+    ParameterForm f;
+    f.windowTitle = windowTitle();
+    f.txtTitle = txtTitle->text();
+    f.txtSph = txtSph->text();
+    f.txtFifthSphAbe = txtFifthSphAbe->text();
+    f.txtDefocV = txtDefocV->text();
+    f.txtDefocS = txtDefocS->text();
+    f.txtBeam = txtBeam->text();
+    f.txtAcc = txtAcc->text();
+    f.lblWaveLength = lblWaveLength->text();
+    f.txtAper = txtAper->text();
+    f.txtHeight = txtHeight->text();
+    f.txtWidth = txtWidth->text();
+    f.chkSin = chkSin->isChecked();
+    f.chkCos = chkCos->isChecked();
+    f.chkEnv = chkEnv->isChecked();
+    f.chkEf = chkEf->isChecked();
+    f.chkEs = chkEs->isChecked();
+    f.chkEnvEnabled = chkEnv->isEnabled();
+    f.lblDefocVU = lblDefocVU->text();
+    f.lblDefocSU = lblDefocSU->text();
+    f.lblBeamU = lblBeamU->text();
+    f.lblAperU = lblAperU->text();
+    f.lblWaveLengthU = lblWaveLengthU->text();
+    f.defocusSign = m_iDefocusSign;
+    return f;
+}
+
+void frmCTFmain::applyForm(const ParameterForm& f) {
+    // Written in this order so that the wavelength written last wins over the one the voltage
+    // would compute; the handlers are not run, the caller runs the checks it needs.
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(txtSph),    QSignalBlocker(txtFifthSphAbe), QSignalBlocker(txtDefocV),
+        QSignalBlocker(txtDefocS), QSignalBlocker(txtBeam),        QSignalBlocker(txtAcc),
+        QSignalBlocker(txtAper),   QSignalBlocker(txtHeight),      QSignalBlocker(txtWidth)};
+    setWindowTitle(f.windowTitle);
+    txtTitle->setText(f.txtTitle);
+    txtSph->setText(f.txtSph);
+    txtFifthSphAbe->setText(f.txtFifthSphAbe);
+    txtAcc->setText(f.txtAcc);
+    txtHeight->setText(f.txtHeight.left(4));
+    txtWidth->setText(f.txtWidth.left(4));
+    chkSin->setChecked(f.chkSin);
+    chkCos->setChecked(f.chkCos);
+    chkEf->setChecked(f.chkEf);
+    chkEs->setChecked(f.chkEs);
+    chkEnv->setChecked(f.chkEnv);
+    chkEnv->setEnabled(f.chkEnvEnabled);
+    txtDefocV->setText(f.txtDefocV);
+    txtDefocS->setText(f.txtDefocS);
+    txtAper->setText(f.txtAper);
+    lblWaveLength->setText(f.lblWaveLength);
+    txtBeam->setText(f.txtBeam);
+    lblDefocVU->setText(f.lblDefocVU);
+    lblDefocSU->setText(f.lblDefocSU);
+    lblBeamU->setText(f.lblBeamU);
+    lblAperU->setText(f.lblAperU);
+    lblWaveLengthU->setText(f.lblWaveLengthU);
+    m_iDefocusSign = f.defocusSign;
+}
+
+void frmCTFmain::applyButtons(const ParameterForm& f, const ButtonStates& b) {
+    cmdDraw->setEnabled(b.draw);
+    cmdRedraw->setEnabled(b.redraw);
+    chkEnv->setEnabled(f.chkEnvEnabled);
+    if (lblWaveLength->text() != f.lblWaveLength)
+        lblWaveLength->setText(f.lblWaveLength);
+}
+
+void frmCTFmain::nullchk() {
+    ParameterForm f = form();
+    ButtonStates b{cmdDraw->isEnabled(), cmdRedraw->isEnabled()};
+    ::nullchk(f, b, cntfrm());
+    applyButtons(f, b);
+}
+
+void frmCTFmain::selectChk() {
+    ParameterForm f = form();
+    ButtonStates b{cmdDraw->isEnabled(), cmdRedraw->isEnabled()};
+    ::selectChk(f, b, cntfrm());
+    applyButtons(f, b);
+}
+
+void frmCTFmain::runChecks(bool selectFirst) {
+    if (selectFirst) {
+        selectChk();
+        nullchk();
+    } else {
+        nullchk();
+        selectChk();
+    }
+}
+
+void frmCTFmain::onVoltageChanged() {
+    lblWaveLength->setText(WaveLength(txtAcc->text(), lblDefocSU->text() == QLatin1String("Angstrom")));
+    runChecks(false);
+}
+
+void frmCTFmain::filterSizeField(QLineEdit* f) {
+    if (!m_filtering) {
+        m_filtering = true;
+        // Repeat while the character before the insertion point is one a size can't hold.
+        for (;;) {
+            const int pos = f->cursorPosition();
+            const QString text = f->text();
+            if (pos < 1 || pos > text.size() || !txtCheck(text, pos).isEmpty())
+                break;
+            f->setText(text.left(pos - 1) + text.mid(pos));
+            f->setCursorPosition(pos - 1);
+        }
+        m_filtering = false;
+    }
+    runChecks(false);
+}
+
+bool frmCTFmain::eventFilter(QObject* watched, QEvent* event) {
+    auto* f = qobject_cast<QLineEdit*>(watched);
+    if (f && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, f, [f] { f->selectAll(); });
+    if (f && event->type() == QEvent::FocusOut && !m_inSizeCheck) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool leftField = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (leftField && f == txtHeight)
+            QTimer::singleShot(0, this, [this] { wsizechk_height(); });
+        else if (leftField && f == txtWidth)
+            QTimer::singleShot(0, this, [this] { wsizechk_width(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmCTFmain::wsizechk_height() {
+    m_inSizeCheck = true;
+    if (Val(txtHeight->text()) < 150) {
+        showMessage(this, QStringLiteral("Minimum height is 150 pixel"));
+        txtHeight->setText(QStringLiteral("150"));
+    }
+    const int hMax = int(std::floor((screenSize().height() - 85) / 1.15));
+    if (Val(txtHeight->text()) > hMax) {
+        showMessage(this, QStringLiteral("Maximum height is %1 pixel").arg(hMax));
+        txtHeight->setText(QString::number(hMax));
+    }
+    m_inSizeCheck = false;
+}
+
+void frmCTFmain::wsizechk_width() {
+    m_inSizeCheck = true;
+    if (Val(txtWidth->text()) < 200) {
+        showMessage(this, QStringLiteral("Minimum width is 200 pixel"));
+        txtWidth->setText(QStringLiteral("200"));
+    }
+    const int wMax = screenSize().width() - 169;
+    if (Val(txtWidth->text()) > wMax) {
+        showMessage(this, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
+        txtWidth->setText(QString::number(wMax));
+    }
+    m_inSizeCheck = false;
+}
+
+void frmCTFmain::Wsizechk() {
+    wsizechk_width();
+    wsizechk_height();
+}
+
+double frmCTFmain::GetDefocusValue() const { return Val(txtDefocV->text()); }
+
+void frmCTFmain::SetDefocusValue(double value) { txtDefocV->setText(Str(value)); }
+
+void frmCTFmain::InvertDefocusValue() { SetDefocusValue(-GetDefocusValue()); }
+
+void frmCTFmain::drawCommand(bool redraw) {
+    QPushButton* button = redraw ? cmdRedraw : cmdDraw;
+    button->setCursor(Qt::WaitCursor);
+    Wsizechk();
+    if (redraw)
+        ReDraw();
+    else
+        NewDraw();
+    button->setCursor(Qt::ArrowCursor);
+}
+
+DrawInputs frmCTFmain::drawInputs() const {
+    DrawInputs in;
+    in.screen = screenSize();
+    in.defocusSign = m_iDefocusSign;
+    in.voltageText = txtAcc->text();
+    in.currentStyles = m_view.at(0)->P.styles;
+    return in;
+}
+
+void frmCTFmain::applySizeCorrection(const SizeCorrection& c) {
+    const QSignalBlocker bw(txtWidth);
+    const QSignalBlocker bh(txtHeight);
+    if (c.widthChanged)
+        txtWidth->setText(QString::number(c.width));
+    if (c.heightChanged)
+        txtHeight->setText(QString::number(c.height));
+}
+
+void frmCTFmain::tmpSave(frmOrigin* graph) {
+    ParameterForm f = form();
+    ::tmpSave(f, graph->P);
+    if (chkEnv->isChecked() != f.chkEnv)
+        chkEnv->setChecked(f.chkEnv);
+}
+
+void frmCTFmain::tmpLoad(frmOrigin* graph) {
+    ParameterForm f = form();
+    ::tmpLoad(graph->P, f);
+    SetfrmNumber(graph->MeNumber);
+    applyForm(f);
+    nullchk();
+}
+
+void frmCTFmain::Moveform(frmOrigin* graph) {
+    const int c = cntfrm();
+    graph->setGeometry(QRect(QPoint(30 * c + 7, 30 * c + 80), graph->size()));
+}
+
+void frmCTFmain::NewDraw() {
+    const int n = cntfrm() + 1;
+    SetfrmNumber(n);
+    frmOrigin* w = m_view.CreatView(n, this);
+    w->P.outOfmemory = false;
+    tmpSave(w);
+    if (!w->drawGraph(1)) {
+        m_view.release(n); // the next Draw gets the same number
+        return;
+    }
+    tmpSave(w);
+    Moveform(w);
+    w->show();
+    w->SavedData = false;
+    w->SetModified(true);
+    w->activateWindow();
+    w->raise();
+}
+
+void frmCTFmain::ReDraw() {
+    frmOrigin* w = m_view.exactly(m_frmNumber);
+    if (!w || !w->isVisible() || m_frmNumber == 0)
+        return;
+    w->P.outOfmemory = false;
+    tmpSave(w);
+    if (!w->drawGraph(0))
+        return;
+    tmpSave(w);
+    w->SavedData = false;
+    w->SetModified(true);
+    w->activateWindow();
+    w->raise();
+}
+
+void frmCTFmain::graphClosed(frmOrigin* graph) {
+    m_view.shiftdown_frmnumber(graph->MeNumber);
+    activateWindow();
+    if (cntfrm() == 0) {
+        const QString defaultFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
+        QFile f(defaultFile);
+        if (QFileInfo(defaultFile).isFile() && f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            ParameterForm form = this->form();
+            const CtfDisplaySettings s = LoadData(QString::fromUtf8(f.read(kMaxParameterFileRead)), form);
+            frmOrigin* place0 = m_view.at(0);
+            place0->P.optAng = s.optAng;
+            place0->P.optNm = s.optNm;
+            place0->P.chkmrad = s.chkmrad;
+            place0->P.styles = s.styles;
+            applyForm(form);
+        }
+    }
+    cmdRedraw->setEnabled(false);
+    const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
+    if (m > 0)
+        tmpLoad(m_view.at(m));
+}
+
+void frmCTFmain::CloseAllGraph() {
+    const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        auto* graph = qobject_cast<frmOrigin*>(*it);
+        if (graph && graph->MeNumber > 0 && graph->isVisible())
+            graph->close();
+    }
+}
+
+bool frmCTFmain::closeRequestAllowed() {
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
+        CloseAllGraph();
+        return true;
+    }
+    const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QPointer<QWidget> w = *it;
+        if (!w || w == this || !w->isVisible())
+            continue;
+        if (auto* graph = qobject_cast<frmOrigin*>(w.data())) {
+            if (graph->isShowingSaveDialog())
+                return false;
+            graph->close();
+            if (w && w->isVisible())
+                return false; // Cancel, or Save without saving
+        } else if (w->inherits("frmOpenImage")) {
+            w->close();
+        }
+    }
+    return true;
+}
+
+void frmCTFmain::closeEvent(QCloseEvent* event) {
+    if (!closeRequestAllowed()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool frmCTFmain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        selectChk();
+        nullchk();
+        if (m_frmNumber == 0)
+            cmdRedraw->setEnabled(false);
+    }
+    return QMainWindow::event(event);
+}
+
+void frmCTFmain::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    const QString ext = QFileInfo(urls.first().toLocalFile()).suffix().toLower();
+    if (ext == QLatin1String("ctf") || ext == QLatin1String("bmp"))
+        event->acceptProposedAction();
+}
+
+void frmCTFmain::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    if (m_services.openDocument)
+        m_services.openDocument(urls.first().toLocalFile());
+}
+
+QString frmCTFmain::defaultCtfFile() const {
+    return QDir(m_resourcesFolder).filePath(QStringLiteral("Default") + FileTypes::CTF().extension);
+}
+
+void frmCTFmain::setTiedFile(const QString& path) {
+    m_projectFile = path;
+    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("-CTF"));
+}
+
+bool frmCTFmain::OpenDataFile(const QString& chosen) {
+    QString path = chosen;
+    if (path.isEmpty()) {
+        path = askOpenFile(this, QStringLiteral("Open"), m_dataFolder, {FileTypes::CTF().dialogFilter()});
+        if (path.isEmpty())
+            return false;
+    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        showMessage(this, QStringLiteral("\"%1\" can't be opened: %2")
+                              .arg(QFileInfo(path).fileName(),
+                                   QFileInfo(path).isDir() ? QStringLiteral("it is a folder")
+                                                           : file.errorString()));
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.read(kMaxParameterFileRead));
+    ParameterForm f = form();
+    const CtfDisplaySettings s = LoadData(text, f);
+    frmOrigin* place0 = m_view.at(0);
+    place0->P.optAng = s.optAng;
+    place0->P.optNm = s.optNm;
+    place0->P.chkmrad = s.chkmrad;
+    place0->P.styles = s.styles;
+    applyForm(f);
+    setTiedFile(path);
+    place0->SavedData = true;
+    selectChk();
+    cmdRedraw->setEnabled(false);
+    activateWindow();
+    return true;
+}
+
+bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
+    const CtfSaveResult result = SaveData(form(), m_view.at(graphNumber)->P.styles);
+    if (!result.error.isEmpty()) {
+        showMessage(this, QStringLiteral("Nothing was saved. ") + result.error);
+        return false;
+    }
+    QSaveFile file(path);
+    const QByteArray bytes = result.text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        showMessage(this, QStringLiteral("\"%1\" could not be saved: %2. The file was left as it was.")
+                              .arg(QFileInfo(path).fileName(), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
+    if (saveInPlace && !m_projectFile.isEmpty()) {
+        if (isDefaultFileName(m_projectFile)) {
+            showMessage(this, QStringLiteral("Data can't be saved on the Default file."));
+            return;
+        }
+        if (!IsWriteOK(m_projectFile)) {
+            showMessage(this, QStringLiteral("File was read only."));
+            return;
+        }
+        if (!writeParameterFile(m_projectFile, graphNumber))
+            return;
+        setTiedFile(m_projectFile);
+        m_view.at(graphNumber)->SavedData = true;
+        return;
+    }
+    for (;;) {
+        const QString path = askSaveFile(this, QStringLiteral("Save As"), m_dataFolder,
+                                         cutCTF(windowTitle()), {FileTypes::CTF().dialogFilter()});
+        if (path.isEmpty())
+            return;
+        if (!CheckExt(path, FileTypes::CTF().extension) && QFileInfo::exists(path)) {
+            if (MsgBoxEx(QStringLiteral("Do you want to replace the data with the old one?"),
+                         QString(), 1 + 32, this) == 2)
+                continue;
+        }
+        if (isDefaultFileName(path)) {
+            showMessage(this, QStringLiteral("Data can't be saved on the Default file."));
+            continue;
+        }
+        if (!writeParameterFile(path, graphNumber))
+            return;
+        setTiedFile(path);
+        m_view.at(graphNumber)->SavedData = true;
+        return;
+    }
+}

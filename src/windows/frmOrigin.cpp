@@ -1,0 +1,241 @@
+#include "frmOrigin.h"
+
+#include "CurveReadout.h"
+#include "ExportPicture.h"
+#include "FileTypes.h"
+#include "MsgBoxEx.h"
+#include "NumEditField.h"
+#include "PlotCanvas.h"
+#include "GraphExportWriters.h"
+#include "PlotRenderer.h"
+#include "Printing.h"
+#include "TextFormat.h"
+#include "frmCTFmain.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+struct StepRow {
+    const char* up;
+    const char* down;
+    const char* field;
+    int top;
+    int fieldTop;
+    const char* initial;
+};
+
+const StepRow kRows[frmOrigin::kStepRows] = {
+    {"BtnUpC3", "BtnDownC3", "txtStepC3", 25, 25, "0.1"},
+    {"BtnUpC5", "BtnDownC5", "txtStepC5", 45, 44, "10"},
+    {"BtnUpDefocusVal", "BtnDownDefocusVal", "txtStepDefocV", 65, 63, "1"},
+    {"BtnUpDefocusSpread", "BtnDownDefocusSpread", "txtStepDefocSpread", 85, 82, "1"},
+    {"BtnUpBeamConvergence", "BtnDownBeamConvergence", "txtStepBeamConvergence", 105, 101, "0.1"},
+};
+
+double& stepTarget(PlotParameters& p, int row) {
+    switch (row) {
+    case 0:
+        return p.Sph_aber_coeff;
+    case 1:
+        return p.Sph_aber_coeff5;
+    case 2:
+        return p.Def_value;
+    case 3:
+        return p.Def_spread;
+    default:
+        return p.Beam_conv;
+    }
+}
+
+QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon, QPoint at) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setIcon(QIcon(icon));
+    b->setIconSize(QSize(16, 16));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRaise(false);
+    b->setGeometry(QRect(at, QSize(22, 22)));
+    return b;
+}
+
+} // namespace
+
+frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(main) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    central->setPalette(pal);
+    setCentralWidget(central);
+    m_canvas = new PlotCanvas(central);
+    m_canvas->setObjectName(QStringLiteral("picPlot"));
+    m_canvas->setGeometry(37, 72, 578, 236);
+    buildStepPanel();
+    m_readout = new QLabel(central);
+    m_readout->setObjectName(QStringLiteral("lblReadout"));
+    m_readout->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_readout->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(255,255,255,230); border: 1px solid #888; padding: 2px; }"));
+    m_readout->hide();
+    connect(m_canvas, &PlotCanvas::mouseMovedTo, this, &frmOrigin::showReadout);
+    connect(m_canvas, &PlotCanvas::mouseLeft, m_readout, &QWidget::hide);
+    central->setFixedSize(652, 421);
+    buildMenu();
+}
+
+void frmOrigin::buildStepPanel() {
+    m_panel = new QStackedWidget(m_canvas);
+    m_panel->setObjectName(QStringLiteral("PanelBtn"));
+    m_panel->setGeometry(496, 155, 99, 131);
+    auto* page = new QWidget(m_panel);
+    m_panel->addWidget(page);
+    m_panel->addWidget(new QWidget(m_panel));
+    auto* label = new QLabel(QStringLiteral("Step"), page);
+    label->setObjectName(QStringLiteral("LabelStep"));
+    label->setGeometry(55, 4, 33, 20);
+    QFont small = label->font();
+    small.setPixelSize(11);
+    for (int row = 0; row < kStepRows; ++row) {
+        const StepRow& r = kRows[row];
+        auto* up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"), QPoint(7, r.top));
+        auto* down = stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"), QPoint(28, r.top));
+        auto* field = new NumEditField(page);
+        field->setObjectName(QString::fromUtf8(r.field));
+        field->setText(QString::fromUtf8(r.initial));
+        field->setFont(small);
+        field->setGeometry(55, r.fieldTop, 40, 20);
+        m_stepFields[row] = field;
+        connect(up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
+        connect(down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
+    }
+}
+
+void frmOrigin::buildMenu() {
+    for (const char* off : {"FileOpen", "FileLoadImage", "EditCut", "EditPaste", "EditClear",
+                            "EditPreferences"})
+        m_menu.setEnabled(QString::fromUtf8(off), false);
+    m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
+    m_menu.addHandler(QStringLiteral("FileSave"), [this] { Savegraph(); });
+    m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { Savegraph(); });
+    m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
+    m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
+    m_menu.addHandler(QStringLiteral("EditCopy"), [this] { copyToClipboard(); });
+    m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
+    m_menu.install(this);
+}
+
+bool frmOrigin::drawGraph(int a) {
+    const DrawOutcome out = ::drawGraph(P, a, m_main->drawInputs());
+    m_main->applySizeCorrection(out.size);
+    if (out.outOfMemory) {
+        showMessage(this, QStringLiteral("Out of memory."));
+        return false;
+    }
+    const QSize content = windowContentSize(P);
+    centralWidget()->setFixedSize(content);
+    m_canvas->setGeometry(QRect(QPoint(0, 0), content));
+    m_canvas->setBackdrop(P.buffer);
+    placeStepPanel();
+    setFixedSize(content.width(), content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
+    setWindowTitle(out.windowTitle);
+    return true;
+}
+
+void frmOrigin::placeStepPanel() { m_panel->move(stepPanelPosition(P)); }
+
+void frmOrigin::step(int row, int direction) {
+    const double s = Val(m_stepFields[row]->text());
+    double& field = stepTarget(P, row);
+    field = direction > 0 ? field + s : field - s;
+    UpdateGraph();
+}
+
+void frmOrigin::UpdateGraph() {
+    drawGraph(0);
+    m_main->tmpLoad(this);
+}
+
+void frmOrigin::Savegraph() {
+    if (ExportPicture(this, picture(), windowTitle(), m_main->dataFolder(), graphExtraWriters(*this)))
+        SetModified(false);
+}
+
+void frmOrigin::copyToClipboard() { QGuiApplication::clipboard()->setImage(picture()); }
+
+void frmOrigin::showReadout(QPoint position) {
+    const QString text = curveReadout(P, position);
+    if (text.isEmpty()) {
+        m_readout->hide();
+        return;
+    }
+    m_readout->setText(text);
+    m_readout->adjustSize();
+    // Beside the cursor, kept inside the window.
+    const QSize area = windowContentSize(P);
+    int x = position.x() + 14;
+    int y = position.y() + 14;
+    if (x + m_readout->width() > area.width())
+        x = position.x() - 8 - m_readout->width();
+    if (y + m_readout->height() > area.height())
+        y = position.y() - 8 - m_readout->height();
+    m_readout->move(x, y);
+    m_readout->raise();
+    m_readout->show();
+}
+
+bool frmOrigin::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && isVisible() && MeNumber > 0)
+        m_main->tmpLoad(this);
+    return QMainWindow::event(event);
+}
+
+bool frmOrigin::closeRequestAllowed() {
+    if (m_bIsShowSaveDialog)
+        return false;
+    if (m_main->isQuitting())
+        return false;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
+        SetModified(false);
+        return true;
+    }
+    if (!IsModified())
+        return true;
+    show();
+    m_bIsShowSaveDialog = true;
+    const int answer = SaveChangesDialog(this, windowTitle());
+    m_bIsShowSaveDialog = false;
+    if (answer == 6) {
+        Savegraph();
+        if (IsModified())
+            return false;
+    } else if (answer == 2) {
+        return false;
+    }
+    SetModified(false);
+    return true;
+}
+
+void frmOrigin::closeEvent(QCloseEvent* event) {
+    if (MeNumber == 0 || !isVisible()) {
+        event->accept(); // the hidden settings window or a failed first drawing
+        return;
+    }
+    if (!closeRequestAllowed()) {
+        event->ignore();
+        return;
+    }
+    hide();
+    m_main->graphClosed(this);
+    event->accept();
+}

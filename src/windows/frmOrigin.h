@@ -1,0 +1,67 @@
+#pragma once
+// A graph window: one CTF plot with its own parameter set, numbered in the graph registry,
+// with step buttons that change one value and replot, and Copy, Print and Save.
+
+#include "AppMenu.h"
+#include "PlotParameters.h"
+
+#include <QMainWindow>
+
+class frmCTFmain;
+class PlotCanvas;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class NumEditField;
+
+class frmOrigin : public QMainWindow {
+    Q_OBJECT
+public:
+    frmOrigin(frmCTFmain* main, int number);
+
+    PlotParameters P;
+    int MeNumber = 0;
+    bool SavedData = false;
+
+    bool IsModified() const { return m_pModified; }
+    void SetModified(bool modified) { m_pModified = modified; }
+    bool isShowingSaveDialog() const { return m_bIsShowSaveDialog; }
+
+    // Runs the drawing sequence (a = 1: copy the current line styles first) and shows the
+    // result; returns false when the picture could not be made.
+    bool drawGraph(int a);
+    // Replots after a step and shows the new values in the parameter window.
+    void UpdateGraph();
+    // Saves the plot picture; clears the modified state when it was written.
+    void Savegraph();
+    void copyToClipboard();
+
+    const QImage& picture() const { return P.buffer; }
+    PlotCanvas* canvas() const { return m_canvas; }
+    QLabel* readout() const { return m_readout; }
+    frmCTFmain* mainWindow() const { return m_main; }
+
+    // The step rows: C3, C5, defocus, defocus spread, beam convergence.
+    static constexpr int kStepRows = 5;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildStepPanel();
+    void buildMenu();
+    void step(int row, int direction);
+    void placeStepPanel();
+    void showReadout(QPoint position);
+    bool closeRequestAllowed();
+
+    frmCTFmain* m_main;
+    AppMenu m_menu;
+    PlotCanvas* m_canvas = nullptr;
+    QStackedWidget* m_panel = nullptr;
+    QLabel* m_readout = nullptr;
+    NumEditField* m_stepFields[kStepRows] = {};
+    bool m_pModified = false;
+    bool m_bIsShowSaveDialog = false;
+};
