@@ -11,11 +11,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-const char* const kModes[] = {"--render", "--csv", "--info", "--help", "-h", "--version", "-v"};
 
 void fail(const QString& message) {
     std::fprintf(stderr, "aberly: %s\n", qPrintable(message));
@@ -60,18 +57,24 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
 } // namespace
 
 bool CommandLine::isHeadlessCall(int argc, char** argv) {
+    // The desktop program takes only file names; anything that looks like an option is for
+    // the command line, which also reports options it does not know.
     for (int i = 1; i < argc; ++i) {
-        for (const char* mode : kModes) {
-            if (std::strcmp(argv[i], mode) == 0)
-                return true;
-        }
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return true;
     }
     return false;
 }
 
+// Qt's own notes (fonts, runtime folders) are not for the user of a command-line tool.
+static void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("ABERLY_DEBUG"))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int CommandLine::run(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is opened
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is opened
+    qInstallMessageHandler(quietMessages);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("aberly"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ABERLY_VERSION));
