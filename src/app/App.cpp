@@ -5,6 +5,7 @@
 #include "MsgBoxEx.h"
 #include "aboutBox.h"
 #include "frmCTFmain.h"
+#include "frmCTFprefer.h"
 #include "frmOpenImage.h"
 #include "ErrorLogWindow.h"
 
@@ -40,6 +41,7 @@ void App::createMainWindow() {
     frmCTFmain::Services services;
     services.openDocument = [this](const QString& path) { OpenDocument(path); };
     services.loadImage = [this] { loadImage(QString()); };
+    services.preferences = [this] { frmCTFprefer::showFor(m_main); };
     m_main->setServices(services);
     AppMenu::setApplicationHandler(QStringLiteral("HelpAboutAberly"), [this] { showAbout(); });
     AppMenu::setApplicationHandler(QStringLiteral("FileQuit"), [this] {

@@ -1,0 +1,45 @@
+#pragma once
+// The working copy the preferences window edits: line styles of the three series, the unit
+// choice and the defocus sign convention, with the unit state codes that select a conversion.
+
+#include "LineStyles.h"
+#include "ParameterForm.h"
+
+#include <QColor>
+#include <QString>
+
+class PreferenceModel {
+public:
+    enum SeriesIndex { None = -1, Sin = 0, Cos = 1, Envelope = 2 };
+
+    // Working line styles (tmp_sin_color ...) and the unit and sign controls.
+    LineStyles tmp;
+    bool optAng = false;
+    bool optNm = false;
+    bool chkmrad = false;
+    int defocusSign = 0; // the radio pair: 0 plus, 1 minus
+    int oldstate = 0;
+    int m_iDefocusSignOld = 0;
+
+    // Unit controls from the parameter window's labels, styles from the settings window.
+    void Load_Prefer_Data(const ParameterForm& parameterWindow, const LineStyles& place0);
+    int GetState() const;
+    int CmpState() const { return oldstate - GetState(); }
+    int GetDefocusSign() const { return defocusSign != 0 ? 1 : 0; }
+    void SetDefocusSign(int s) { defocusSign = s != 0 ? 1 : 0; }
+    void InitDefocusSign(int s);
+    // The built-in defaults: black, blue, red, one point; Angstrom without mrad; plus.
+    void setDefaults();
+
+    // Colour and width of a series in the working copy (colour 0, width 0 for None).
+    int colorOf(SeriesIndex s) const;
+    int widthOf(SeriesIndex s) const;
+    void setColor(SeriesIndex s, int colour);
+    void setWidth(SeriesIndex s, int width);
+
+    static SeriesIndex seriesNamed(const QString& name);
+    // The width index of a width list text: "3 point" 2, "2 point" 1, anything else 0.
+    static int widthNumber(const QString& text);
+    // red + 256 green + 65536 blue.
+    static int ColorToInt(const QColor& c);
+};

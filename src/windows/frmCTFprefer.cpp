@@ -1,0 +1,225 @@
+#include "frmCTFprefer.h"
+
+#include "PlotRenderer.h"
+#include "UnitSwitching.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+// The sample of the selected series: k + 1 one-pixel lines from x = 8 to 100 at y = 10 ...,
+// inside a black outline; a click picks the series' colour.
+class frmCTFprefer::SampleLine : public QWidget {
+public:
+    explicit SampleLine(frmCTFprefer* owner) : QWidget(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const PreferenceModel::SeriesIndex s = m_owner->selectedSeries();
+        const int colour = m_owner->m_model.colorOf(s);
+        const int k = m_owner->m_model.widthOf(s);
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(Qt::black);
+        p.drawRect(0, 0, width() - 1, height() - 1);
+        p.setPen(IntToColor(colour));
+        for (int i = 1; i <= k + 1 && i <= 3; ++i)
+            p.drawLine(8, 9 + i, 100, 9 + i);
+    }
+    void mousePressEvent(QMouseEvent*) override { m_owner->colorSelect(); }
+
+private:
+    frmCTFprefer* m_owner;
+};
+
+namespace {
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect r) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromUtf8(name));
+    w->setGeometry(r);
+    return w;
+}
+
+QLabel* rightLabel(QWidget* parent, const char* name, const QString& text, QRect r) {
+    auto* l = place<QLabel>(parent, name, r);
+    l->setText(text);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
+    setObjectName(QStringLiteral("frmCTFprefer"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+    resize(240, 354);
+    setMinimumSize(240, 354);
+
+    place<QGroupBox>(this, "Frame3", {12, 12, 216, 108})->setTitle(QStringLiteral(" Line property"));
+    rightLabel(this, "Label1", QStringLiteral("Line:"), {20, 34, 44, 20});
+    m_cboSeries = place<QComboBox>(this, "cboSeries", {68, 32, 128, 22});
+    rightLabel(this, "Label2", QStringLiteral("Color:"), {20, 60, 44, 20});
+    m_picLine = new SampleLine(this);
+    m_picLine->setObjectName(QStringLiteral("picLine"));
+    m_picLine->setGeometry(68, 60, 128, 20);
+    m_picLine->setCursor(Qt::PointingHandCursor);
+    rightLabel(this, "Label3", QStringLiteral("Width:"), {20, 88, 44, 20});
+    m_cboWidth = place<QComboBox>(this, "cboWidth", {68, 86, 128, 22});
+
+    place<QGroupBox>(this, "frameUnit", {12, 128, 216, 108})->setTitle(QStringLiteral("Unit"));
+    m_optAng = place<QRadioButton>(this, "optAng", {24, 148, 180, 20});
+    m_optAng->setText(QStringLiteral("Angstrom"));
+    m_optNm = place<QRadioButton>(this, "optNm", {24, 176, 180, 20});
+    m_optNm->setText(QStringLiteral("nm"));
+    m_chkmrad = place<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
+    m_chkmrad->setText(QStringLiteral("Beam convergnce in mrad"));
+    auto* units = new QButtonGroup(this);
+    units->addButton(m_optAng);
+    units->addButton(m_optNm);
+
+    place<QGroupBox>(this, "frameDefSign", {12, 248, 216, 52})->setTitle(QStringLiteral("Defocus sign(underfocus)"));
+    m_plus = place<QRadioButton>(this, "radioDefSign0", {33, 271, 66, 20});
+    m_plus->setText(QStringLiteral("plus"));
+    m_minus = place<QRadioButton>(this, "radioDefSign1", {105, 271, 81, 20});
+    m_minus->setText(QStringLiteral("minus"));
+    auto* signs = new QButtonGroup(this);
+    signs->addButton(m_plus);
+    signs->addButton(m_minus);
+
+    auto* cmdDefalt = place<QPushButton>(this, "cmdDefalt", {12, 314, 64, 24});
+    cmdDefalt->setText(QStringLiteral("Default"));
+    auto* cmdApply = place<QPushButton>(this, "cmdApply", {88, 314, 64, 24});
+    cmdApply->setText(QStringLiteral("Apply"));
+    auto* cmdClose = place<QPushButton>(this, "cmdClose", {164, 314, 64, 24});
+    cmdClose->setText(QStringLiteral("Close"));
+    for (QPushButton* b : {cmdDefalt, cmdApply, cmdClose})
+        b->setAutoDefault(false);
+    connect(cmdDefalt, &QPushButton::clicked, this, &frmCTFprefer::LoadDefault);
+    connect(cmdApply, &QPushButton::clicked, this, &frmCTFprefer::Apply);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+
+    // Opening sequence.
+    m_loading = true;
+    m_cboWidth->addItems({QStringLiteral("1 point"), QStringLiteral("2 point"), QStringLiteral("3 point")});
+    m_cboSeries->addItems({QStringLiteral("sin"), QStringLiteral("cos"), QStringLiteral("Envelope")});
+    m_cboSeries->setCurrentIndex(0);
+    m_model.Load_Prefer_Data(m_main->form(), m_main->View().at(0)->P.styles);
+    writeControls();
+    m_loading = false;
+    Load_Tmp_Prefer_Data();
+
+    connect(m_cboSeries, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            Load_Tmp_Prefer_Data();
+    });
+    connect(m_cboWidth, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loading)
+            return;
+        Save_Tmp_Prefer_Data();
+        Load_Tmp_Prefer_Data();
+    });
+}
+
+void frmCTFprefer::showFor(frmCTFmain* main) {
+    auto* window = new frmCTFprefer(main);
+    window->initDefocusSign(main->GetDefocusSign());
+    window->setWindowModality(Qt::WindowModal);
+    window->exec();
+}
+
+void frmCTFprefer::initDefocusSign(int sign) {
+    m_model.InitDefocusSign(sign);
+    writeControls();
+}
+
+PreferenceModel::SeriesIndex frmCTFprefer::selectedSeries() const {
+    return PreferenceModel::seriesNamed(m_cboSeries->currentText());
+}
+
+void frmCTFprefer::readControls() {
+    m_model.optAng = m_optAng->isChecked();
+    m_model.optNm = m_optNm->isChecked();
+    m_model.chkmrad = m_chkmrad->isChecked();
+    m_model.SetDefocusSign(m_minus->isChecked() ? 1 : 0);
+}
+
+void frmCTFprefer::writeControls() {
+    m_optAng->setChecked(m_model.optAng);
+    m_optNm->setChecked(m_model.optNm);
+    m_chkmrad->setChecked(m_model.chkmrad);
+    (m_model.GetDefocusSign() ? m_minus : m_plus)->setChecked(true);
+}
+
+void frmCTFprefer::Load_Tmp_Prefer_Data() {
+    const PreferenceModel::SeriesIndex s = selectedSeries();
+    if (s != PreferenceModel::None) {
+        m_loading = true;
+        m_cboWidth->setCurrentIndex(qBound(0, m_model.widthOf(s), 2));
+        m_loading = false;
+    }
+    m_picLine->update();
+}
+
+void frmCTFprefer::Save_Tmp_Prefer_Data() {
+    m_model.setWidth(selectedSeries(), PreferenceModel::widthNumber(m_cboWidth->currentText()));
+}
+
+void frmCTFprefer::Save_Prefer_Data() {
+    readControls();
+    PlotParameters& place0 = m_main->View().at(0)->P;
+    place0.styles = m_model.tmp;
+    place0.optAng = m_model.optAng;
+    place0.optNm = m_model.optNm;
+    place0.chkmrad = m_model.chkmrad;
+}
+
+void frmCTFprefer::colorSelect() {
+    const QColor picked = QColorDialog::getColor(Qt::black, this, QStringLiteral("Select a Color"));
+    if (picked.isValid())
+        m_model.setColor(selectedSeries(), PreferenceModel::ColorToInt(picked));
+    Load_Tmp_Prefer_Data();
+}
+
+void frmCTFprefer::applyData() {
+    m_main->SetDefocusSign(m_model.GetDefocusSign());
+    ParameterForm f = m_main->form();
+    applyUnit(f, m_model.oldstate, m_model.GetState());
+    m_main->applyForm(f);
+    m_main->nullchk();
+    m_main->selectChk();
+    m_model.oldstate = m_model.GetState();
+    Save_Prefer_Data();
+}
+
+void frmCTFprefer::Apply() {
+    readControls();
+    if (m_model.GetDefocusSign() != m_model.m_iDefocusSignOld) {
+        m_main->InvertDefocusValue();
+        m_model.m_iDefocusSignOld = m_model.GetDefocusSign();
+    }
+    Save_Prefer_Data();
+    Load_Tmp_Prefer_Data();
+    applyData();
+}
+
+void frmCTFprefer::LoadDefault() {
+    m_model.setDefaults();
+    writeControls();
+    Apply();
+    m_model.oldstate = m_model.GetState();
+}

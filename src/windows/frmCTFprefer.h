@@ -1,0 +1,53 @@
+#pragma once
+// The preferences window: colour and width of each series, the length unit, beam convergence
+// in mrad and the defocus sign convention. It edits a working copy; Apply and Default write it
+// to the hidden settings window and convert the parameter window to the chosen unit.
+
+#include "AppMenu.h"
+#include "PreferenceModel.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class frmCTFmain;
+
+class frmCTFprefer : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCTFprefer(frmCTFmain* main);
+
+    // Opens the window modally over the parameter window.
+    static void showFor(frmCTFmain* main);
+
+    const PreferenceModel& model() const { return m_model; }
+    // Selects the sign convention in force and remembers it as the one at opening.
+    void initDefocusSign(int sign);
+    void Apply();
+    void LoadDefault();
+    // Asks for the selected series' colour (starting from black) and stores it.
+    void colorSelect();
+
+private:
+    class SampleLine;
+    void Load_Tmp_Prefer_Data();
+    void Save_Tmp_Prefer_Data();
+    void Save_Prefer_Data();
+    void readControls();
+    void writeControls();
+    void applyData();
+    PreferenceModel::SeriesIndex selectedSeries() const;
+
+    frmCTFmain* m_main;
+    PreferenceModel m_model;
+    QComboBox* m_cboSeries;
+    QComboBox* m_cboWidth;
+    SampleLine* m_picLine;
+    QRadioButton* m_optAng;
+    QRadioButton* m_optNm;
+    QCheckBox* m_chkmrad;
+    QRadioButton* m_plus;
+    QRadioButton* m_minus;
+    bool m_loading = false;
+};

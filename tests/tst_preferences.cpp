@@ -1,0 +1,187 @@
+// The preferences window: working copy, Apply, Default, Close, the colour picker and the
+// sample line, against the parameter window and the hidden settings window.
+#include "DialogAnswerer.h"
+#include "NumEditField.h"
+#include "frmCTFmain.h"
+#include "frmCTFprefer.h"
+#include "frmOrigin.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void openingReadsTheParameterWindow();
+    void closeDiscardsTheWorkingCopy();
+    void workingCopyKeepsWidthsAcrossSeries();
+    void applyTwiceChangesNothingTheSecondTime();
+    void signChangeNegatesDefocusOnce();
+    void defaultFromNmMradMinus();
+    void colourPickerStartsFromBlack();
+    void sampleLinePixels();
+
+private:
+    frmCTFprefer* open();
+    void click(const char* name) {
+        QTest::mouseClick(m_prefs->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+    void choose(const char* combo, const QString& text) {
+        auto* c = m_prefs->findChild<QComboBox*>(QLatin1String(combo));
+        c->setCurrentIndex(c->findText(text));
+    }
+    frmCTFmain* m_main = nullptr;
+    frmCTFprefer* m_prefs = nullptr;
+};
+
+void TestPreferences::init() {
+    m_main = new frmCTFmain;
+    m_main->setFolders(QDir::tempPath(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
+    m_main->show();
+}
+
+void TestPreferences::cleanup() {
+    delete m_prefs;
+    m_prefs = nullptr;
+    delete m_main;
+}
+
+frmCTFprefer* TestPreferences::open() {
+    delete m_prefs;
+    m_prefs = new frmCTFprefer(m_main);
+    m_prefs->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_prefs->show();
+    return m_prefs;
+}
+
+void TestPreferences::openingReadsTheParameterWindow() {
+    ParameterForm f = m_main->form();
+    f.setUnitLabels(UnitSetting{false, true});
+    m_main->applyForm(f);
+    open();
+    QVERIFY(m_prefs->findChild<QRadioButton*>(QStringLiteral("optNm"))->isChecked());
+    QVERIFY(m_prefs->findChild<QCheckBox*>(QStringLiteral("chkmrad"))->isChecked());
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboSeries"))->currentText(), QStringLiteral("sin"));
+    QCOMPARE(m_prefs->model().GetState(), 8);
+}
+
+void TestPreferences::closeDiscardsTheWorkingCopy() {
+    const LineStyles before = m_main->View().at(0)->P.styles;
+    open();
+    choose("cboSeries", QStringLiteral("cos"));
+    choose("cboWidth", QStringLiteral("3 point"));
+    click("cmdClose");
+    QVERIFY(m_main->View().at(0)->P.styles == before);
+    open();
+    choose("cboSeries", QStringLiteral("cos"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(), QStringLiteral("1 point"));
+}
+
+void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
+    open();
+    choose("cboSeries", QStringLiteral("cos"));
+    choose("cboWidth", QStringLiteral("3 point"));
+    choose("cboSeries", QStringLiteral("sin"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(), QStringLiteral("1 point"));
+    choose("cboSeries", QStringLiteral("cos"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(), QStringLiteral("3 point"));
+    click("cmdApply");
+    QCOMPARE(m_main->View().at(0)->P.styles.cos_line_kind, 2);
+    // The next Draw takes the new width.
+    m_main->chkCos->setChecked(true);
+    m_main->selectChk();
+    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QCOMPARE(m_main->View().exactly(1)->P.styles.cos_line_kind, 2);
+    m_main->View().exactly(1)->SetModified(false);
+    m_main->View().exactly(1)->close();
+}
+
+void TestPreferences::applyTwiceChangesNothingTheSecondTime() {
+    open();
+    m_prefs->findChild<QRadioButton*>(QStringLiteral("optNm"))->setChecked(true);
+    click("cmdApply");
+    const ParameterForm once = m_main->form();
+    QCOMPARE(once.lblDefocVU, QStringLiteral("nm"));
+    QCOMPARE(once.txtDefocV, QStringLiteral("50"));
+    click("cmdApply");
+    const ParameterForm twice = m_main->form();
+    QCOMPARE(twice.txtDefocV, once.txtDefocV);
+    QCOMPARE(twice.txtAper, once.txtAper);
+    QCOMPARE(twice.txtBeam, once.txtBeam);
+    QCOMPARE(twice.lblWaveLength, once.lblWaveLength);
+}
+
+void TestPreferences::signChangeNegatesDefocusOnce() {
+    open();
+    m_prefs->findChild<QRadioButton*>(QStringLiteral("radioDefSign1"))->setChecked(true);
+    click("cmdApply");
+    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-500"));
+    QCOMPARE(m_main->GetDefocusSign(), 1);
+    click("cmdApply");
+    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-500"));
+}
+
+void TestPreferences::defaultFromNmMradMinus() {
+    QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/nm_mrad_minus.CTF")));
+    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-50"));
+    open();
+    QCOMPARE(m_prefs->model().GetState(), 8);
+    m_prefs->initDefocusSign(m_main->GetDefocusSign()); // as opening from the menu does
+    click("cmdDefalt");
+    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("500")); // negated once, then in Angstrom
+    const ParameterForm f = m_main->form();
+    QCOMPARE(f.lblDefocVU, QStringLiteral("Angstrom"));
+    QCOMPARE(f.lblBeamU, QStringLiteral("/Angstrom"));
+    QCOMPARE(m_main->GetDefocusSign(), 0);
+    const PlotParameters& place0 = m_main->View().at(0)->P;
+    QVERIFY(place0.styles == LineStyles::builtInDefaults());
+    QVERIFY(place0.optAng && !place0.optNm && !place0.chkmrad);
+}
+
+void TestPreferences::colourPickerStartsFromBlack() {
+    open();
+    choose("cboSeries", QStringLiteral("Envelope"));
+    QColor initial;
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QColorDialog*>(w);
+        initial = d->currentColor();
+        d->reject();
+    });
+    m_prefs->colorSelect();
+    QCOMPARE(initial, QColor(Qt::black));
+    QCOMPARE(m_prefs->model().tmp.env_line_color, 255); // cancelled: still red
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QColorDialog*>(w);
+        d->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        static_cast<QDialog*>(d)->accept();
+    });
+    m_prefs->colorSelect();
+    QCOMPARE(m_prefs->model().tmp.env_line_color, 5649426);
+}
+
+void TestPreferences::sampleLinePixels() {
+    open();
+    choose("cboWidth", QStringLiteral("3 point"));
+    QWidget* sample = m_prefs->findChild<QWidget*>(QStringLiteral("picLine"));
+    const QImage img = sample->grab().toImage();
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y : {10, 11, 12}) {
+        QCOMPARE(img.pixel(8, y), black);
+        QCOMPARE(img.pixel(100, y), black);
+    }
+    QCOMPARE(img.pixel(50, 9), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(50, 13), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(101, 11), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(0, 5), black); // the outline
+}
+
+QTEST_MAIN(TestPreferences)
+#include "tst_preferences.moc"
