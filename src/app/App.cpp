@@ -22,7 +22,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(QIcon(QStringLiteral(":/aberly/aberly.png")));
 }
 
-App::~App() { delete m_main; }
+App::~App() { destroyMainWindow(); }
+
+void App::destroyMainWindow() {
+    delete m_main;
+    m_main = nullptr;
+}
 
 void App::InitGlobals() {
     gMyFolder = applicationDirPath();
@@ -51,6 +56,7 @@ void App::createMainWindow() {
 }
 
 void App::NewDocument() {
+    // Without the default file the window starts empty (after a message saying why).
     m_main->OpenDataFile(m_main->defaultCtfFile());
     m_main->show();
     m_main->activateWindow();

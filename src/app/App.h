@@ -23,6 +23,8 @@ public:
     void OpenDocument(const QString& path);
 
     frmCTFmain* mainWindow() const { return m_main; }
+    // Closes and releases the parameter window and everything it owns.
+    void destroyMainWindow();
     QString gDataFolder;
     QString gResourcesFolder;
     QString gMyFolder;

@@ -1,0 +1,271 @@
+// Start-up and the application shell: folders, the default file, documents handed over or
+// dropped, the menu bar and its handlers, Quit through the parameter window, picture windows.
+#include "App.h"
+#include "DialogAnswerer.h"
+#include "NumEditField.h"
+#include "frmCTFmain.h"
+#include "frmOpenImage.h"
+#include "frmOrigin.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name); }
+
+QStringList itemsOf(QMenuBar* bar, const char* menu) {
+    QStringList out;
+    for (QAction* a : bar->findChild<QMenu*>(QLatin1String(menu))->actions())
+        out << (a->isSeparator() ? QStringLiteral("-")
+                                 : a->text() + (a->shortcut().isEmpty() ? QString() : QLatin1Char('|') + a->shortcut().toString()));
+    return out;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void foldersAreFound();
+    void defaultFileFillsTheParameterWindow();
+    void missingDefaultFileStillShowsTheWindow();
+    void documentsByExtension();
+    void droppedFileOpens();
+    void menuBarItems();
+    void menuEnablingPerWindow();
+    void handlersMatchNamesWithoutCase();
+    void quitAsksAboutModifiedGraphs();
+    void shiftClosesEverythingWithoutQuestions();
+    void lastGraphClosedReadsDefaultFile();
+
+private:
+    App* app() { return static_cast<App*>(qApp); }
+    void drawOne();
+};
+
+void TestStartup::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).removeRecursively();
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+void TestStartup::init() {
+    app()->InitGlobals();
+    app()->gResourcesFolder = QStringLiteral(ABERLY_SOURCE_DIR "/resources");
+    app()->createMainWindow();
+}
+
+void TestStartup::cleanup() {
+    frmCTFmain* main = app()->mainWindow();
+    for (int n = main->View().size() - 1; n > 0; --n) {
+        if (frmOrigin* g = main->View().exactly(n)) {
+            g->SetModified(false);
+            g->close();
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmOpenImage*>(w))
+            w->close();
+    QCoreApplication::processEvents();
+    app()->destroyMainWindow();
+}
+
+void TestStartup::drawOne() {
+    frmCTFmain* main = app()->mainWindow();
+    QTest::mouseClick(main->cmdDraw, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(main->View().exactly(main->frmNumber())));
+}
+
+void TestStartup::foldersAreFound() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    app()->InitGlobals();
+    QCOMPARE(app()->gDataFolder, documents);
+    QDir(documents).mkdir(QStringLiteral("Lumora Data"));
+    app()->InitGlobals();
+    QCOMPARE(app()->gDataFolder, QDir(documents).filePath(QStringLiteral("Lumora Data")));
+    QDir(documents).rmdir(QStringLiteral("Lumora Data"));
+    QDir base(QCoreApplication::applicationDirPath());
+    base.cdUp();
+    QCOMPARE(app()->gResourcesFolder, base.filePath(QStringLiteral("Resources")));
+}
+
+void TestStartup::defaultFileFillsTheParameterWindow() {
+    app()->NewDocument();
+    frmCTFmain* main = app()->mainWindow();
+    QVERIFY(main->isVisible());
+    QCOMPARE(main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
+    QCOMPARE(main->txtDefocV->text(), QStringLiteral("500"));
+    QCOMPARE(main->lblWaveLength->text(), QStringLiteral("0.02508"));
+    QVERIFY(main->View().at(0)->SavedData);
+    drawOne();
+    QCOMPARE(main->View().exactly(1)->windowTitle(), QStringLiteral("Default_500A"));
+}
+
+void TestStartup::missingDefaultFileStillShowsTheWindow() {
+    app()->mainWindow()->setFolders(QDir::tempPath(), QStringLiteral("/no/such/Resources"));
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    app()->NewDocument();
+    QVERIFY(said.contains(QLatin1String("Default.CTF")));
+    QVERIFY(app()->mainWindow()->isVisible());
+    QCOMPARE(app()->mainWindow()->windowTitle(), QStringLiteral("Untit"));
+}
+
+void TestStartup::documentsByExtension() {
+    app()->OpenDocument(fixture("nm_mrad_minus.CTF"));
+    QCOMPARE(app()->mainWindow()->windowTitle(), QStringLiteral("nm_mrad_minus.CTF-CTF"));
+    QTemporaryDir dir;
+    QImage a(50, 30, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    a.save(dir.filePath(QStringLiteral("a.bmp")));
+    QImage b(70, 40, QImage::Format_RGB32);
+    b.fill(Qt::blue);
+    b.save(dir.filePath(QStringLiteral("b.png")));
+    app()->OpenDocument(dir.filePath(QStringLiteral("a.bmp")));
+    app()->OpenDocument(dir.filePath(QStringLiteral("b.png")));
+    app()->OpenDocument(dir.filePath(QStringLiteral("ignored.txt")));
+    QList<frmOpenImage*> pictures;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<frmOpenImage*>(w); p && p->isVisible())
+            pictures << p;
+    QCOMPARE(pictures.size(), 2);
+    QSet<QSize> sizes;
+    for (frmOpenImage* p : pictures) {
+        sizes << p->picture().size();
+        QCOMPARE(p->windowTitle(), QStringLiteral("Untitled"));
+    }
+    QCOMPARE(sizes, QSet<QSize>({QSize(50, 30), QSize(70, 40)}));
+    // A file that is not a picture: a message, no window.
+    QFile junk(dir.filePath(QStringLiteral("junk.png")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    QCOMPARE(frmOpenImage::LoadImage(nullptr, junk.fileName(), dir.path()), nullptr);
+    QVERIFY(said.contains(QLatin1String("junk.png")));
+}
+
+void TestStartup::droppedFileOpens() {
+    frmCTFmain* main = app()->mainWindow();
+    main->show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fixture("nm_mrad_minus.CTF")), QUrl::fromLocalFile(fixture("Default.CTF"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main, &drop);
+    QCOMPARE(main->windowTitle(), QStringLiteral("nm_mrad_minus.CTF-CTF")); // only the first
+}
+
+void TestStartup::menuBarItems() {
+    QMenuBar* bar = app()->mainWindow()->menuBar();
+    QCOMPARE(itemsOf(bar, "FileMenu"),
+             QStringList({"Open...|Ctrl+O", "LoadImage...", "Close|Ctrl+W", "-", "Save|Ctrl+S",
+                          "Save As...|Ctrl+Shift+S", "-", "Page Setup...|Ctrl+Shift+P", "Print...|Ctrl+P",
+                          "-", "Quit|Ctrl+Q"}));
+    QCOMPARE(itemsOf(bar, "EditMenu"),
+             QStringList({"Copy|Ctrl+C", "Cut|Ctrl+X", "Paste|Ctrl+V", "Clear", "-", "Preferences..."}));
+    QCOMPARE(itemsOf(bar, "HelpMenu"), QStringList({"About Aberly..."}));
+}
+
+void TestStartup::menuEnablingPerWindow() {
+    frmCTFmain* main = app()->mainWindow();
+    const auto enabled = [](QWidget* w, const char* item) {
+        return AppMenu::findItem(w, QLatin1String(item))->isEnabled();
+    };
+    QVERIFY(enabled(main, "FileOpen") && enabled(main, "FileSave") && enabled(main, "EditPreferences"));
+    QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
+    app()->NewDocument();
+    drawOne();
+    frmOrigin* g = main->View().exactly(1);
+    QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") && !enabled(g, "EditPreferences"));
+    QVERIFY(!enabled(g, "EditCut") && !enabled(g, "EditPaste") && !enabled(g, "EditClear"));
+    QVERIFY(enabled(g, "EditCopy") && enabled(g, "FilePrint") && enabled(g, "FileSave"));
+    // Copy puts the plot picture on the clipboard at its full size.
+    AppMenu::findItem(g, "EditCopy")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(760, 345));
+}
+
+void TestStartup::handlersMatchNamesWithoutCase() {
+    // The parameter window registers "FileSaveas"; the item is "FileSaveAs".
+    app()->NewDocument();
+    bool asked = false;
+    whenDialogAppears([&](QWidget* w) {
+        asked = qobject_cast<QFileDialog*>(w) != nullptr;
+        w->close();
+    });
+    AppMenu::findItem(app()->mainWindow(), "FileSaveAs")->trigger();
+    QVERIFY(asked);
+}
+
+void TestStartup::quitAsksAboutModifiedGraphs() {
+    app()->NewDocument();
+    drawOne();
+    frmCTFmain* main = app()->mainWindow();
+    frmOrigin* g = main->View().exactly(1);
+    QString asked;
+    answerMessage(QStringLiteral("Cancel"), &asked);
+    AppMenu::findItem(g, "FileQuit")->trigger(); // from the graph window: still through the parameter window
+    QVERIFY(asked.contains(QLatin1String("Default_500A")));
+    QVERIFY(main->isVisible() && g->isVisible());
+    // A graph asked to close while the application itself quits refuses.
+    main->setQuitting(true);
+    g->close();
+    QVERIFY(g->isVisible());
+    main->setQuitting(false);
+}
+
+void TestStartup::shiftClosesEverythingWithoutQuestions() {
+    app()->NewDocument();
+    drawOne();
+    drawOne();
+    frmCTFmain* main = app()->mainWindow();
+    QVERIFY(main->View().exactly(2)->IsModified());
+    QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    bool asked = false;
+    whenDialogAppears([&](QWidget* w) {
+        asked = true;
+        clickButton(w, QStringLiteral("Cancel"));
+    });
+    QVERIFY(main->close());
+    QTest::keyRelease(main->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(main->cntfrm(), 0);
+    QVERIFY(!asked);
+    QTest::qWait(50);
+}
+
+void TestStartup::lastGraphClosedReadsDefaultFile() {
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
+    QVERIFY(QFile::copy(fixture("nm_mrad_minus.CTF"), path));
+    app()->NewDocument();
+    drawOne();
+    frmCTFmain* main = app()->mainWindow();
+    frmOrigin* g = main->View().exactly(1);
+    g->SetModified(false);
+    g->close();
+    QFile::remove(path);
+    QCOMPARE(main->txtDefocV->text(), QStringLiteral("-50"));
+    QCOMPARE(main->lblDefocVU->text(), QStringLiteral("nm"));
+    QVERIFY(!main->cmdRedraw->isEnabled());
+}
+
+int main(int argc, char** argv) {
+    App app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_startup.moc"
