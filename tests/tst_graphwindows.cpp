@@ -47,6 +47,8 @@ private slots:
     void saveRefusals();
     void openingAFileTiesTheWindow();
     void cursorReadoutShowsFrequency();
+    void valuesBeyondTheNumbersAreNotDrawn();
+    void failedInPlaceSaveKeepsTheOldFile();
 
 private:
     void draw();
@@ -439,6 +441,66 @@ void TestGraphWindows::cursorReadoutShowsFrequency() {
     QVERIFY(g->readout()->text().contains(QLatin1String("sin*Ef*Es = ")));
     moveTo(QPoint(700, 100)); // beside the plot area
     QVERIFY(!g->readout()->isVisible());
+}
+
+void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
+    // A file may hold values a field would never take; they reach Draw as infinite numbers.
+    ParameterForm f = m_main->form();
+    f.txtAper = QStringLiteral("1e999");
+    m_main->applyForm(f);
+    m_main->selectChk();
+    QVERIFY(m_main->cmdDraw->isEnabled());
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    draw();
+    QCOMPARE(said, QStringLiteral("The calculation range is not a finite number. Nothing was drawn."));
+    QCOMPARE(m_main->cntfrm(), 0);
+    // The same in Redraw leaves the graph as it was drawn.
+    f.txtAper = QStringLiteral("0.5");
+    m_main->applyForm(f);
+    m_main->selectChk();
+    draw();
+    f = m_main->form();
+    f.txtSph = QStringLiteral("-1e400");
+    m_main->applyForm(f);
+    m_main->activateWindow();
+    m_main->selectChk();
+    answerMessage(QStringLiteral("OK"), &said);
+    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
+    QCOMPARE(graph(1)->P.Sph_aber_coeff, 1.2);
+}
+
+void TestGraphWindows::failedInPlaceSaveKeepsTheOldFile() {
+    const QString path = m_dir->filePath(QStringLiteral("kept.CTF"));
+    answerFileDialog(path);
+    m_main->SaveDataFile(false, 0);
+    const QByteArray before = fileBytes(path);
+    QVERIFY(!before.isEmpty());
+    // The file replaced by a folder: said so, nothing written.
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+    QVERIFY(QDir().mkdir(path));
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    m_main->SaveDataFile(true, 0);
+    QVERIFY(said.contains(QLatin1String("folder")));
+    QVERIFY(QFileInfo(path).isDir());
+    QVERIFY(QDir().rmdir(path));
+    QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
+    // Its folder gone: the save fails, says so, and leaves nothing behind.
+    const QString lost = m_dir->filePath(QStringLiteral("gone/lens.CTF"));
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        d->selectFile(lost);
+        static_cast<QDialog*>(d)->accept();
+        answerMessage(QStringLiteral("OK"), &said);
+    });
+    said.clear();
+    m_main->SaveDataFile(false, 0);
+    QVERIFY(said.contains(QLatin1String("could not be saved")));
+    QVERIFY(!QFileInfo::exists(lost));
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(m_main->projectFile(), path); // still tied to the file that was saved
 }
 
 QTEST_MAIN(TestGraphWindows)

@@ -44,21 +44,6 @@ QString whyNotDrawable(ParameterForm f) {
     return QStringLiteral("the values are incomplete");
 }
 
-QString notFinite(const PlotParameters& p) {
-    const struct {
-        double v;
-        const char* name;
-    } values[] = {{p.Sph_aber_coeff, "C3"},           {p.Sph_aber_coeff5, "C5"},
-                  {p.Def_value, "defocus"},           {p.Def_spread, "defocus spread"},
-                  {p.Beam_conv, "beam convergence"},  {p.Cal_range, "calculation range"},
-                  {p.Acc_volt, "accelerating voltage"}, {p.WaveLength, "wavelength"}};
-    for (const auto& value : values) {
-        if (!std::isfinite(value.v))
-            return QStringLiteral("the %1 is not a finite number").arg(QLatin1String(value.name));
-    }
-    return QString();
-}
-
 int32_t limited(const QString& text, int minimum, int maximum) {
     double v = Val(text);
     if (v < minimum)
@@ -110,8 +95,8 @@ LoadedPlot plotFromCtfFile(const QString& path, QSize screen) {
     form.chkEnvEnabled = form.chkEf || form.chkEs;
 
     tmpSave(form, out.p);
-    if (const QString why = notFinite(out.p); !why.isEmpty()) {
-        out.error = QStringLiteral("%1: can't be drawn: %2").arg(path, why);
+    if (const QString field = firstNonFiniteInput(out.p); !field.isEmpty()) {
+        out.error = QStringLiteral("%1: can't be drawn: the %2 is not a finite number").arg(path, field);
         return out;
     }
     out.in.screen = screen;

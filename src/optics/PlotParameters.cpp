@@ -16,3 +16,22 @@ void convValue(PlotParameters& p) {
     p.CalRange = p.Cal_range;
     p.pai = 4.0 * std::atan(1.0);
 }
+
+QString firstNonFiniteInput(const PlotParameters& p) {
+    const struct {
+        double v;
+        const char* name;
+    } values[] = {{p.Sph_aber_coeff, "C3"},
+                  {p.Sph_aber_coeff5, "C5"},
+                  {p.Def_value, "defocus"},
+                  {p.Def_spread, "defocus spread"},
+                  {p.Beam_conv, "beam convergence"},
+                  {p.Cal_range, "calculation range"},
+                  {p.Acc_volt, "accelerating voltage"},
+                  {p.WaveLength, "wavelength"}};
+    for (const auto& value : values) {
+        if (!std::isfinite(value.v))
+            return QLatin1String(value.name);
+    }
+    return QString();
+}

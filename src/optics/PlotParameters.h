@@ -73,3 +73,7 @@ struct PlotParameters {
 
 // Fills the working values of p from its inputs.
 void convValue(PlotParameters& p);
+
+// The name of the first input value that is not a finite number ("C3", "defocus", ...), or an
+// empty text when all are finite.
+QString firstNonFiniteInput(const PlotParameters& p);

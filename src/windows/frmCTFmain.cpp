@@ -447,13 +447,21 @@ void frmCTFmain::Moveform(frmOrigin* graph) {
     graph->setGeometry(QRect(QPoint(30 * c + 7, 30 * c + 80), graph->size()));
 }
 
+bool frmCTFmain::drawableValues(frmOrigin* graph) {
+    const QString field = firstNonFiniteInput(graph->P);
+    if (field.isEmpty())
+        return true;
+    showMessage(this, QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
+    return false;
+}
+
 void frmCTFmain::NewDraw() {
     const int n = cntfrm() + 1;
     SetfrmNumber(n);
     frmOrigin* w = m_view.CreatView(n, this);
     w->P.outOfmemory = false;
     tmpSave(w);
-    if (!w->drawGraph(1)) {
+    if (!drawableValues(w) || !w->drawGraph(1)) {
         m_view.release(n); // the next Draw gets the same number
         return;
     }
@@ -471,7 +479,12 @@ void frmCTFmain::ReDraw() {
     if (!w || !w->isVisible() || m_frmNumber == 0)
         return;
     w->P.outOfmemory = false;
+    const PlotParameters before = w->P;
     tmpSave(w);
+    if (!drawableValues(w)) {
+        w->P = before; // the graph keeps the values it was drawn with
+        return;
+    }
     if (!w->drawGraph(0))
         return;
     tmpSave(w);
@@ -634,6 +647,11 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
     if (saveInPlace && !m_projectFile.isEmpty()) {
         if (isDefaultFileName(m_projectFile)) {
             showMessage(this, QStringLiteral("Data can't be saved on the Default file."));
+            return;
+        }
+        if (QFileInfo(m_projectFile).isDir()) {
+            showMessage(this, QStringLiteral("\"%1\" is a folder now. Nothing was saved.")
+                                  .arg(QFileInfo(m_projectFile).fileName()));
             return;
         }
         if (!IsWriteOK(m_projectFile)) {

@@ -107,6 +107,8 @@ private:
     void drawCommand(bool redraw);
     bool closeRequestAllowed();
     void Moveform(frmOrigin* graph);
+    // False, after a message naming the value, when the captured values can't be drawn.
+    bool drawableValues(frmOrigin* graph);
     bool writeParameterFile(const QString& path, int graphNumber);
     void setTiedFile(const QString& path);
 

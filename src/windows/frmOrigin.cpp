@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 struct StepRow {
@@ -157,7 +159,9 @@ void frmOrigin::placeStepPanel() { m_panel->move(stepPanelPosition(P)); }
 void frmOrigin::step(int row, int direction) {
     const double s = Val(m_stepFields[row]->text());
     double& field = stepTarget(P, row);
-    field = direction > 0 ? field + s : field - s;
+    const double stepped = direction > 0 ? field + s : field - s;
+    if (std::isfinite(stepped)) // a step can't carry a value beyond the numbers
+        field = stepped;
     UpdateGraph();
 }
 

@@ -1,0 +1,90 @@
+// Long use: many Draws, steps in every direction, Redraws and unit changes, then every graph
+// closed. The registry stays numbered 1 ... n throughout and nothing is left behind (the
+// sanitizer build reports any leak).
+#include "NumEditField.h"
+#include "frmCTFmain.h"
+#include "frmCTFprefer.h"
+#include "frmOrigin.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+class TestLongUse : public QObject {
+    Q_OBJECT
+private slots:
+    void manyDrawsStepsAndCloses();
+
+private:
+    void checkNumbering(frmCTFmain& main);
+};
+
+void TestLongUse::checkNumbering(frmCTFmain& main) {
+    const int n = main.cntfrm();
+    for (int i = 1; i <= n; ++i) {
+        frmOrigin* g = main.View().exactly(i);
+        QVERIFY(g && g->isVisible());
+        QCOMPARE(g->MeNumber, i);
+    }
+    for (int i = n + 1; i < main.View().size(); ++i)
+        QVERIFY(!main.View().exactly(i) || !main.View().exactly(i)->isVisible());
+}
+
+void TestLongUse::manyDrawsStepsAndCloses() {
+    const int widgetsBefore = QApplication::allWidgets().size();
+    {
+        frmCTFmain main;
+        main.setFolders(QDir::tempPath(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+        QVERIFY(main.OpenDataFile(main.defaultCtfFile()));
+        main.txtHeight->setText(QStringLiteral("160"));
+        main.txtWidth->setText(QStringLiteral("240"));
+        main.show();
+        const char* buttons[] = {"BtnUpC3", "BtnDownC3", "BtnUpC5", "BtnDownC5", "BtnUpDefocusVal",
+                                 "BtnDownDefocusVal", "BtnUpDefocusSpread", "BtnDownDefocusSpread",
+                                 "BtnUpBeamConvergence", "BtnDownBeamConvergence"};
+        for (int d = 1; d <= 100; ++d) {
+            QTest::mouseClick(main.cmdDraw, Qt::LeftButton);
+            QCOMPARE(main.cntfrm(), d);
+            frmOrigin* g = main.View().exactly(d);
+            for (int s = 0; s < 10; ++s) {
+                auto* b = g->findChild<QToolButton*>(QLatin1String(buttons[(d + s) % 10]));
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+            if (d % 10 == 0) {
+                // A unit change in the parameter window, then a Redraw into the graph's units.
+                frmCTFprefer prefs(&main);
+                prefs.setAttribute(Qt::WA_DeleteOnClose, false);
+                prefs.findChild<QRadioButton*>((d / 10) % 2 ? QStringLiteral("optNm") : QStringLiteral("optAng"))
+                    ->setChecked(true);
+                QTest::mouseClick(prefs.findChild<QPushButton*>(QStringLiteral("cmdApply")), Qt::LeftButton);
+                main.SetfrmNumber(d);
+                main.selectChk();
+                QTest::mouseClick(main.cmdRedraw, Qt::LeftButton);
+                QVERIFY(!g->picture().isNull());
+            }
+            if (d % 25 == 0)
+                checkNumbering(main);
+        }
+        // Close from the middle, the front and the back until none is left.
+        int open = main.cntfrm();
+        for (int closed = 0; open > 0; ++closed) {
+            const int pick = (closed * 37) % open + 1;
+            frmOrigin* g = main.View().exactly(pick);
+            g->SetModified(false);
+            g->close();
+            QCoreApplication::processEvents();
+            --open;
+            QCOMPARE(main.cntfrm(), open);
+            if (open % 10 == 0)
+                checkNumbering(main);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main.cmdRedraw->isEnabled());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);
+}
+
+QTEST_MAIN(TestLongUse)
+#include "tst_longuse.moc"
