@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them headless.
+# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer, fuzzes the parameter
+# file reader for about a minute, then runs all tests headless. Any sanitizer report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DABERLY_SANITIZE=ON \
     -DABERLY_BUILD_BENCH=ON >/dev/null
 cmake --build build/asan
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# The fuzz target is built with clang's libFuzzer; the run is bounded in time.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DABERLY_SANITIZE=ON -DABERLY_FUZZ=ON -DABERLY_CORE_ONLY=ON -DABERLY_BUILD_TESTS=OFF >/dev/null
+cmake --build build/fuzz
+corpus=$(mktemp -d)
+build/fuzz/fuzz/fuzz_ctffile -max_total_time="${ABERLY_FUZZ_SECONDS:-60}" -timeout=10 \
+    -rss_limit_mb=4096 -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" fuzz/corpus \
+    2>"$corpus/fuzz.log" || { tail -60 "$corpus/fuzz.log"; exit 1; }
+grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
+rm -rf "$corpus"
+
 cd build/asan
 ctest --output-on-failure -j "$(nproc)"

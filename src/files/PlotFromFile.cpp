@@ -75,11 +75,20 @@ bool readCtfText(const QString& path, QString& text, QString& error) {
 }
 
 LoadedPlot plotFromCtfFile(const QString& path, QSize screen) {
+    QString text;
+    QString error;
+    if (!readCtfText(path, text, error)) {
+        LoadedPlot out;
+        out.file = path;
+        out.error = error;
+        return out;
+    }
+    return plotFromCtfText(text, path, screen);
+}
+
+LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize screen) {
     LoadedPlot out;
     out.file = path;
-    QString text;
-    if (!readCtfText(path, text, out.error))
-        return out;
     ParameterForm form;
     form.windowTitle = QFileInfo(path).fileName() + QStringLiteral("-CTF");
     const CtfDisplaySettings settings = LoadData(text, form);

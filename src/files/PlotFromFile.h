@@ -16,6 +16,8 @@ struct LoadedPlot {
 };
 
 LoadedPlot plotFromCtfFile(const QString& path, QSize screen);
+// The same for a file's text; name stands for the file in the caption and in messages.
+LoadedPlot plotFromCtfText(const QString& text, const QString& name, QSize screen);
 
 // Reads a parameter file's first 64 KiB (all a parameter file can use) as text; on failure
 // returns false with a message in error.

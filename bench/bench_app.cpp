@@ -1,0 +1,82 @@
+// What a user waits for besides a replot: writing a plot's samples as CSV, starting the
+// program up to its parameter window, and the memory one open graph window takes.
+#include "App.h"
+#include "CsvExport.h"
+#include "PlotFromFile.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+QString defaultFile() { return QStringLiteral(ABERLY_SOURCE_DIR "/resources/Default.CTF"); }
+
+void BM_Csv1500Samples(benchmark::State& state) {
+    LoadedPlot plot = plotFromCtfFile(defaultFile(), QSize(3840, 2160));
+    plot.p.WWidth = 1240; // 1240 + 100 + 160 = 1500 samples
+    for (auto _ : state) {
+        const QString csv = samplesCsv(plot.p, plot.in);
+        benchmark::DoNotOptimize(csv.constData());
+    }
+    state.counters["rows"] = double(samplesCsv(plot.p, plot.in).count(QLatin1Char('\n')));
+}
+BENCHMARK(BM_Csv1500Samples)->Unit(benchmark::kMillisecond);
+
+// From nothing to the parameter window filled from the default file and shown.
+void BM_StartToParameterWindow(benchmark::State& state) {
+    App* app = static_cast<App*>(qApp);
+    for (auto _ : state) {
+        app->createMainWindow();
+        app->mainWindow()->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+        app->NewDocument();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        app->destroyMainWindow();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToParameterWindow)->Unit(benchmark::kMillisecond);
+
+// Heap taken by each open graph window of the default plot (picture, samples, widgets).
+void BM_MemoryPerGraphWindow(benchmark::State& state) {
+    App* app = static_cast<App*>(qApp);
+    const int graphs = 20;
+    double perWindow = 0;
+    for (auto _ : state) {
+        app->createMainWindow();
+        frmCTFmain* main = app->mainWindow();
+        main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+        app->NewDocument();
+        QCoreApplication::processEvents();
+        const size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < graphs; ++i)
+            main->cmdDraw->click();
+        QCoreApplication::processEvents();
+        const size_t after = mallinfo2().uordblks;
+        perWindow = double(after - before) / graphs;
+        for (int n = graphs; n >= 1; --n) {
+            main->View().exactly(n)->SetModified(false);
+            main->View().exactly(n)->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app->destroyMainWindow();
+    }
+    state.counters["bytes_per_window"] = perWindow;
+}
+BENCHMARK(BM_MemoryPerGraphWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    app.InitGlobals();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

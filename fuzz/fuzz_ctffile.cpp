@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the parameter-file reader and on through everything a loaded file
+// reaches: the draw checks, the drawing itself, and writing the set back. Whatever loads must
+// either draw or be refused with a reason; nothing may crash, hang or trip a sanitizer.
+#include "CtfFile.h"
+#include "PlotFromFile.h"
+#include "TextFormat.h"
+
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv); // fonts for the plot texts
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const size_t readLimit = 64 * 1024; // what the program reads of a parameter file
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data),
+                                           qsizetype(size < readLimit ? size : readLimit));
+    LoadedPlot plot = plotFromCtfText(text, QStringLiteral("fuzz.CTF"), QSize(800, 600));
+    if (plot.error.isEmpty()) {
+        PlotParameters p = plot.p;
+        const DrawOutcome drawn = drawGraph(p, 1, plot.in);
+        if (drawn.outOfMemory || p.buffer.isNull())
+            std::abort(); // a drawable file must give a picture
+    }
+    ParameterForm form;
+    const CtfDisplaySettings settings = LoadData(text, form);
+    const CtfSaveResult saved = SaveData(form, settings.styles);
+    if (saved.error.isEmpty()) {
+        // What was written reads back to the same texts (the first comma written as a period).
+        ParameterForm again;
+        LoadData(saved.text, again);
+        if (again.txtSph != FormatEx(form.txtSph).trimmed() ||
+            again.txtAcc != FormatEx(form.txtAcc).trimmed() || again.chkSin != form.chkSin)
+            std::abort();
+    }
+    return 0;
+}
