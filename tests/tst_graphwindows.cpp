@@ -1,5 +1,6 @@
 // The parameter window and graph windows driven as a user would: typing, Draw and Redraw,
 // numbering and cascade, closing with the save question, steps, units and saving files.
+#include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
 #include "PlotLayout.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSvgRenderer>
 #include <QtTest>
 
 namespace {
@@ -48,6 +50,7 @@ private slots:
     void openingAFileTiesTheWindow();
     void cursorReadoutShowsFrequency();
     void valuesBeyondTheNumbersAreNotDrawn();
+    void graphSavesDrawingsAndSamples();
     void failedInPlaceSaveKeepsTheOldFile();
 
 private:
@@ -469,6 +472,27 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
     QCOMPARE(graph(1)->P.Sph_aber_coeff, 1.2);
+}
+
+void TestGraphWindows::graphSavesDrawingsAndSamples() {
+    draw();
+    frmOrigin* g = graph(1);
+    for (const char* name : {"plot.svg", "plot.pdf", "plot.csv", "plot.gif"}) {
+        const QString path = m_dir->filePath(QLatin1String(name));
+        g->SetModified(true);
+        answerFileDialog(path);
+        AppMenu::findItem(g, "FileSave")->trigger();
+        QVERIFY2(!g->IsModified(), name);
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+    QSvgRenderer svg(m_dir->filePath(QStringLiteral("plot.svg")));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBox(), QRect(0, 0, 760, 345));
+    QVERIFY(fileBytes(m_dir->filePath(QStringLiteral("plot.pdf"))).startsWith("%PDF-"));
+    const QList<QByteArray> rows = fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
+    QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
+    QCOMPARE(rows.size() - 2, g->P.calofTime + 1); // header, N + 1 samples, final line end
+    QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));
 }
 
 void TestGraphWindows::failedInPlaceSaveKeepsTheOldFile() {
