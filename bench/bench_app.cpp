@@ -13,7 +13,9 @@
 
 namespace {
 
-QString defaultFile() { return QStringLiteral(ABERLY_SOURCE_DIR "/resources/Default.CTF"); }
+QString defaultFile() {
+    return QStringLiteral(ABERLY_SOURCE_DIR "/resources/Default.CTF");
+}
 
 void BM_Csv1500Samples(benchmark::State& state) {
     LoadedPlot plot = plotFromCtfFile(defaultFile(), QSize(3840, 2160));

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kMaxWidth = 1920 - 169;                      // width limit on a 1920-wide screen
-constexpr int kMaxHeight = int((1080 - 85) / 1.15);        // height limit on a 1080-high screen
+constexpr int kMaxWidth = 1920 - 169;               // width limit on a 1920-wide screen
+constexpr int kMaxHeight = int((1080 - 85) / 1.15); // height limit on a 1080-high screen
 
 PlotParameters largestPlot() {
     PlotParameters p;

@@ -22,7 +22,9 @@ Run aberly(const QStringList& args) {
     return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-QString fixture(const char* name) { return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name); }
+QString fixture(const char* name) {
+    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
+}
 
 } // namespace
 
@@ -64,7 +66,8 @@ void TestCommandLine::renderVectorDrawings() {
 }
 
 void TestCommandLine::csvMatchesTheOpticsCore() {
-    const Run r = aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("nm_mrad_minus.CTF")});
+    const Run r =
+        aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("nm_mrad_minus.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es"));
@@ -118,15 +121,18 @@ void TestCommandLine::failures_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("missing file") << QStringList{"--info", "/no/such/file.CTF"} << 1 << "/no/such/file.CTF";
-    QTest::newRow("zero voltage") << QStringList{"--render", "x.png", fixture("zero_voltage.CTF")} << 1
-                                  << "accelerating voltage";
+    QTest::newRow("missing file") << QStringList{"--info", "/no/such/file.CTF"} << 1
+                                  << "/no/such/file.CTF";
+    QTest::newRow("zero voltage") << QStringList{"--render", "x.png", fixture("zero_voltage.CTF")}
+                                  << 1 << "accelerating voltage";
     QTest::newRow("no file") << QStringList{"--info"} << 2 << "parameter file";
-    QTest::newRow("two modes") << QStringList{"--info", "--csv", "-", fixture("Default.CTF")} << 2 << "--render";
+    QTest::newRow("two modes") << QStringList{"--info", "--csv", "-", fixture("Default.CTF")} << 2
+                               << "--render";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
-    QTest::newRow("unwritable output") << QStringList{"--render", "/no/such/dir/x.png", fixture("Default.CTF")}
-                                       << 1 << "x.png";
-    QTest::newRow("unknown picture type") << QStringList{"--render", "x.pct", fixture("Default.CTF")} << 1 << "x.pct";
+    QTest::newRow("unwritable output")
+        << QStringList{"--render", "/no/such/dir/x.png", fixture("Default.CTF")} << 1 << "x.png";
+    QTest::newRow("unknown picture type")
+        << QStringList{"--render", "x.pct", fixture("Default.CTF")} << 1 << "x.pct";
 }
 
 void TestCommandLine::failures() {

@@ -29,7 +29,9 @@ ParameterForm defaultForm() {
     return f;
 }
 
-QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n')); }
+QStringList linesOf(const QString& text) {
+    return text.split(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -67,7 +69,8 @@ void TestCtfFile::titleLine_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("line");
     QTest::newRow("empty") << "" << QString(73, QLatin1Char(' ')) + "Title";
-    QTest::newRow("72 characters") << QString(72, QLatin1Char('x')) << QString(72, QLatin1Char('x')) + " Title";
+    QTest::newRow("72 characters")
+        << QString(72, QLatin1Char('x')) << QString(72, QLatin1Char('x')) + " Title";
     QTest::newRow("commas kept") << "a,b" << QString(69, QLatin1Char(' ')) + "a,b Title";
 }
 
@@ -153,10 +156,14 @@ void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter_data() {
     QTest::addColumn<QString>("unitChar");
     QTest::addColumn<bool>("on");
     QTest::addColumn<bool>("angstrom");
-    QTest::newRow("1 and 0") << "1" << "0" << true << true;
-    QTest::newRow("0 and 1") << "0" << "1" << false << false;
-    QTest::newRow("blank") << " " << " " << false << false;
-    QTest::newRow("letter") << "x" << "A" << false << false;
+    QTest::newRow("1 and 0") << "1"
+                             << "0" << true << true;
+    QTest::newRow("0 and 1") << "0"
+                             << "1" << false << false;
+    QTest::newRow("blank") << " "
+                           << " " << false << false;
+    QTest::newRow("letter") << "x"
+                            << "A" << false << false;
 }
 
 void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter() {

@@ -94,7 +94,8 @@ void TestErrorReport::closingBeforeTheWorkerFinishes() {
 }
 
 void TestErrorReport::aboutTexts() {
-    QCOMPARE(aboutBox::longVersionTail(QStringLiteral("1.2.3, build 45")), QStringLiteral("build 45"));
+    QCOMPARE(aboutBox::longVersionTail(QStringLiteral("1.2.3, build 45")),
+             QStringLiteral("build 45"));
     QCOMPARE(aboutBox::longVersionTail(QStringLiteral("x1.0")), QStringLiteral("1.0"));
 }
 

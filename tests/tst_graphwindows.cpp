@@ -3,22 +3,24 @@
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
+#include "PlotCanvas.h"
 #include "PlotLayout.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
-#include "PlotCanvas.h"
 #include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSvgRenderer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name); }
+QString fixture(const char* name) {
+    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -187,7 +189,8 @@ void TestGraphWindows::saveQuestionAnswers() {
     answerMessage(QStringLiteral("Cancel"), &asked);
     g->close();
     QVERIFY(g->isVisible());
-    QCOMPARE(asked, QStringLiteral("Do you want to save changes to \"Default_500A\" before closing?"));
+    QCOMPARE(asked,
+             QStringLiteral("Do you want to save changes to \"Default_500A\" before closing?"));
 
     // Save, then cancel the picture dialog: stays open and modified.
     whenDialogAppears([&](QWidget* w) {
@@ -239,11 +242,13 @@ void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
     m_main->txtDefocV->setText(QStringLiteral("0"));
     draw();
     frmOrigin* g = graph(1);
-    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownDefocusVal")), Qt::LeftButton);
+    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownDefocusVal")),
+                      Qt::LeftButton);
     QCOMPARE(g->P.Def_value, -1.0);
     QVERIFY(g->windowTitle().endsWith(QLatin1String("_-1A")));
     for (int i = 0; i < 200; ++i) // steps without bounds keep working
-        QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownBeamConvergence")), Qt::LeftButton);
+        QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownBeamConvergence")),
+                          Qt::LeftButton);
     QVERIFY(g->P.Beam_conv < 0);
     QVERIFY(!g->picture().isNull());
 }
@@ -308,9 +313,12 @@ void TestGraphWindows::sizeChecksCorrectFields() {
 void TestGraphWindows::sizeFieldFilter_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("letter") << "12a" << "12";
-    QTest::newRow("signs stay") << "1-2" << "1-2";
-    QTest::newRow("only letters") << "ab" << "";
+    QTest::newRow("letter") << "12a"
+                            << "12";
+    QTest::newRow("signs stay") << "1-2"
+                                << "1-2";
+    QTest::newRow("only letters") << "ab"
+                                  << "";
 }
 
 void TestGraphWindows::sizeFieldFilter() {
@@ -456,7 +464,8 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     draw();
-    QCOMPARE(said, QStringLiteral("The calculation range is not a finite number. Nothing was drawn."));
+    QCOMPARE(said,
+             QStringLiteral("The calculation range is not a finite number. Nothing was drawn."));
     QCOMPARE(m_main->cntfrm(), 0);
     // The same in Redraw leaves the graph as it was drawn.
     f.txtAper = QStringLiteral("0.5");
@@ -489,7 +498,8 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox(), QRect(0, 0, 760, 345));
     QVERIFY(fileBytes(m_dir->filePath(QStringLiteral("plot.pdf"))).startsWith("%PDF-"));
-    const QList<QByteArray> rows = fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
+    const QList<QByteArray> rows =
+        fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
     QCOMPARE(rows.size() - 2, g->P.calofTime + 1); // header, N + 1 samples, final line end
     QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));

@@ -40,17 +40,28 @@ void TestInputChecks::selectChkLast_data() {
     QTest::addColumn<int>("graphs");
     QTest::addColumn<bool>("draw");
     QTest::addColumn<bool>("redraw");
-    QTest::newRow("complete, no graph") << "" << "" << 0 << true << false;
-    QTest::newRow("complete, a graph open") << "" << "" << 1 << true << true;
-    QTest::newRow("no curve") << "chkSin" << "0" << 1 << false << false;
-    QTest::newRow("voltage 0") << "txtAcc" << "0" << 1 << false << false;
-    QTest::newRow("C3 0 is fine") << "txtSph" << "0" << 0 << true << false;
-    QTest::newRow("defocus 0 is fine") << "txtDefocV" << "0" << 0 << true << false;
-    QTest::newRow("C3 blank") << "txtSph" << " " << 0 << false << false;
-    QTest::newRow("C5 empty changes nothing") << "txtFifthSphAbe" << "" << 1 << true << true;
-    QTest::newRow("width only blanks") << "txtWidth" << "   " << 0 << false << false;
-    QTest::newRow("range only a sign") << "txtAper" << "-" << 0 << false << false;
-    QTest::newRow("envelope alone") << "envelopeOnly" << "" << 0 << true << false;
+    QTest::newRow("complete, no graph") << ""
+                                        << "" << 0 << true << false;
+    QTest::newRow("complete, a graph open") << ""
+                                            << "" << 1 << true << true;
+    QTest::newRow("no curve") << "chkSin"
+                              << "0" << 1 << false << false;
+    QTest::newRow("voltage 0") << "txtAcc"
+                               << "0" << 1 << false << false;
+    QTest::newRow("C3 0 is fine") << "txtSph"
+                                  << "0" << 0 << true << false;
+    QTest::newRow("defocus 0 is fine") << "txtDefocV"
+                                       << "0" << 0 << true << false;
+    QTest::newRow("C3 blank") << "txtSph"
+                              << " " << 0 << false << false;
+    QTest::newRow("C5 empty changes nothing") << "txtFifthSphAbe"
+                                              << "" << 1 << true << true;
+    QTest::newRow("width only blanks") << "txtWidth"
+                                       << "   " << 0 << false << false;
+    QTest::newRow("range only a sign") << "txtAper"
+                                       << "-" << 0 << false << false;
+    QTest::newRow("envelope alone") << "envelopeOnly"
+                                    << "" << 0 << true << false;
 }
 
 void TestInputChecks::selectChkLast() {

@@ -40,9 +40,16 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         main.txtHeight->setText(QStringLiteral("160"));
         main.txtWidth->setText(QStringLiteral("240"));
         main.show();
-        const char* buttons[] = {"BtnUpC3", "BtnDownC3", "BtnUpC5", "BtnDownC5", "BtnUpDefocusVal",
-                                 "BtnDownDefocusVal", "BtnUpDefocusSpread", "BtnDownDefocusSpread",
-                                 "BtnUpBeamConvergence", "BtnDownBeamConvergence"};
+        const char* buttons[] = {"BtnUpC3",
+                                 "BtnDownC3",
+                                 "BtnUpC5",
+                                 "BtnDownC5",
+                                 "BtnUpDefocusVal",
+                                 "BtnDownDefocusVal",
+                                 "BtnUpDefocusSpread",
+                                 "BtnDownDefocusSpread",
+                                 "BtnUpBeamConvergence",
+                                 "BtnDownBeamConvergence"};
         for (int d = 1; d <= 100; ++d) {
             QTest::mouseClick(main.cmdDraw, Qt::LeftButton);
             QCOMPARE(main.cntfrm(), d);
@@ -55,9 +62,12 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                 // A unit change in the parameter window, then a Redraw into the graph's units.
                 frmCTFprefer prefs(&main);
                 prefs.setAttribute(Qt::WA_DeleteOnClose, false);
-                prefs.findChild<QRadioButton*>((d / 10) % 2 ? QStringLiteral("optNm") : QStringLiteral("optAng"))
+                prefs
+                    .findChild<QRadioButton*>((d / 10) % 2 ? QStringLiteral("optNm")
+                                                           : QStringLiteral("optAng"))
                     ->setChecked(true);
-                QTest::mouseClick(prefs.findChild<QPushButton*>(QStringLiteral("cmdApply")), Qt::LeftButton);
+                QTest::mouseClick(prefs.findChild<QPushButton*>(QStringLiteral("cmdApply")),
+                                  Qt::LeftButton);
                 main.SetfrmNumber(d);
                 main.selectChk();
                 QTest::mouseClick(main.cmdRedraw, Qt::LeftButton);

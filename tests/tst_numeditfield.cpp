@@ -20,12 +20,18 @@ private slots:
 void TestNumEditField::typing_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
-    QTest::newRow("signed decimal") << "-1.5" << "-1.5";
-    QTest::newRow("letters swallowed") << "1a2" << "12";
-    QTest::newRow("plus and blank swallowed") << "+1 2" << "12";
-    QTest::newRow("second point swallowed") << "1.2.3" << "1.23";
-    QTest::newRow("point first") << ".5" << ".5";
-    QTest::newRow("exponent letter swallowed") << "1e5" << "15";
+    QTest::newRow("signed decimal") << "-1.5"
+                                    << "-1.5";
+    QTest::newRow("letters swallowed") << "1a2"
+                                       << "12";
+    QTest::newRow("plus and blank swallowed") << "+1 2"
+                                              << "12";
+    QTest::newRow("second point swallowed") << "1.2.3"
+                                            << "1.23";
+    QTest::newRow("point first") << ".5"
+                                 << ".5";
+    QTest::newRow("exponent letter swallowed") << "1e5"
+                                               << "15";
 }
 
 void TestNumEditField::typing() {

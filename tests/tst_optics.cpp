@@ -37,7 +37,9 @@ PlotParameters sampledAt(std::vector<double> ks) {
     return p;
 }
 
-double chi(const PlotParameters& p, size_t i) { return std::atan2(p.sinval[i], p.cosval[i]); }
+double chi(const PlotParameters& p, size_t i) {
+    return std::atan2(p.sinval[i], p.cosval[i]);
+}
 
 } // namespace
 

@@ -5,7 +5,6 @@
 #include "PictureExport.h"
 
 #include <QImageReader>
-
 #include <QtTest>
 
 class TestPictureExport : public QObject {
@@ -39,14 +38,22 @@ void TestPictureExport::extension_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<int>("code");
-    QTest::newRow("two dots") << "a.b.png" << ".png" << 150;
-    QTest::newRow("jpeg") << "plot.jpeg" << ".jpeg" << 151;
-    QTest::newRow("upper TIFF") << "plot.TIFF" << ".TIFF" << 403;
-    QTest::newRow("bmp") << "plot.bmp" << ".bmp" << 350;
-    QTest::newRow("gif") << "plot.gif" << ".gif" << 402;
-    QTest::newRow("wmf") << "plot.wmf" << ".wmf" << 300;
-    QTest::newRow("pct") << "plot.pct" << ".pct" << 0;
-    QTest::newRow("none") << "plot" << "" << 0;
+    QTest::newRow("two dots") << "a.b.png"
+                              << ".png" << 150;
+    QTest::newRow("jpeg") << "plot.jpeg"
+                          << ".jpeg" << 151;
+    QTest::newRow("upper TIFF") << "plot.TIFF"
+                                << ".TIFF" << 403;
+    QTest::newRow("bmp") << "plot.bmp"
+                         << ".bmp" << 350;
+    QTest::newRow("gif") << "plot.gif"
+                         << ".gif" << 402;
+    QTest::newRow("wmf") << "plot.wmf"
+                         << ".wmf" << 300;
+    QTest::newRow("pct") << "plot.pct"
+                         << ".pct" << 0;
+    QTest::newRow("none") << "plot"
+                          << "" << 0;
 }
 
 void TestPictureExport::extension() {
@@ -120,9 +127,11 @@ void TestPictureExport::dialogSuggestsPngAndReportsTheResult() {
     });
     QVERIFY(ExportPicture(nullptr, m_picture, QStringLiteral("Default_500A"), m_dir.path()));
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Default_500A.png"));
-    QCOMPARE(QImageReader(m_dir.filePath(QStringLiteral("Default_500A.png"))).format(), QByteArray("png"));
+    QCOMPARE(QImageReader(m_dir.filePath(QStringLiteral("Default_500A.png"))).format(),
+             QByteArray("png"));
     QCOMPARE(filters.size(), 4);
-    QVERIFY(filters[0].startsWith(QLatin1String("PNG")) && filters[3].startsWith(QLatin1String("PICT")));
+    QVERIFY(filters[0].startsWith(QLatin1String("PNG")) &&
+            filters[3].startsWith(QLatin1String("PICT")));
 
     answerFileDialog(QString()); // cancelled
     QVERIFY(!ExportPicture(nullptr, m_picture, QStringLiteral("sample.CTF 1"), m_dir.path()));
@@ -131,7 +140,11 @@ void TestPictureExport::dialogSuggestsPngAndReportsTheResult() {
 void TestPictureExport::failedReplaceKeepsTheOldFile() {
     const QString path = m_dir.filePath(QStringLiteral("keep.png"));
     QVERIFY(exportPictureTo(m_picture, path).isEmpty());
-    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     QVERIFY(!exportPictureTo(QImage(), path).isEmpty()); // nothing to write
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -23,8 +23,7 @@ void TestPlotLayout::layoutMetrics_data() {
     QTest::addColumn<QPoint>("panel");
     QTest::newRow("500 x 300") << 500 << 300 << 15 << 150 << 100 << QSize(760, 345)
                                << QPoint(650, 138);
-    QTest::newRow("240 x 160") << 240 << 160 << 8 << 80 << 90 << QSize(490, 184)
-                               << QPoint(390, 54);
+    QTest::newRow("240 x 160") << 240 << 160 << 8 << 80 << 90 << QSize(490, 184) << QPoint(390, 54);
     QTest::newRow("249 wide") << 249 << 300 << 15 << 150 << 90 << QSize(499, 345)
                               << QPoint(399, 138);
     QTest::newRow("250 wide") << 250 << 300 << 15 << 150 << 100 << QSize(510, 345)
@@ -89,7 +88,7 @@ void TestPlotLayout::mapsPlaceAreas() {
     Resizeform(p, QSize(1920, 1080));
     QCOMPARE(plotAreaX(p, 0), 30);
     QCOMPARE(plotAreaX(p, 500), 530);
-    QCOMPARE(plotAreaY(p, 0), 30);   // value 1
+    QCOMPARE(plotAreaY(p, 0), 30);    // value 1
     QCOMPARE(plotAreaY(p, 300), 330); // value -1
     QCOMPARE(T_AreaY(p, 0), 20);
     QCOMPARE(QPoint(L_AreaX(p, 0), L_AreaY(p, 0)), QPoint(540, 30));

@@ -33,8 +33,12 @@ DrawInputs inputs(LineStyles styles = LineStyles::builtInDefaults()) {
     return in;
 }
 
-bool isWhite(QRgb c) { return c == qRgb(255, 255, 255); }
-bool isBlack(QRgb c) { return c == qRgb(0, 0, 0); }
+bool isWhite(QRgb c) {
+    return c == qRgb(255, 255, 255);
+}
+bool isBlack(QRgb c) {
+    return c == qRgb(0, 0, 0);
+}
 
 // Dark pixels' bounding box inside r.
 QRect inkBox(const QImage& img, const QRect& r) {
@@ -79,10 +83,12 @@ void TestPlotRenderer::gridLinesAtQuarters() {
     QCOMPARE(img.size(), QSize(760, 345));
     for (int x : {30, 155, 280, 405, 530})
         for (int y = 30; y <= 330; ++y)
-            QVERIFY2(isBlack(img.pixel(x, y)), qPrintable(QStringLiteral("column %1 row %2").arg(x).arg(y)));
+            QVERIFY2(isBlack(img.pixel(x, y)),
+                     qPrintable(QStringLiteral("column %1 row %2").arg(x).arg(y)));
     for (int y : {30, 105, 180, 255, 330})
         for (int x = 30; x <= 530; ++x)
-            QVERIFY2(isBlack(img.pixel(x, y)), qPrintable(QStringLiteral("row %1 col %2").arg(y).arg(x)));
+            QVERIFY2(isBlack(img.pixel(x, y)),
+                     qPrintable(QStringLiteral("row %1 col %2").arg(y).arg(x)));
     // Nothing but labels left of the plot area's label column and below the bottom margin.
     QVERIFY(isWhite(img.pixel(2, 200)));
     QVERIFY(isWhite(img.pixel(300, 340)));
@@ -219,11 +225,11 @@ void TestPlotRenderer::captionRows_data() {
     QTest::addColumn<bool>("mrad");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("Angstrom") << true << false
-                              << QStringList{"Cs=1.2 mm", "C5=0 mm", "Z=500 A", "DZ=30 A",
-                                             "DQ=0.01 /A", "A.V=200 kV"};
+                              << QStringList{"Cs=1.2 mm", "C5=0 mm",    "Z=500 A",
+                                             "DZ=30 A",   "DQ=0.01 /A", "A.V=200 kV"};
     QTest::newRow("nm with mrad") << false << true
-                                  << QStringList{"Cs=1.2 mm", "C5=0 mm", "Z=500 nm", "DZ=30 nm",
-                                                 "DQ=0.01 mrad", "A.V=200 kV"};
+                                  << QStringList{"Cs=1.2 mm", "C5=0 mm",      "Z=500 nm",
+                                                 "DZ=30 nm",  "DQ=0.01 mrad", "A.V=200 kV"};
 }
 
 void TestPlotRenderer::captionRows() {
@@ -276,10 +282,14 @@ void TestPlotRenderer::intToColor() {
 void TestPlotRenderer::cutEx_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "a.b.c" << "a.b";
-    QTest::newRow("trailing dot") << "name." << "name";
-    QTest::newRow("hidden") << ".hidden" << "";
-    QTest::newRow("plain") << "plain" << "plain";
+    QTest::newRow("two dots") << "a.b.c"
+                              << "a.b";
+    QTest::newRow("trailing dot") << "name."
+                                  << "name";
+    QTest::newRow("hidden") << ".hidden"
+                            << "";
+    QTest::newRow("plain") << "plain"
+                           << "plain";
 }
 
 void TestPlotRenderer::cutEx() {

@@ -69,7 +69,8 @@ void TestPreferences::openingReadsTheParameterWindow() {
     open();
     QVERIFY(m_prefs->findChild<QRadioButton*>(QStringLiteral("optNm"))->isChecked());
     QVERIFY(m_prefs->findChild<QCheckBox*>(QStringLiteral("chkmrad"))->isChecked());
-    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboSeries"))->currentText(), QStringLiteral("sin"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboSeries"))->currentText(),
+             QStringLiteral("sin"));
     QCOMPARE(m_prefs->model().GetState(), 8);
 }
 
@@ -82,7 +83,8 @@ void TestPreferences::closeDiscardsTheWorkingCopy() {
     QVERIFY(m_main->View().at(0)->P.styles == before);
     open();
     choose("cboSeries", QStringLiteral("cos"));
-    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(), QStringLiteral("1 point"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
+             QStringLiteral("1 point"));
 }
 
 void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
@@ -90,9 +92,11 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     choose("cboSeries", QStringLiteral("cos"));
     choose("cboWidth", QStringLiteral("3 point"));
     choose("cboSeries", QStringLiteral("sin"));
-    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(), QStringLiteral("1 point"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
+             QStringLiteral("1 point"));
     choose("cboSeries", QStringLiteral("cos"));
-    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(), QStringLiteral("3 point"));
+    QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
+             QStringLiteral("3 point"));
     click("cmdApply");
     QCOMPARE(m_main->View().at(0)->P.styles.cos_line_kind, 2);
     // The next Draw takes the new width.

@@ -18,13 +18,17 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name); }
+QString fixture(const char* name) {
+    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
+}
 
 QStringList itemsOf(QMenuBar* bar, const char* menu) {
     QStringList out;
     for (QAction* a : bar->findChild<QMenu*>(QLatin1String(menu))->actions())
         out << (a->isSeparator() ? QStringLiteral("-")
-                                 : a->text() + (a->shortcut().isEmpty() ? QString() : QLatin1Char('|') + a->shortcut().toString()));
+                                 : a->text() + (a->shortcut().isEmpty()
+                                                    ? QString()
+                                                    : QLatin1Char('|') + a->shortcut().toString()));
     return out;
 }
 
@@ -160,7 +164,8 @@ void TestStartup::droppedFileOpens() {
     frmCTFmain* main = app()->mainWindow();
     main->show();
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(fixture("nm_mrad_minus.CTF")), QUrl::fromLocalFile(fixture("Default.CTF"))});
+    data.setUrls({QUrl::fromLocalFile(fixture("nm_mrad_minus.CTF")),
+                  QUrl::fromLocalFile(fixture("Default.CTF"))});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(main, &enter);
     QVERIFY(enter.isAccepted());
@@ -173,10 +178,10 @@ void TestStartup::menuBarItems() {
     QMenuBar* bar = app()->mainWindow()->menuBar();
     QCOMPARE(itemsOf(bar, "FileMenu"),
              QStringList({"Open...|Ctrl+O", "LoadImage...", "Close|Ctrl+W", "-", "Save|Ctrl+S",
-                          "Save As...|Ctrl+Shift+S", "-", "Page Setup...|Ctrl+Shift+P", "Print...|Ctrl+P",
-                          "-", "Quit|Ctrl+Q"}));
-    QCOMPARE(itemsOf(bar, "EditMenu"),
-             QStringList({"Copy|Ctrl+C", "Cut|Ctrl+X", "Paste|Ctrl+V", "Clear", "-", "Preferences..."}));
+                          "Save As...|Ctrl+Shift+S", "-", "Page Setup...|Ctrl+Shift+P",
+                          "Print...|Ctrl+P", "-", "Quit|Ctrl+Q"}));
+    QCOMPARE(itemsOf(bar, "EditMenu"), QStringList({"Copy|Ctrl+C", "Cut|Ctrl+X", "Paste|Ctrl+V",
+                                                    "Clear", "-", "Preferences..."}));
     QCOMPARE(itemsOf(bar, "HelpMenu"), QStringList({"About Aberly..."}));
 }
 
@@ -185,12 +190,14 @@ void TestStartup::menuEnablingPerWindow() {
     const auto enabled = [](QWidget* w, const char* item) {
         return AppMenu::findItem(w, QLatin1String(item))->isEnabled();
     };
-    QVERIFY(enabled(main, "FileOpen") && enabled(main, "FileSave") && enabled(main, "EditPreferences"));
+    QVERIFY(enabled(main, "FileOpen") && enabled(main, "FileSave") &&
+            enabled(main, "EditPreferences"));
     QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
     app()->NewDocument();
     drawOne();
     frmOrigin* g = main->View().exactly(1);
-    QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") && !enabled(g, "EditPreferences"));
+    QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") &&
+            !enabled(g, "EditPreferences"));
     QVERIFY(!enabled(g, "EditCut") && !enabled(g, "EditPaste") && !enabled(g, "EditClear"));
     QVERIFY(enabled(g, "EditCopy") && enabled(g, "FilePrint") && enabled(g, "FileSave"));
     // Copy puts the plot picture on the clipboard at its full size.
@@ -217,7 +224,8 @@ void TestStartup::quitAsksAboutModifiedGraphs() {
     frmOrigin* g = main->View().exactly(1);
     QString asked;
     answerMessage(QStringLiteral("Cancel"), &asked);
-    AppMenu::findItem(g, "FileQuit")->trigger(); // from the graph window: still through the parameter window
+    AppMenu::findItem(g, "FileQuit")
+        ->trigger(); // from the graph window: still through the parameter window
     QVERIFY(asked.contains(QLatin1String("Default_500A")));
     QVERIFY(main->isVisible() && g->isVisible());
     // A graph asked to close while the application itself quits refuses.
@@ -249,7 +257,8 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
 }
 
 void TestStartup::lastGraphClosedReadsDefaultFile() {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
     QVERIFY(QFile::copy(fixture("nm_mrad_minus.CTF"), path));
     app()->NewDocument();
     drawOne();

@@ -84,19 +84,32 @@ void TestTextFormat::format_data() {
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("six decimals") << 0.02507928229963468 << "#0.000000" << "0.025079";
-    QTest::newRow("five decimals") << 0.025079 << "0.00000" << "0.02508";
-    QTest::newRow("fixed zeros kept") << 0.5 << "0.0000" << "0.5000";
-    QTest::newRow("hash drops trailing zeros") << 0.25 << "-#.##" << "0.25";
-    QTest::newRow("hash rounds half away") << 0.125 << "-#.##" << "0.13";
-    QTest::newRow("negative half away") << -0.125 << "-#.##" << "-0.13";
-    QTest::newRow("no point without digits") << 2.0 << "-#.#" << "2";
-    QTest::newRow("integer mask rounds") << 12.5 << "-##" << "13";
-    QTest::newRow("wider than mask") << 12345.0 << "#" << "12345";
-    QTest::newRow("zero through hash") << 0.0 << "#" << "0";
-    QTest::newRow("rounds to zero, no sign") << -0.001 << "-#.##" << "0";
-    QTest::newRow("carry") << 9.9999 << "0.00" << "10.00";
-    QTest::newRow("eight hashes") << 16777215.0 << "########" << "16777215";
+    QTest::newRow("six decimals") << 0.02507928229963468 << "#0.000000"
+                                  << "0.025079";
+    QTest::newRow("five decimals") << 0.025079 << "0.00000"
+                                   << "0.02508";
+    QTest::newRow("fixed zeros kept") << 0.5 << "0.0000"
+                                      << "0.5000";
+    QTest::newRow("hash drops trailing zeros") << 0.25 << "-#.##"
+                                               << "0.25";
+    QTest::newRow("hash rounds half away") << 0.125 << "-#.##"
+                                           << "0.13";
+    QTest::newRow("negative half away") << -0.125 << "-#.##"
+                                        << "-0.13";
+    QTest::newRow("no point without digits") << 2.0 << "-#.#"
+                                             << "2";
+    QTest::newRow("integer mask rounds") << 12.5 << "-##"
+                                         << "13";
+    QTest::newRow("wider than mask") << 12345.0 << "#"
+                                     << "12345";
+    QTest::newRow("zero through hash") << 0.0 << "#"
+                                       << "0";
+    QTest::newRow("rounds to zero, no sign") << -0.001 << "-#.##"
+                                             << "0";
+    QTest::newRow("carry") << 9.9999 << "0.00"
+                           << "10.00";
+    QTest::newRow("eight hashes") << 16777215.0 << "########"
+                                  << "16777215";
     QTest::newRow("eighteen decimals") << 0.010007974481658691 << "0.000000000000000000"
                                        << "0.010007974481658691";
 }

@@ -54,7 +54,8 @@ void TestUnitSwitching::angstromToNmAndBack() {
     QCOMPARE(f.txtAper, QStringLiteral("0.5"));
     QCOMPARE(f.lblWaveLength, QStringLiteral("0.02508"));
     QCOMPARE(f.txtBeam, QStringLiteral("0.01"));
-    QCOMPARE(labels(f), QStringList({"Angstrom", "Angstrom", "/Angstrom", "Angstrom", "/Angstrom"}));
+    QCOMPARE(labels(f),
+             QStringList({"Angstrom", "Angstrom", "/Angstrom", "Angstrom", "/Angstrom"}));
 }
 
 void TestUnitSwitching::intoAndOutOfMrad() {

@@ -1,13 +1,13 @@
 #include "App.h"
 
 #include "AppMenu.h"
+#include "ErrorLogWindow.h"
 #include "FileTypes.h"
 #include "MsgBoxEx.h"
 #include "aboutBox.h"
 #include "frmCTFmain.h"
 #include "frmCTFprefer.h"
 #include "frmOpenImage.h"
-#include "ErrorLogWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(QIcon(QStringLiteral(":/aberly/aberly.png")));
 }
 
-App::~App() { destroyMainWindow(); }
+App::~App() {
+    destroyMainWindow();
+}
 
 void App::destroyMainWindow() {
     delete m_main;
@@ -72,7 +74,9 @@ void App::OpenDocument(const QString& path) {
     m_main->activateWindow();
 }
 
-void App::loadImage(const QString& path) { frmOpenImage::LoadImage(m_main, path, gDataFolder); }
+void App::loadImage(const QString& path) {
+    frmOpenImage::LoadImage(m_main, path, gDataFolder);
+}
 
 void App::showAbout() {
     if (queryKeyboardModifiers() & Qt::AltModifier)

@@ -85,17 +85,19 @@ int CommandLine::run(int argc, char** argv) {
         "Without these options, files named on the command line open in the application."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption render(QStringLiteral("render"),
-                                    QStringLiteral("Draw FILE as Draw would and write the plot to OUT "
-                                                   "(.png .jpg .jpeg .tif .tiff .bmp .gif .svg .pdf)."),
-                                    QStringLiteral("OUT"));
-    const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Write the samples of FILE's plot as CSV to OUT (- for "
-                                                "standard output)."),
-                                 QStringLiteral("OUT"));
-    const QCommandLineOption info(QStringLiteral("info"),
-                                  QStringLiteral("Print the wavelength, Scherzer defocus, first zero "
-                                                 "and information limit of FILE."));
+    const QCommandLineOption render(
+        QStringLiteral("render"),
+        QStringLiteral("Draw FILE as Draw would and write the plot to OUT "
+                       "(.png .jpg .jpeg .tif .tiff .bmp .gif .svg .pdf)."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption csv(
+        QStringLiteral("csv"),
+        QStringLiteral("Write the samples of FILE's plot as CSV to OUT (- for "
+                       "standard output)."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption info(
+        QStringLiteral("info"), QStringLiteral("Print the wavelength, Scherzer defocus, first zero "
+                                               "and information limit of FILE."));
     parser.addOption(render);
     parser.addOption(csv);
     parser.addOption(info);

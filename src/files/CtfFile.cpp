@@ -33,10 +33,14 @@ QString valueColumns(const QString& text) {
     return text.isEmpty() ? QString(12, QLatin1Char(' ')) : FormatEx(text, kValue12);
 }
 
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 // Characters of line at columns first ... first + width - 1 (counted from 1), empty beyond.
-QString columns(const QString& line, int first, int width) { return line.mid(first - 1, width); }
+QString columns(const QString& line, int first, int width) {
+    return line.mid(first - 1, width);
+}
 
 // The leading decimal number of a field after leading blanks, 0 when there is none.
 int32_t fieldNumber(const QString& field) {
@@ -72,7 +76,8 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     }
     for (int32_t c : {styles.sin_line_color, styles.cos_line_color, styles.env_line_color}) {
         if (c < 0 || c > 99999999) {
-            result.error = QStringLiteral("A line colour number (%1) does not fit the file.").arg(c);
+            result.error =
+                QStringLiteral("A line colour number (%1) does not fit the file.").arg(c);
             return result;
         }
     }
@@ -85,7 +90,8 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
 
     QString title;
     if (!form.txtTitle.isEmpty())
-        title = FormatEx(form.txtTitle, QString(72, QLatin1Char('@')), false) + QStringLiteral(" Title");
+        title = FormatEx(form.txtTitle, QString(72, QLatin1Char('@')), false) +
+                QStringLiteral(" Title");
     else
         title = QString(73, QLatin1Char(' ')) + QStringLiteral("Title");
 
@@ -97,7 +103,8 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     params += valueColumns(form.txtFifthSphAbe);
 
     QString options;
-    options += form.lblDefocVU == QLatin1String("Angstrom") ? QStringLiteral("0") : QStringLiteral("1");
+    options +=
+        form.lblDefocVU == QLatin1String("Angstrom") ? QStringLiteral("0") : QStringLiteral("1");
     options += form.lblBeamU == QLatin1String("mrad") ? QStringLiteral("1") : QStringLiteral("0");
     for (int32_t k : {styles.sin_line_kind, styles.cos_line_kind, styles.env_line_kind})
         options += FormatEx(Format(k, QStringLiteral("#")), QStringLiteral("@"));
@@ -124,7 +131,9 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     form.txtTitle = columns(l1, 1, 72).trimmed();
     for (const ValueField& f : kValues)
         form.*f.text = columns(l2, f.firstColumn, 12).trimmed();
-    const auto on = [&](int column) { return columns(l2, column, 1).trimmed() == QLatin1String("1"); };
+    const auto on = [&](int column) {
+        return columns(l2, column, 1).trimmed() == QLatin1String("1");
+    };
     form.chkSin = on(97);
     form.chkCos = on(98);
     form.chkEnv = on(99);

@@ -13,7 +13,8 @@ QString FileType::dialogFilter() const {
 namespace FileTypes {
 
 const FileType& CTF() {
-    static const FileType t{QStringLiteral("CTF File"), QStringLiteral(".CTF"), QStringLiteral("*CTF")};
+    static const FileType t{QStringLiteral("CTF File"), QStringLiteral(".CTF"),
+                            QStringLiteral("*CTF")};
     return t;
 }
 const FileType& Bitmap() {
@@ -58,8 +59,8 @@ QString typeCodeOf(const QString& fileName) {
     const QString suffix = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String(".ctf"))
         return CTF().typeCode;
-    static const char* const pictures[] = {".pct", ".pict", ".bmp", ".png", ".jpg", ".jpeg",
-                                           ".tif", ".tiff", ".gif"};
+    static const char* const pictures[] = {".pct",  ".pict", ".bmp",  ".png", ".jpg",
+                                           ".jpeg", ".tif",  ".tiff", ".gif"};
     for (const char* ext : pictures) {
         if (suffix == QLatin1String(ext))
             return PICT().typeCode;

@@ -1,7 +1,6 @@
 #include "GifWriter.h"
 
 #include <gif_lib.h>
-
 #include <vector>
 
 namespace {
@@ -24,16 +23,19 @@ QString encodeGif(const QImage& image, QByteArray& out) {
         ++bits;
     std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
     for (int i = 0; i < table.size(); ++i)
-        colours[size_t(i)] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
-                                          GifByteType(qBlue(table[i]))};
+        colours[size_t(i)] =
+            GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
+                         GifByteType(qBlue(table[i]))};
 
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendBytes, &error);
     if (!gif)
-        return QStringLiteral("GIF encoder error: %1").arg(QString::fromUtf8(GifErrorString(error)));
+        return QStringLiteral("GIF encoder error: %1")
+            .arg(QString::fromUtf8(GifErrorString(error)));
     ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-    bool ok = map && EGifPutScreenDesc(gif, indexed.width(), indexed.height(), bits, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    bool ok =
+        map && EGifPutScreenDesc(gif, indexed.width(), indexed.height(), bits, 0, map) == GIF_OK &&
+        EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y) {
         auto* line = const_cast<GifByteType*>(indexed.constScanLine(y));
         ok = EGifPutLine(gif, line, indexed.width()) == GIF_OK;

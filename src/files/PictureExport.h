@@ -5,7 +5,16 @@
 #include <QString>
 
 namespace PictureFormat {
-enum Code { None = 0, Png = 150, Jpeg = 151, Wmf = 300, Emf = 301, Bmp = 350, Gif = 402, Tiff = 403 };
+enum Code {
+    None = 0,
+    Png = 150,
+    Jpeg = 151,
+    Wmf = 300,
+    Emf = 301,
+    Bmp = 350,
+    Gif = 402,
+    Tiff = 403
+};
 }
 
 // The extension with its dot: the text from the last "." on; empty without a ".".

@@ -105,7 +105,8 @@ LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize scree
 
     tmpSave(form, out.p);
     if (const QString field = firstNonFiniteInput(out.p); !field.isEmpty()) {
-        out.error = QStringLiteral("%1: can't be drawn: the %2 is not a finite number").arg(path, field);
+        out.error =
+            QStringLiteral("%1: can't be drawn: the %2 is not a finite number").arg(path, field);
         return out;
     }
     out.in.screen = screen;
@@ -117,6 +118,7 @@ LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize scree
     Resizeform(trial, screen);
     trial.buffer = QImage();
     if (!dataHandle(trial, windowContentSize(trial).width()))
-        out.error = QStringLiteral("%1: can't be drawn: the calculation range gives no samples").arg(path);
+        out.error =
+            QStringLiteral("%1: can't be drawn: the calculation range gives no samples").arg(path);
     return out;
 }

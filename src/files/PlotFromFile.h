@@ -10,9 +10,9 @@
 
 struct LoadedPlot {
     QString file;
-    PlotParameters p;  // captured, ready for drawGraph(p, 1, in)
+    PlotParameters p; // captured, ready for drawGraph(p, 1, in)
     DrawInputs in;
-    QString error;     // "FILE: why it can't be drawn", empty on success
+    QString error; // "FILE: why it can't be drawn", empty on success
 };
 
 LoadedPlot plotFromCtfFile(const QString& path, QSize screen);

@@ -3,8 +3,12 @@
 #include "TextFormat.h"
 
 namespace {
-bool blank(const QString& t) { return t.trimmed().isEmpty(); }
-bool zero(const QString& t) { return Val(t) == 0.0; }
+bool blank(const QString& t) {
+    return t.trimmed().isEmpty();
+}
+bool zero(const QString& t) {
+    return Val(t) == 0.0;
+}
 } // namespace
 
 void nullchk(ParameterForm& f, ButtonStates& b, int openGraphs) {

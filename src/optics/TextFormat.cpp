@@ -9,7 +9,9 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Length of the longest prefix of text[from..] that forms a decimal number.
 int numberPrefixLength(const QString& text, int from) {
@@ -52,8 +54,8 @@ QString shortestText(double x, bool isFloat, float xf) {
     if (std::isinf(x))
         return x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     const double ax = std::fabs(x);
-    const auto fmt = (ax >= 1e-7 && ax < 1e16) ? std::chars_format::fixed
-                                                : std::chars_format::scientific;
+    const auto fmt =
+        (ax >= 1e-7 && ax < 1e16) ? std::chars_format::fixed : std::chars_format::scientific;
     char buf[400];
     const auto res = isFloat ? std::to_chars(buf, buf + sizeof buf, xf, fmt)
                              : std::to_chars(buf, buf + sizeof buf, x, fmt);
@@ -62,8 +64,8 @@ QString shortestText(double x, bool isFloat, float xf) {
 
 struct MaskShape {
     bool valid = false;
-    int intZeros = 0;  // "0" places before the point: digits always printed
-    QString frac;      // the mask's characters after the point
+    int intZeros = 0; // "0" places before the point: digits always printed
+    QString frac;     // the mask's characters after the point
 };
 
 MaskShape parseMask(const QString& mask) {
@@ -118,7 +120,8 @@ void roundedDigits(double ax, int decimals, std::string& intDigits, std::string&
 
 double Val(const QString& text) {
     int start = 0;
-    while (start < text.size() && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
+    while (start < text.size() &&
+           (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
         ++start;
     const int len = numberPrefixLength(text, start);
     if (len == 0)
@@ -127,13 +130,18 @@ double Val(const QString& text) {
     return std::strtod(bytes.constData(), nullptr);
 }
 
-QString Str(double x) { return shortestText(x, false, 0.0f); }
+QString Str(double x) {
+    return shortestText(x, false, 0.0f);
+}
 
-QString Str(float x) { return shortestText(double(x), true, x); }
+QString Str(float x) {
+    return shortestText(double(x), true, x);
+}
 
 QString Format(double x, const QString& mask) {
     if (!std::isfinite(x))
-        return std::isnan(x) ? QStringLiteral("nan") : (x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"));
+        return std::isnan(x) ? QStringLiteral("nan")
+                             : (x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"));
     const MaskShape shape = parseMask(mask);
     const int decimals = int(shape.frac.size());
     std::string ip, fp;
@@ -179,9 +187,13 @@ QString FormatEx(const QString& text, const QString& mask, bool replaceComma) {
     return out;
 }
 
-QString FormatEx(const QString& text, const QString& mask) { return FormatEx(text, mask, true); }
+QString FormatEx(const QString& text, const QString& mask) {
+    return FormatEx(text, mask, true);
+}
 
-QString FormatEx(const QString& text) { return FormatEx(text, QString(), true); }
+QString FormatEx(const QString& text) {
+    return FormatEx(text, QString(), true);
+}
 
 QString SignificantFiguresMask(double x, int n) {
     if (x == 0.0 || !std::isfinite(x))

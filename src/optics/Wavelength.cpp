@@ -14,7 +14,9 @@ double electronWavelength(double kilovolts, bool angstrom) {
     return angstrom ? inAngstrom : inAngstrom / 10;
 }
 
-QString undefinedWavelengthText() { return QStringLiteral("undefined"); }
+QString undefinedWavelengthText() {
+    return QStringLiteral("undefined");
+}
 
 QString WaveLength(const QString& voltageText, bool angstrom) {
     const double l = electronWavelength(Val(voltageText), angstrom);

@@ -9,7 +9,9 @@
 
 namespace {
 
-QString figures(double v) { return FormatSignificantFigures(v, 4); }
+QString figures(double v) {
+    return FormatSignificantFigures(v, 4);
+}
 
 double envelopeFactor(const PlotParameters& p, size_t i) {
     double f = 1.0;
@@ -44,9 +46,11 @@ QString curveReadout(const PlotParameters& p, QPoint pos) {
                     : QStringLiteral("d = \u221e"));
     const double env = envelopeFactor(p, i);
     if (p.chkSin)
-        lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Sin), figures(p.sinval[i] * env));
+        lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Sin),
+                                               figures(p.sinval[i] * env));
     if (p.chkCos)
-        lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Cos), figures(p.cosval[i] * env));
+        lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Cos),
+                                               figures(p.cosval[i] * env));
     const QString envLabel = legendLabel(p, Series::Envelope);
     if (!envLabel.isEmpty())
         lines << QStringLiteral("%1 = %2").arg(envLabel, figures(env));

@@ -48,12 +48,13 @@ double rawChi(const PlotParameters& source, double k, int sign) {
     convValue(p);
     const double df = sign == 1 ? -p.z : p.z;
     const double u = p.lamda * k;
-    return (2 * p.pai / p.lamda) *
-           ((p.cs5 * 0.16666666666666666) * std::pow(u, 6) + (0.25 * p.cs) * std::pow(u, 4) -
-            (0.5 * df) * std::pow(u, 2));
+    return (2 * p.pai / p.lamda) * ((p.cs5 * 0.16666666666666666) * std::pow(u, 6) +
+                                    (0.25 * p.cs) * std::pow(u, 4) - (0.5 * df) * std::pow(u, 2));
 }
 
-QString number(double v) { return std::isnan(v) ? QStringLiteral("none") : FormatSignificantFigures(v, 5); }
+QString number(double v) {
+    return std::isnan(v) ? QStringLiteral("none") : FormatSignificantFigures(v, 5);
+}
 
 } // namespace
 
@@ -103,10 +104,13 @@ QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
     const double lambda = electronWavelength(p.Acc_volt, p.optAng);
     QString out;
     out += QStringLiteral("wavelength: %1 %2\n").arg(number(lambda), length);
-    out += QStringLiteral("Scherzer defocus: %1 %2\n").arg(number(scherzerDefocus(p, in.defocusSign)), length);
+    out += QStringLiteral("Scherzer defocus: %1 %2\n")
+               .arg(number(scherzerDefocus(p, in.defocusSign)), length);
     const double zero = firstPhaseZero(p, in.defocusSign, kMax);
-    out += QStringLiteral("first zero: %1%2\n").arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
+    out += QStringLiteral("first zero: %1%2\n")
+               .arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
     const double limit = informationLimit(p, in.defocusSign, kMax);
-    out += QStringLiteral("information limit: %1%2\n").arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);
+    out += QStringLiteral("information limit: %1%2\n")
+               .arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);
     return out;
 }

@@ -65,13 +65,27 @@ QPoint stepPanelPosition(const PlotParameters& p) {
     return QPoint(Data_AreaX(p, 0) + 110, Data_AreaY(p, 0) - kStepLabelHeight - kStepButtonHeight);
 }
 
-int plotAreaX(const PlotParameters&, float x) { return toPixel(double(x) + 30); }
-int plotAreaY(const PlotParameters& p, float y) { return toPixel(2.0 * p.Y_marg + double(y)); }
-int T_AreaX(const PlotParameters&, float x) { return toPixel(double(x) + 30); }
-int T_AreaY(const PlotParameters& p, float y) { return toPixel(double(p.Y_marg) + double(y) + 5); }
-int L_AreaX(const PlotParameters& p, float x) { return toPixel(double(p.plotW) + 40 + double(x)); }
-int L_AreaY(const PlotParameters& p, float y) { return toPixel(2.0 * p.Y_marg + double(y)); }
-int Data_AreaX(const PlotParameters& p, float x) { return toPixel(double(p.plotW) + 40 + double(x)); }
+int plotAreaX(const PlotParameters&, float x) {
+    return toPixel(double(x) + 30);
+}
+int plotAreaY(const PlotParameters& p, float y) {
+    return toPixel(2.0 * p.Y_marg + double(y));
+}
+int T_AreaX(const PlotParameters&, float x) {
+    return toPixel(double(x) + 30);
+}
+int T_AreaY(const PlotParameters& p, float y) {
+    return toPixel(double(p.Y_marg) + double(y) + 5);
+}
+int L_AreaX(const PlotParameters& p, float x) {
+    return toPixel(double(p.plotW) + 40 + double(x));
+}
+int L_AreaY(const PlotParameters& p, float y) {
+    return toPixel(2.0 * p.Y_marg + double(y));
+}
+int Data_AreaX(const PlotParameters& p, float x) {
+    return toPixel(double(p.plotW) + 40 + double(x));
+}
 int Data_AreaY(const PlotParameters& p, float y) {
     return toPixel(2.0 * p.Y_marg + double(p.L_H) + double(y));
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-int rowStep(const PlotParameters& p) { return p.WHeight < 200 ? 15 : 20; }
+int rowStep(const PlotParameters& p) {
+    return p.WHeight < 200 ? 15 : 20;
+}
 
 void drawAxisLine(QPainter& g, const PlotParameters& p, int x1, int y1, int x2, int y2) {
     g.drawLine(plotAreaX(p, float(x1)), plotAreaY(p, float(y1)), plotAreaX(p, float(x2)),

@@ -91,4 +91,6 @@ int PreferenceModel::widthNumber(const QString& text) {
     return 0;
 }
 
-int PreferenceModel::ColorToInt(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
+int PreferenceModel::ColorToInt(const QColor& c) {
+    return c.red() + 256 * c.green() + 65536 * c.blue();
+}

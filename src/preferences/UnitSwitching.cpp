@@ -27,7 +27,8 @@ namespace {
 
 using Convert = float (*)(const QString&, const QString&);
 
-void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const char* down, const char* up) {
+void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const char* down,
+                const char* up) {
     const QString length = toNm ? QStringLiteral("nm") : QStringLiteral("Angstrom");
     const QString perLength = QLatin1Char('/') + length;
     f.lblDefocSU = length;
@@ -46,13 +47,19 @@ void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const ch
         f.txtBeam = Str(convert(f.txtBeam, reciprocalOp));
 }
 
-bool wavelengthKnown(const ParameterForm& f) { return Val(f.lblWaveLength) != 0; }
+bool wavelengthKnown(const ParameterForm& f) {
+    return Val(f.lblWaveLength) != 0;
+}
 
 } // namespace
 
-void ALL_Angtonm(ParameterForm& f, int flag) { convertAll(f, flag, true, Ang_to_nm, "/", "*"); }
+void ALL_Angtonm(ParameterForm& f, int flag) {
+    convertAll(f, flag, true, Ang_to_nm, "/", "*");
+}
 
-void ALL_nmtoAng(ParameterForm& f, int flag) { convertAll(f, flag, false, nm_to_Ang, "*", "/"); }
+void ALL_nmtoAng(ParameterForm& f, int flag) {
+    convertAll(f, flag, false, nm_to_Ang, "*", "/");
+}
 
 void Ang_nm_tomrad(ParameterForm& f, const QString& beamText, const QString& waveText) {
     f.lblBeamU = QStringLiteral("mrad");

@@ -19,7 +19,8 @@ void ALL_nmtoAng(ParameterForm& form, int flag);
 // The beam convergence from a reciprocal length to mrad, and from mrad to a reciprocal length
 // (target 1: /Angstrom, 0: /nm), using the texts as they are at the call.
 void Ang_nm_tomrad(ParameterForm& form, const QString& beamText, const QString& waveText);
-void mradto_Ang_nm(ParameterForm& form, int target, const QString& beamText, const QString& waveText);
+void mradto_Ang_nm(ParameterForm& form, int target, const QString& beamText,
+                   const QString& waveText);
 
 // One value from an Angstrom-based unit to the nm-based one and back, in single precision;
 // operator "/" divides by 10 (else multiplies) for Ang_to_nm, "*" multiplies for nm_to_Ang.

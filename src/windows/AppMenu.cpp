@@ -78,7 +78,9 @@ void AppMenu::addHandler(const QString& item, Handler handler) {
     m_handlers.insert(item.toLower(), std::move(handler));
 }
 
-void AppMenu::setEnabled(const QString& item, bool enabled) { m_enabled.insert(item.toLower(), enabled); }
+void AppMenu::setEnabled(const QString& item, bool enabled) {
+    m_enabled.insert(item.toLower(), enabled);
+}
 
 void AppMenu::trigger(const QString& item) const {
     const QString key = item.toLower();

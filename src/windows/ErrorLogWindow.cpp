@@ -71,9 +71,13 @@ void ErrorLogWindow::poll() {
     m_wheel->hide();
 }
 
-bool ErrorLogWindow::informationArrived() const { return !m_timer->isActive(); }
+bool ErrorLogWindow::informationArrived() const {
+    return !m_timer->isActive();
+}
 
-QString ErrorLogWindow::logText() const { return m_efLog->toPlainText(); }
+QString ErrorLogWindow::logText() const {
+    return m_efLog->toPlainText();
+}
 
 void ErrorLogWindow::ShowModal(const ErrorReport& report) {
     if (!report.valid) {

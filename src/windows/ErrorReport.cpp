@@ -1,9 +1,8 @@
 #include "ErrorReport.h"
 
+#include <cstdlib>
 #include <cxxabi.h>
 #include <execinfo.h>
-
-#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -43,7 +42,9 @@ ErrorReport ErrorReport::fromException(const std::exception& e) {
     return r;
 }
 
-ErrorReport ErrorReport::unknown() { return ErrorReport(); }
+ErrorReport ErrorReport::unknown() {
+    return ErrorReport();
+}
 
 QString ErrorReport::text() const {
     const QString t = className + QLatin1Char('\n');
@@ -53,8 +54,8 @@ QString ErrorReport::text() const {
         if (!message.isEmpty())
             d = QStringLiteral("Description: ") + message + QLatin1Char('\n');
         for (int i = 0; i < stack.size(); ++i)
-            s += (QStringLiteral("   ") + QString::number(i)).right(4) + QLatin1Char(' ') + stack[i] +
-                 QLatin1Char('\n');
+            s += (QStringLiteral("   ") + QString::number(i)).right(4) + QLatin1Char(' ') +
+                 stack[i] + QLatin1Char('\n');
     }
     return QStringLiteral("  Exception: ") + t + d + QStringLiteral("      Stack: \n") + s;
 }

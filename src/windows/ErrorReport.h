@@ -18,8 +18,8 @@ private:
 };
 
 struct ErrorReport {
-    bool valid = false;     // false: nothing was caught ("unknown exception!")
-    bool runtime = false;   // a RuntimeFailure: message and stack are reported
+    bool valid = false;   // false: nothing was caught ("unknown exception!")
+    bool runtime = false; // a RuntimeFailure: message and stack are reported
     QString className;
     QString message;
     QStringList stack;

@@ -19,8 +19,8 @@ QString exportPictureTo(const QImage& picture, const QString& path,
 bool ExportPicture(QWidget* parent, const QImage& picture, const QString& suggestedName,
                    const QString& folder, const QHash<QString, ExtraWriter>& extraWriters) {
     QStringList filters;
-    for (const FileType* t : {&FileTypes::PNG(), &FileTypes::JPEG(), &FileTypes::TIFF(),
-                              &FileTypes::PICT()})
+    for (const FileType* t :
+         {&FileTypes::PNG(), &FileTypes::JPEG(), &FileTypes::TIFF(), &FileTypes::PICT()})
         filters << t->dialogFilter();
     for (const FileType* t : {&FileTypes::SVG(), &FileTypes::PDF(), &FileTypes::CSV()}) {
         if (extraWriters.contains(t->extension))
@@ -29,8 +29,9 @@ bool ExportPicture(QWidget* parent, const QImage& picture, const QString& sugges
     QString name = suggestedName;
     if (GetExtension(name).isEmpty())
         name += FileTypes::PNG().extension;
-    const QString start =
-        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder;
+    const QString start = folder.isEmpty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                              : folder;
     const QString path = askSaveFile(parent, QStringLiteral("Save Picture"), start, name, filters);
     if (path.isEmpty())
         return false;

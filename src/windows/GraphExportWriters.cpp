@@ -15,8 +15,11 @@ QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
         return in;
     };
     QHash<QString, ExtraWriter> writers;
-    writers.insert(QStringLiteral(".svg"), [g, inputs](const QString& path) { return writeSvg(g->P, inputs(), path); });
-    writers.insert(QStringLiteral(".pdf"), [g, inputs](const QString& path) { return writePdf(g->P, inputs(), path); });
-    writers.insert(QStringLiteral(".csv"), [g, inputs](const QString& path) { return writeCsv(g->P, inputs(), path); });
+    writers.insert(QStringLiteral(".svg"),
+                   [g, inputs](const QString& path) { return writeSvg(g->P, inputs(), path); });
+    writers.insert(QStringLiteral(".pdf"),
+                   [g, inputs](const QString& path) { return writePdf(g->P, inputs(), path); });
+    writers.insert(QStringLiteral(".csv"),
+                   [g, inputs](const QString& path) { return writeCsv(g->P, inputs(), path); });
     return writers;
 }

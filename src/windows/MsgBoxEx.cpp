@@ -15,12 +15,9 @@ struct ButtonSet {
 };
 
 const ButtonSet kSets[] = {
-    {nullptr, nullptr, nullptr, 1, 0, 0},
-    {nullptr, nullptr, "Cancel", 1, 0, 2},
-    {"&Abort", "&Retry", "&Ignore", 3, 4, 5},
-    {"&Yes", "&No", "Cancel", 6, 7, 2},
-    {"&Yes", "&No", nullptr, 6, 7, 0},
-    {"&Retry", nullptr, "Cancel", 4, 0, 2},
+    {nullptr, nullptr, nullptr, 1, 0, 0},        {nullptr, nullptr, "Cancel", 1, 0, 2},
+    {"&Abort", "&Retry", "&Ignore", 3, 4, 5},    {"&Yes", "&No", "Cancel", 6, 7, 2},
+    {"&Yes", "&No", nullptr, 6, 7, 0},           {"&Retry", nullptr, "Cancel", 4, 0, 2},
     {"&Save", "&Don't Save", "Cancel", 6, 7, 2},
 };
 
@@ -52,14 +49,15 @@ int MsgBoxEx(const QString& message, const QString& explanation, int style, QWid
     const int setCode = style & 15;
     const ButtonSet& set = kSets[setCode <= 6 ? setCode : 0];
 
-    QAbstractButton* action = set.action
-                                  ? box.addButton(QString::fromUtf8(set.action), QMessageBox::AcceptRole)
-                                  : box.addButton(QMessageBox::Ok);
-    QAbstractButton* alternate =
-        set.alternate ? box.addButton(QString::fromUtf8(set.alternate), QMessageBox::DestructiveRole)
-                      : nullptr;
+    QAbstractButton* action =
+        set.action ? box.addButton(QString::fromUtf8(set.action), QMessageBox::AcceptRole)
+                   : box.addButton(QMessageBox::Ok);
+    QAbstractButton* alternate = set.alternate ? box.addButton(QString::fromUtf8(set.alternate),
+                                                               QMessageBox::DestructiveRole)
+                                               : nullptr;
     QAbstractButton* cancel =
-        set.cancel ? box.addButton(QString::fromUtf8(set.cancel), QMessageBox::RejectRole) : nullptr;
+        set.cancel ? box.addButton(QString::fromUtf8(set.cancel), QMessageBox::RejectRole)
+                   : nullptr;
     box.setDefaultButton(qobject_cast<QPushButton*>(action));
     if (cancel)
         box.setEscapeButton(cancel);
@@ -89,8 +87,10 @@ int SaveChangesDialog(QWidget* window, const QString& name) {
                     window);
 }
 
-void showMessage(QWidget* parent, const QString& text) {
+void showMessage(QWidget* parent, const QString& text, bool note) {
     QMessageBox box(parent);
+    if (note)
+        box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QStringLiteral("Aberly"));
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);

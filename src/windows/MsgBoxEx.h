@@ -15,5 +15,6 @@ int MsgBoxEx(const QString& message, const QString& explanation, int style, QWid
 // Cancel (2), modal to the window.
 int SaveChangesDialog(QWidget* window, const QString& name);
 
-// A plain message with one OK button, modal to parent (or the application).
-void showMessage(QWidget* parent, const QString& text);
+// A plain message with one OK button, modal to parent (or the application); note: with the
+// note icon, as the size checks' alerts have.
+void showMessage(QWidget* parent, const QString& text, bool note = false);

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-SpinningWheel::SpinningWheel(QWidget* parent) : QWidget(parent) { startTimer(80); }
+SpinningWheel::SpinningWheel(QWidget* parent) : QWidget(parent) {
+    startTimer(80);
+}
 
 void SpinningWheel::timerEvent(QTimerEvent*) {
     m_step = (m_step + 1) % 12;

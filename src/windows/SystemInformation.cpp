@@ -25,10 +25,12 @@ QString exec(const QString& program, const QStringList& arguments) {
 }
 
 QString GetUname() {
-    QString text = QStringLiteral("Aberly ") + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    QString text =
+        QStringLiteral("Aberly ") + QCoreApplication::applicationVersion() + QLatin1Char('\n');
     const QString os = QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion();
-    text += os.trimmed().isEmpty() ? QStringLiteral("Mac OS (unknown)\n")
-                                   : QStringLiteral("Mac OS (") + os.trimmed() + QStringLiteral(")\n");
+    text += os.trimmed().isEmpty()
+                ? QStringLiteral("Mac OS (unknown)\n")
+                : QStringLiteral("Mac OS (") + os.trimmed() + QStringLiteral(")\n");
     const QString lang = qEnvironmentVariable("LANG");
     if (!lang.isEmpty())
         text += QStringLiteral("LANG: ") + lang + QLatin1Char('\n');

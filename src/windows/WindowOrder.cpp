@@ -8,7 +8,9 @@ WindowOrder& WindowOrder::instance() {
     return *order;
 }
 
-WindowOrder::WindowOrder() : QObject(qApp) { qApp->installEventFilter(this); }
+WindowOrder::WindowOrder() : QObject(qApp) {
+    qApp->installEventFilter(this);
+}
 
 bool WindowOrder::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {

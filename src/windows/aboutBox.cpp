@@ -34,7 +34,8 @@ private:
     QPixmap m_logo;
 };
 
-QLabel* text(QWidget* parent, const char* name, const QString& t, QRect r, Qt::Alignment a, int px) {
+QLabel* text(QWidget* parent, const char* name, const QString& t, QRect r, Qt::Alignment a,
+             int px) {
     auto* l = new QLabel(t, parent);
     l->setObjectName(QString::fromUtf8(name));
     l->setGeometry(r);
@@ -70,7 +71,8 @@ aboutBox::aboutBox(QWidget* parent) : QDialog(parent) {
     auto* logo = new LogoCanvas(this);
     logo->setObjectName(QStringLiteral("Canvas1"));
     logo->setGeometry(12, 12, 205, 60);
-    text(this, "StaticText1", QStringLiteral("Aberly"), {222, 8, 128, 32}, Qt::AlignRight | Qt::AlignVCenter, 26);
+    text(this, "StaticText1", QStringLiteral("Aberly"), {222, 8, 128, 32},
+         Qt::AlignRight | Qt::AlignVCenter, 26);
     text(this, "ShortVersion", QCoreApplication::applicationVersion(), {250, 50, 100, 18},
          Qt::AlignRight | Qt::AlignVCenter, 12);
     auto* tail = text(this, "LongVersion", longVersionTail(longVersion()), {200, 80, 150, 48},

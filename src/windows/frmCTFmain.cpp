@@ -42,8 +42,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, b
     return l;
 }
 
-template <typename Field>
-Field* field(QWidget* parent, const char* name, QRect r) {
+template <typename Field> Field* field(QWidget* parent, const char* name, QRect r) {
     auto* f = new Field(parent);
     f->setObjectName(QString::fromUtf8(name));
     f->setGeometry(r);
@@ -65,8 +64,8 @@ QGroupBox* group(QWidget* parent, const char* name, const QString& title, QRect 
 }
 
 bool isDefaultFileName(const QString& path) {
-    return QFileInfo(path).fileName().compare(QStringLiteral("default") + FileTypes::CTF().extension,
-                                              Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).fileName().compare(
+               QStringLiteral("default") + FileTypes::CTF().extension, Qt::CaseInsensitive) == 0;
 }
 
 bool CheckExt(const QString& name, const QString& extension) {
@@ -116,10 +115,12 @@ void frmCTFmain::buildControls() {
     txtTitle->setMaxLength(72);
 
     group(c, "Frame1", QStringLiteral("Optical Parameters"), {12, 40, 386, 208});
-    label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 220, 20}, false);
+    label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 220, 20},
+          false);
     txtSph = field<NumEditField>(c, "txtSph", {239, 60, 58, 20});
     label(c, "lblSphU", QStringLiteral("mm"), {302, 60, 64, 20}, true);
-    label(c, "lblFifthSphAbe", QStringLiteral("Fifth order Spherical aberration (C5):"), {14, 84, 220, 20}, false);
+    label(c, "lblFifthSphAbe", QStringLiteral("Fifth order Spherical aberration (C5):"),
+          {14, 84, 220, 20}, false);
     txtFifthSphAbe = field<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
     txtFifthSphAbe->setText(QStringLiteral("0"));
     label(c, "lblFifthSphAbeUnit", QStringLiteral("mm"), {302, 82, 64, 20}, true);
@@ -137,7 +138,8 @@ void frmCTFmain::buildControls() {
     label(c, "lblAccU", QStringLiteral("kV"), {302, 192, 64, 20}, true);
     label(c, "lblWaveLabel", QStringLiteral("Wave length:"), {40, 220, 192, 20}, false);
     lblWaveLength = label(c, "lblWaveLength", QString(), {239, 220, 66, 20}, true);
-    lblWaveLengthU = label(c, "lblWaveLengthU", QStringLiteral("Angstrom"), {306, 220, 80, 20}, true);
+    lblWaveLengthU =
+        label(c, "lblWaveLengthU", QStringLiteral("Angstrom"), {306, 220, 80, 20}, true);
 
     group(c, "Frame3", QStringLiteral("Graph selection"), {12, 260, 215, 164});
     chkSin = check(c, "chkSin", QStringLiteral("Phase CTF (sin)"), {24, 280, 196, 20});
@@ -169,9 +171,9 @@ void frmCTFmain::buildControls() {
         b->setEnabled(false);
     }
 
-    QWidget* order[] = {txtTitle, txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam,
-                        txtAcc, chkSin, chkCos, chkEnv, chkEf, chkEs, txtAper, txtHeight,
-                        txtWidth, cmdDraw, cmdRedraw};
+    QWidget* order[] = {txtTitle, txtSph,    txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam,
+                        txtAcc,   chkSin,    chkCos,         chkEnv,    chkEf,     chkEs,
+                        txtAper,  txtHeight, txtWidth,       cmdDraw,   cmdRedraw};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -211,9 +213,8 @@ void frmCTFmain::buildMenu() {
         OpenDataFile();
     });
     m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
-    m_menu.addHandler(QStringLiteral("FileSave"), [this] {
-        SaveDataFile(m_view.at(m_frmNumber)->SavedData, m_frmNumber);
-    });
+    m_menu.addHandler(QStringLiteral("FileSave"),
+                      [this] { SaveDataFile(m_view.at(m_frmNumber)->SavedData, m_frmNumber); });
     m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { SaveDataFile(false, m_frmNumber); });
     m_menu.install(this);
 }
@@ -323,7 +324,8 @@ void frmCTFmain::runChecks(bool selectFirst) {
 }
 
 void frmCTFmain::onVoltageChanged() {
-    lblWaveLength->setText(WaveLength(txtAcc->text(), lblDefocSU->text() == QLatin1String("Angstrom")));
+    lblWaveLength->setText(
+        WaveLength(txtAcc->text(), lblDefocSU->text() == QLatin1String("Angstrom")));
     runChecks(false);
 }
 
@@ -350,7 +352,8 @@ bool frmCTFmain::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, f, [f] { f->selectAll(); });
     if (f && event->type() == QEvent::FocusOut && !m_inSizeCheck) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool leftField = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        const bool leftField =
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         if (leftField && f == txtHeight)
             QTimer::singleShot(0, this, [this] { wsizechk_height(); });
         else if (leftField && f == txtWidth)
@@ -362,12 +365,12 @@ bool frmCTFmain::eventFilter(QObject* watched, QEvent* event) {
 void frmCTFmain::wsizechk_height() {
     m_inSizeCheck = true;
     if (Val(txtHeight->text()) < 150) {
-        showMessage(this, QStringLiteral("Minimum height is 150 pixel"));
+        showMessage(this, QStringLiteral("Minimum height is 150 pixel"), true);
         txtHeight->setText(QStringLiteral("150"));
     }
     const int hMax = int(std::floor((screenSize().height() - 85) / 1.15));
     if (Val(txtHeight->text()) > hMax) {
-        showMessage(this, QStringLiteral("Maximum height is %1 pixel").arg(hMax));
+        showMessage(this, QStringLiteral("Maximum height is %1 pixel").arg(hMax), true);
         txtHeight->setText(QString::number(hMax));
     }
     m_inSizeCheck = false;
@@ -376,12 +379,12 @@ void frmCTFmain::wsizechk_height() {
 void frmCTFmain::wsizechk_width() {
     m_inSizeCheck = true;
     if (Val(txtWidth->text()) < 200) {
-        showMessage(this, QStringLiteral("Minimum width is 200 pixel"));
+        showMessage(this, QStringLiteral("Minimum width is 200 pixel"), true);
         txtWidth->setText(QStringLiteral("200"));
     }
     const int wMax = screenSize().width() - 169;
     if (Val(txtWidth->text()) > wMax) {
-        showMessage(this, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
+        showMessage(this, QStringLiteral("Maximum width is %1 pixel").arg(wMax), true);
         txtWidth->setText(QString::number(wMax));
     }
     m_inSizeCheck = false;
@@ -392,11 +395,17 @@ void frmCTFmain::Wsizechk() {
     wsizechk_height();
 }
 
-double frmCTFmain::GetDefocusValue() const { return Val(txtDefocV->text()); }
+double frmCTFmain::GetDefocusValue() const {
+    return Val(txtDefocV->text());
+}
 
-void frmCTFmain::SetDefocusValue(double value) { txtDefocV->setText(Str(value)); }
+void frmCTFmain::SetDefocusValue(double value) {
+    txtDefocV->setText(Str(value));
+}
 
-void frmCTFmain::InvertDefocusValue() { SetDefocusValue(-GetDefocusValue()); }
+void frmCTFmain::InvertDefocusValue() {
+    SetDefocusValue(-GetDefocusValue());
+}
 
 void frmCTFmain::drawCommand(bool redraw) {
     QPushButton* button = redraw ? cmdRedraw : cmdDraw;
@@ -451,7 +460,8 @@ bool frmCTFmain::drawableValues(frmOrigin* graph) {
     const QString field = firstNonFiniteInput(graph->P);
     if (field.isEmpty())
         return true;
-    showMessage(this, QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
+    showMessage(this,
+                QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
     return false;
 }
 
@@ -498,11 +508,13 @@ void frmCTFmain::graphClosed(frmOrigin* graph) {
     m_view.shiftdown_frmnumber(graph->MeNumber);
     activateWindow();
     if (cntfrm() == 0) {
-        const QString defaultFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
+        const QString defaultFile =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
         QFile f(defaultFile);
         if (QFileInfo(defaultFile).isFile() && f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             ParameterForm form = this->form();
-            const CtfDisplaySettings s = LoadData(QString::fromUtf8(f.read(kMaxParameterFileRead)), form);
+            const CtfDisplaySettings s =
+                LoadData(QString::fromUtf8(f.read(kMaxParameterFileRead)), form);
             frmOrigin* place0 = m_view.at(0);
             place0->P.optAng = s.optAng;
             place0->P.optNm = s.optNm;
@@ -598,7 +610,8 @@ void frmCTFmain::setTiedFile(const QString& path) {
 bool frmCTFmain::OpenDataFile(const QString& chosen) {
     QString path = chosen;
     if (path.isEmpty()) {
-        path = askOpenFile(this, QStringLiteral("Open"), m_dataFolder, {FileTypes::CTF().dialogFilter()});
+        path = askOpenFile(this, QStringLiteral("Open"), m_dataFolder,
+                           {FileTypes::CTF().dialogFilter()});
         if (path.isEmpty())
             return false;
     }
@@ -636,8 +649,9 @@ bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
     QSaveFile file(path);
     const QByteArray bytes = result.text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        showMessage(this, QStringLiteral("\"%1\" could not be saved: %2. The file was left as it was.")
-                              .arg(QFileInfo(path).fileName(), file.errorString()));
+        showMessage(this,
+                    QStringLiteral("\"%1\" could not be saved: %2. The file was left as it was.")
+                        .arg(QFileInfo(path).fileName(), file.errorString()));
         return false;
     }
     return true;

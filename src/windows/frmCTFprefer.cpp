@@ -43,8 +43,7 @@ private:
 
 namespace {
 
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect r) {
+template <typename W> W* place(QWidget* parent, const char* name, QRect r) {
     auto* w = new W(parent);
     w->setObjectName(QString::fromUtf8(name));
     w->setGeometry(r);
@@ -70,7 +69,8 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     resize(240, 354);
     setMinimumSize(240, 354);
 
-    place<QGroupBox>(this, "Frame3", {12, 12, 216, 108})->setTitle(QStringLiteral(" Line property"));
+    place<QGroupBox>(this, "Frame3", {12, 12, 216, 108})
+        ->setTitle(QStringLiteral(" Line property"));
     rightLabel(this, "Label1", QStringLiteral("Line:"), {20, 34, 44, 20});
     m_cboSeries = place<QComboBox>(this, "cboSeries", {68, 32, 128, 22});
     rightLabel(this, "Label2", QStringLiteral("Color:"), {20, 60, 44, 20});
@@ -92,7 +92,8 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     units->addButton(m_optAng);
     units->addButton(m_optNm);
 
-    place<QGroupBox>(this, "frameDefSign", {12, 248, 216, 52})->setTitle(QStringLiteral("Defocus sign(underfocus)"));
+    place<QGroupBox>(this, "frameDefSign", {12, 248, 216, 52})
+        ->setTitle(QStringLiteral("Defocus sign(underfocus)"));
     m_plus = place<QRadioButton>(this, "radioDefSign0", {33, 271, 66, 20});
     m_plus->setText(QStringLiteral("plus"));
     m_minus = place<QRadioButton>(this, "radioDefSign1", {105, 271, 81, 20});
@@ -115,8 +116,10 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
 
     // Opening sequence.
     m_loading = true;
-    m_cboWidth->addItems({QStringLiteral("1 point"), QStringLiteral("2 point"), QStringLiteral("3 point")});
-    m_cboSeries->addItems({QStringLiteral("sin"), QStringLiteral("cos"), QStringLiteral("Envelope")});
+    m_cboWidth->addItems(
+        {QStringLiteral("1 point"), QStringLiteral("2 point"), QStringLiteral("3 point")});
+    m_cboSeries->addItems(
+        {QStringLiteral("sin"), QStringLiteral("cos"), QStringLiteral("Envelope")});
     m_cboSeries->setCurrentIndex(0);
     m_model.Load_Prefer_Data(m_main->form(), m_main->View().at(0)->P.styles);
     writeControls();

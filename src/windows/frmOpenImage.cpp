@@ -27,7 +27,9 @@ frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     resize(292, 199);
 }
 
-const QImage& frmOpenImage::picture() const { return m_pic->backdrop(); }
+const QImage& frmOpenImage::picture() const {
+    return m_pic->backdrop();
+}
 
 void frmOpenImage::CreateImagefrm(const QImage& picture) {
     m_pic->setBackdrop(picture);
@@ -36,12 +38,14 @@ void frmOpenImage::CreateImagefrm(const QImage& picture) {
     show();
 }
 
-frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen, const QString& folder) {
+frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,
+                                      const QString& folder) {
     QString path = chosen;
     if (path.isEmpty()) {
-        path = askOpenFile(parent, QStringLiteral("Open Picture"), folder,
-                           {FileTypes::Bitmap().dialogFilter(),
-                            QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif)")});
+        path =
+            askOpenFile(parent, QStringLiteral("Open Picture"), folder,
+                        {FileTypes::Bitmap().dialogFilter(),
+                         QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif)")});
         if (path.isEmpty())
             return nullptr;
     }

@@ -3,10 +3,10 @@
 #include "CurveReadout.h"
 #include "ExportPicture.h"
 #include "FileTypes.h"
+#include "GraphExportWriters.h"
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
 #include "PlotCanvas.h"
-#include "GraphExportWriters.h"
 #include "PlotRenderer.h"
 #include "Printing.h"
 #include "TextFormat.h"
@@ -111,7 +111,8 @@ void frmOrigin::buildStepPanel() {
     for (int row = 0; row < kStepRows; ++row) {
         const StepRow& r = kRows[row];
         auto* up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"), QPoint(7, r.top));
-        auto* down = stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"), QPoint(28, r.top));
+        auto* down =
+            stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"), QPoint(28, r.top));
         auto* field = new NumEditField(page);
         field->setObjectName(QString::fromUtf8(r.field));
         field->setText(QString::fromUtf8(r.initial));
@@ -124,8 +125,8 @@ void frmOrigin::buildStepPanel() {
 }
 
 void frmOrigin::buildMenu() {
-    for (const char* off : {"FileOpen", "FileLoadImage", "EditCut", "EditPaste", "EditClear",
-                            "EditPreferences"})
+    for (const char* off :
+         {"FileOpen", "FileLoadImage", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
     m_menu.addHandler(QStringLiteral("FileSave"), [this] { Savegraph(); });
@@ -149,12 +150,15 @@ bool frmOrigin::drawGraph(int a) {
     m_canvas->setGeometry(QRect(QPoint(0, 0), content));
     m_canvas->setBackdrop(P.buffer);
     placeStepPanel();
-    setFixedSize(content.width(), content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
+    setFixedSize(content.width(),
+                 content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
     setWindowTitle(out.windowTitle);
     return true;
 }
 
-void frmOrigin::placeStepPanel() { m_panel->move(stepPanelPosition(P)); }
+void frmOrigin::placeStepPanel() {
+    m_panel->move(stepPanelPosition(P));
+}
 
 void frmOrigin::step(int row, int direction) {
     const double s = Val(m_stepFields[row]->text());
@@ -171,11 +175,14 @@ void frmOrigin::UpdateGraph() {
 }
 
 void frmOrigin::Savegraph() {
-    if (ExportPicture(this, picture(), windowTitle(), m_main->dataFolder(), graphExtraWriters(*this)))
+    if (ExportPicture(this, picture(), windowTitle(), m_main->dataFolder(),
+                      graphExtraWriters(*this)))
         SetModified(false);
 }
 
-void frmOrigin::copyToClipboard() { QGuiApplication::clipboard()->setImage(picture()); }
+void frmOrigin::copyToClipboard() {
+    QGuiApplication::clipboard()->setImage(picture());
+}
 
 void frmOrigin::showReadout(QPoint position) {
     const QString text = curveReadout(P, position);
