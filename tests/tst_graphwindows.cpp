@@ -531,7 +531,8 @@ void TestGraphWindows::failedInPlaceSaveKeepsTheOldFile() {
     });
     said.clear();
     m_main->SaveDataFile(false, 0);
-    QVERIFY(said.contains(QLatin1String("could not be saved")));
+    QVERIFY(said.contains(QLatin1String("lens.CTF")) &&
+            said.contains(QLatin1String("left as it was")));
     QVERIFY(!QFileInfo::exists(lost));
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(m_main->projectFile(), path); // still tied to the file that was saved

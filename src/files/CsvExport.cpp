@@ -1,10 +1,8 @@
 #include "CsvExport.h"
 
 #include "CtfCurves.h"
+#include "SafeWrite.h"
 #include "TextFormat.h"
-
-#include <QFileInfo>
-#include <QSaveFile>
 
 QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
     PlotParameters p = source;
@@ -30,13 +28,5 @@ QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& p
     const QString text = samplesCsv(p, in);
     if (text.isEmpty())
         return QStringLiteral("These values give no samples to write.");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return QStringLiteral("\"%1\" can't be written: %2")
-            .arg(QFileInfo(path).fileName(), file.errorString());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("\"%1\" could not be saved: %2")
-            .arg(QFileInfo(path).fileName(), file.errorString());
-    return QString();
+    return writeFileSafely(path, text.toUtf8());
 }

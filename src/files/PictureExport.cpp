@@ -1,11 +1,10 @@
 #include "PictureExport.h"
 
 #include "GifWriter.h"
+#include "SafeWrite.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 QString GetExtension(const QString& fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -72,12 +71,5 @@ QString writePicture(const QImage& image, const QString& path, int formatCode) {
     const QString error = encode(image, formatCode, bytes);
     if (!error.isEmpty())
         return error;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("\"%1\" can't be written: %2")
-            .arg(QFileInfo(path).fileName(), file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("\"%1\" could not be saved: %2")
-            .arg(QFileInfo(path).fileName(), file.errorString());
-    return QString();
+    return writeFileSafely(path, bytes);
 }

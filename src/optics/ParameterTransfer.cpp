@@ -17,6 +17,40 @@ int32_t toInt32(double v) {
     return int32_t(r);
 }
 
+namespace {
+
+// The five values that depend on the unit setting.
+struct UnitValues {
+    double defocus, spread, aperture, wavelength, beam;
+};
+
+// Converts between two unit settings through CTFPreferences, in its calling order: the
+// wavelength is stored before the beam convergence, which is converted through it.
+UnitValues convertUnits(const UnitValues& v, UnitSetting from, UnitSetting to) {
+    CTFPreferences c;
+    c.Unit = from.angstrom ? 1 : 0;
+    c.BeamConvergenceInMrad = from.mrad;
+    c.setDefocus(v.defocus);
+    c.setDefocusSpread(v.spread);
+    c.setAperture(v.aperture);
+    c.setWavelength(v.wavelength);
+    c.setBeamConvergence(v.beam);
+    c.Unit = to.angstrom ? 1 : 0;
+    c.BeamConvergenceInMrad = to.mrad;
+    return UnitValues{c.Defocus(), c.DefocusSpread(), c.Aperture(), c.Wavelength(),
+                      c.BeamConvergence()};
+}
+
+UnitSetting unitsOf(const PlotParameters& rec) {
+    return UnitSetting{rec.optAng, rec.chkmrad};
+}
+
+UnitValues valuesOf(const PlotParameters& rec) {
+    return UnitValues{rec.Def_value, rec.Def_spread, rec.Cal_range, rec.WaveLength, rec.Beam_conv};
+}
+
+} // namespace
+
 void tmpSave(ParameterForm& form, PlotParameters& rec) {
     const UnitSetting units = form.units();
     rec.graphTitle = form.txtTitle;
@@ -37,21 +71,12 @@ void tmpSave(ParameterForm& form, PlotParameters& rec) {
     rec.chkEs = form.chkEs;
 
     if (rec.isReDraw) {
-        CTFPreferences c;
-        c.Unit = units.angstrom ? 1 : 0;
-        c.BeamConvergenceInMrad = units.mrad;
-        c.setDefocus(rec.Def_value);
-        c.setDefocusSpread(rec.Def_spread);
-        c.setAperture(rec.Cal_range);
-        c.setWavelength(rec.WaveLength);
-        c.setBeamConvergence(rec.Beam_conv);
-        c.Unit = rec.optAng ? 1 : 0;
-        c.BeamConvergenceInMrad = rec.chkmrad;
-        rec.Def_value = c.Defocus();
-        rec.Def_spread = c.DefocusSpread();
-        rec.Cal_range = c.Aperture();
-        rec.WaveLength = c.Wavelength();
-        rec.Beam_conv = c.BeamConvergence();
+        const UnitValues v = convertUnits(valuesOf(rec), units, unitsOf(rec));
+        rec.Def_value = v.defocus;
+        rec.Def_spread = v.spread;
+        rec.Cal_range = v.aperture;
+        rec.WaveLength = v.wavelength;
+        rec.Beam_conv = v.beam;
         return;
     }
     if (!form.chkEnvEnabled) {
@@ -79,21 +104,11 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     form.chkEs = rec.chkEs;
     form.chkEnv = rec.chkEnv;
 
-    CTFPreferences c;
-    c.Unit = rec.optAng ? 1 : 0;
-    c.BeamConvergenceInMrad = rec.chkmrad;
-    c.setDefocus(rec.Def_value);
-    c.setDefocusSpread(rec.Def_spread);
-    c.setAperture(rec.Cal_range);
-    c.setWavelength(rec.WaveLength);
-    c.setBeamConvergence(rec.Beam_conv);
-    c.Unit = units.angstrom ? 1 : 0;
-    c.BeamConvergenceInMrad = units.mrad;
-
-    form.txtDefocV = FormatSignificantFigures(c.Defocus(), 8);
-    form.txtDefocS = Str(c.DefocusSpread());
-    form.txtAper = Str(c.Aperture());
-    form.lblWaveLength = Str(c.Wavelength());
-    form.txtBeam = Str(c.BeamConvergence());
+    const UnitValues v = convertUnits(valuesOf(rec), unitsOf(rec), units);
+    form.txtDefocV = FormatSignificantFigures(v.defocus, 8);
+    form.txtDefocS = Str(v.spread);
+    form.txtAper = Str(v.aperture);
+    form.lblWaveLength = Str(v.wavelength);
+    form.txtBeam = Str(v.beam);
     form.windowTitle = rec.frmCaption + QStringLiteral("-CTF");
 }

@@ -1,12 +1,12 @@
 #include "VectorExport.h"
 
+#include "SafeWrite.h"
+
 #include <QBuffer>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace {
@@ -20,17 +20,6 @@ PlotParameters prepared(const PlotParameters& source, const DrawInputs& in, QStr
     if (p.plotW <= 0)
         error = QStringLiteral("The plot has no size.");
     return p;
-}
-
-QString saveBytes(const QByteArray& bytes, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("\"%1\" can't be written: %2")
-            .arg(QFileInfo(path).fileName(), file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("\"%1\" could not be saved: %2")
-            .arg(QFileInfo(path).fileName(), file.errorString());
-    return QString();
 }
 
 } // namespace
@@ -54,7 +43,7 @@ QString writeSvg(const PlotParameters& source, const DrawInputs& in, const QStri
     g.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     paintPlot(g, p, in);
     g.end();
-    return saveBytes(bytes, path);
+    return writeFileSafely(path, bytes);
 }
 
 QString writePdf(const PlotParameters& source, const DrawInputs& in, const QString& path) {
@@ -76,5 +65,5 @@ QString writePdf(const PlotParameters& source, const DrawInputs& in, const QStri
     QPainter g(&pdf);
     paintPlot(g, p, in);
     g.end();
-    return saveBytes(bytes, path);
+    return writeFileSafely(path, bytes);
 }

@@ -8,6 +8,7 @@
 #include "NumEditField.h"
 #include "ParameterTransfer.h"
 #include "Printing.h"
+#include "SafeWrite.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
 #include "WindowOrder.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -646,12 +646,9 @@ bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
         showMessage(this, QStringLiteral("Nothing was saved. ") + result.error);
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = result.text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        showMessage(this,
-                    QStringLiteral("\"%1\" could not be saved: %2. The file was left as it was.")
-                        .arg(QFileInfo(path).fileName(), file.errorString()));
+    const QString error = writeFileSafely(path, result.text.toUtf8());
+    if (!error.isEmpty()) {
+        showMessage(this, error + QStringLiteral(". The file was left as it was."));
         return false;
     }
     return true;
