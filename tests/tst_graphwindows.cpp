@@ -5,6 +5,7 @@
 #include "NumEditField.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
+#include "Printing.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPrinter>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QtTest>
@@ -53,6 +55,7 @@ private slots:
     void cursorReadoutShowsFrequency();
     void valuesBeyondTheNumbersAreNotDrawn();
     void graphSavesDrawingsAndSamples();
+    void printingPutsThePictureOnAPage();
     void failedInPlaceSaveKeepsTheOldFile();
 
 private:
@@ -503,6 +506,22 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
     QCOMPARE(rows.size() - 2, g->P.calofTime + 1); // header, N + 1 samples, final line end
     QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));
+}
+
+void TestGraphWindows::printingPutsThePictureOnAPage() {
+    draw();
+    frmOrigin* g = graph(1);
+    const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
+    PrinterSettings().setOutputFormat(QPrinter::PdfFormat);
+    PrinterSettings().setOutputFileName(pdf);
+    whenDialogAppears([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    AppMenu::findItem(g, "FilePrint")->trigger();
+    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+    // Cancelled: nothing printed.
+    QFile::remove(pdf);
+    whenDialogAppears([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    AppMenu::findItem(g, "FilePrint")->trigger();
+    QVERIFY(!QFileInfo::exists(pdf));
 }
 
 void TestGraphWindows::failedInPlaceSaveKeepsTheOldFile() {

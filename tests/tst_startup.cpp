@@ -2,6 +2,7 @@
 // dropped, the menu bar and its handlers, Quit through the parameter window, picture windows.
 #include "App.h"
 #include "DialogAnswerer.h"
+#include "ErrorLogWindow.h"
 #include "NumEditField.h"
 #include "frmCTFmain.h"
 #include "frmOpenImage.h"
@@ -51,6 +52,7 @@ private slots:
     void quitAsksAboutModifiedGraphs();
     void shiftClosesEverythingWithoutQuestions();
     void lastGraphClosedReadsDefaultFile();
+    void failureNoHandlerCatchesIsReported();
 
 private:
     App* app() { return static_cast<App*>(qApp); }
@@ -270,6 +272,33 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     QCOMPARE(main->txtDefocV->text(), QStringLiteral("-50"));
     QCOMPARE(main->lblDefocVU->text(), QStringLiteral("nm"));
     QVERIFY(!main->cmdRedraw->isEnabled());
+}
+
+namespace {
+// An object whose event handler fails, as a bug in a handler would.
+class Failing : public QObject {
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            throw RuntimeFailure("the graph went away");
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+void TestStartup::failureNoHandlerCatchesIsReported() {
+    Failing failing;
+    QString report;
+    QString title;
+    whenDialogAppears([&](QWidget* w) {
+        title = w->windowTitle();
+        report = static_cast<ErrorLogWindow*>(w)->logText();
+        static_cast<QDialog*>(w)->accept();
+    });
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &event); // reaches App::notify, which reports it
+    QCOMPARE(title, QStringLiteral("Error"));
+    QVERIFY(report.startsWith(QLatin1String("  Exception: RuntimeFailure\nDescription: the graph went away\n      Stack: \n   0 ")));
 }
 
 int main(int argc, char** argv) {
