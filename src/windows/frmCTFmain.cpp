@@ -115,12 +115,12 @@ void frmCTFmain::buildControls() {
     txtTitle->setMaxLength(72);
 
     group(c, "Frame1", QStringLiteral("Optical Parameters"), {12, 40, 386, 208});
-    label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 220, 20},
+    label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 223, 20},
           false);
     txtSph = field<NumEditField>(c, "txtSph", {239, 60, 58, 20});
     label(c, "lblSphU", QStringLiteral("mm"), {302, 60, 64, 20}, true);
     label(c, "lblFifthSphAbe", QStringLiteral("Fifth order Spherical aberration (C5):"),
-          {14, 84, 220, 20}, false);
+          {14, 84, 223, 20}, false);
     txtFifthSphAbe = field<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
     txtFifthSphAbe->setText(QStringLiteral("0"));
     label(c, "lblFifthSphAbeUnit", QStringLiteral("mm"), {302, 82, 64, 20}, true);
@@ -149,7 +149,7 @@ void frmCTFmain::buildControls() {
     chkEs = check(c, "chkEs", QStringLiteral("Beam convergence (Es)"), {36, 392, 184, 20});
     chkEnv->setEnabled(false);
 
-    label(c, "lblAper", QStringLiteral("Calculation range:"), {234, 260, 160, 16}, true);
+    label(c, "lblAper", QStringLiteral("Calculation range:"), {226, 260, 118, 16}, false);
     txtAper = field<NumEditField>(c, "txtAper", {246, 280, 54, 20});
     lblAperU = label(c, "lblAperU", QStringLiteral("/Angstrom"), {304, 280, 80, 20}, true);
     group(c, "Frame2", QStringLiteral("Size"), {234, 308, 164, 80});
