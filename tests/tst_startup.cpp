@@ -44,6 +44,7 @@ private slots:
     void foldersAreFound();
     void defaultFileFillsTheParameterWindow();
     void missingDefaultFileStillShowsTheWindow();
+    void noResourcesFolderAsksForAFile();
     void documentsByExtension();
     void droppedFileOpens();
     void menuBarItems();
@@ -118,13 +119,35 @@ void TestStartup::defaultFileFillsTheParameterWindow() {
 }
 
 void TestStartup::missingDefaultFileStillShowsTheWindow() {
-    app()->mainWindow()->setFolders(QDir::tempPath(), QStringLiteral("/no/such/Resources"));
+    QTemporaryDir resources; // a resources folder without Default.CTF
+    app()->mainWindow()->setFolders(QDir::tempPath(), resources.path());
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    app()->NewDocument();
+    QVERIFY(app()->NewDocument());
     QVERIFY(said.contains(QLatin1String("Default.CTF")));
     QVERIFY(app()->mainWindow()->isVisible());
     QCOMPARE(app()->mainWindow()->windowTitle(), QStringLiteral("Untit"));
+}
+
+void TestStartup::noResourcesFolderAsksForAFile() {
+    bool quit = false;
+    app()->quitApplication = [&quit] { quit = true; };
+    app()->mainWindow()->setFolders(QDir::tempPath(), QStringLiteral("/no/such/Resources"));
+    // Cancelling the open dialog ends the program.
+    QString said;
+    whenDialogAppears([&](QWidget* w) {
+        QVERIFY(qobject_cast<QFileDialog*>(w));
+        static_cast<QDialog*>(w)->reject();
+        answerMessage(QStringLiteral("OK"), &said);
+    });
+    QVERIFY(!app()->NewDocument());
+    QCOMPARE(said, QStringLiteral("Program was canceled by the user."));
+    QVERIFY(quit);
+    // Choosing a file opens it instead.
+    answerFileDialog(fixture("Default.CTF"));
+    QVERIFY(app()->NewDocument());
+    QCOMPARE(app()->mainWindow()->windowTitle(), QStringLiteral("Default.CTF-CTF"));
+    app()->quitApplication = [] { QCoreApplication::quit(); };
 }
 
 void TestStartup::documentsByExtension() {
@@ -298,7 +321,8 @@ void TestStartup::failureNoHandlerCatchesIsReported() {
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&failing, &event); // reaches App::notify, which reports it
     QCOMPARE(title, QStringLiteral("Error"));
-    QVERIFY(report.startsWith(QLatin1String("  Exception: RuntimeFailure\nDescription: the graph went away\n      Stack: \n   0 ")));
+    QVERIFY(report.startsWith(QLatin1String(
+        "  Exception: RuntimeFailure\nDescription: the graph went away\n      Stack: \n   0 ")));
 }
 
 int main(int argc, char** argv) {

@@ -57,11 +57,20 @@ void App::createMainWindow() {
     });
 }
 
-void App::NewDocument() {
-    // Without the default file the window starts empty (after a message saying why).
-    m_main->OpenDataFile(m_main->defaultCtfFile());
+bool App::NewDocument() {
+    // Without a resources folder there is no default file to read: the user picks a parameter
+    // file instead, and cancelling that ends the program. A default file that is missing or
+    // unreadable is reported by OpenDataFile and the window starts empty.
+    const bool haveFolder = QFileInfo(m_main->resourcesFolder()).isDir();
+    const bool opened = m_main->OpenDataFile(haveFolder ? m_main->defaultCtfFile() : QString());
+    if (!haveFolder && !opened) {
+        showMessage(nullptr, QStringLiteral("Program was canceled by the user."));
+        quitApplication();
+        return false;
+    }
     m_main->show();
     m_main->activateWindow();
+    return true;
 }
 
 void App::OpenDocument(const QString& path) {
@@ -104,7 +113,8 @@ int App::runDesktop(App& app) {
     QStringList documents = app.arguments().mid(1);
     documents.removeIf([](const QString& a) { return a.startsWith(QLatin1Char('-')); });
     if (documents.isEmpty()) {
-        app.NewDocument();
+        if (!app.NewDocument())
+            return 0;
     } else {
         for (const QString& path : std::as_const(documents))
             app.OpenDocument(path);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <functional>
+
 class frmCTFmain;
 
 class App : public QApplication {
@@ -18,7 +20,8 @@ public:
     // Creates the parameter window (hidden) and wires it to the application's services.
     void createMainWindow();
     // No document given: load the default parameter file and show the parameter window.
-    void NewDocument();
+    // False when the user cancelled and the program ends.
+    bool NewDocument();
     // A document handed over: a parameter file or a picture, by its extension.
     void OpenDocument(const QString& path);
 
@@ -28,6 +31,8 @@ public:
     QString gDataFolder;
     QString gResourcesFolder;
     QString gMyFolder;
+    // How the program ends when start-up is cancelled.
+    std::function<void()> quitApplication = [] { QCoreApplication::quit(); };
 
     bool notify(QObject* receiver, QEvent* event) override;
 
