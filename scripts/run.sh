@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DABERLY_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release --target aberly
-exec build/release/src/app/aberly "$@"
+exec build/release/bin/aberly "$@"
