@@ -9,61 +9,58 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <functional>
+
 namespace {
 
 // Lays out and samples a copy; the picture itself is not needed for a vector drawing.
-PlotParameters prepared(const PlotParameters& source, const DrawInputs& in, QString& error) {
+PlotParameters prepared(const PlotParameters& source, const DrawInputs& in) {
     PlotParameters p = source;
     Resizeform(p, in.screen);
     p.buffer = QImage();
     dataHandle(p, windowContentSize(p).width());
-    if (p.plotW <= 0)
-        error = QStringLiteral("The plot has no size.");
     return p;
+}
+
+// Runs draw on a memory device, then writes what it drew to path in one piece.
+QString writeDrawing(const QString& path, const std::function<void(QIODevice*)>& draw) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    draw(&buffer);
+    return writeFileSafely(path, bytes);
 }
 
 } // namespace
 
 QString writeSvg(const PlotParameters& source, const DrawInputs& in, const QString& path) {
-    QString error;
-    PlotParameters p = prepared(source, in, error);
-    if (!error.isEmpty())
-        return error;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
+    PlotParameters p = prepared(source, in);
     const QSize size = windowContentSize(p);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(plotWindowTitle(p));
-    svg.setDescription(QStringLiteral("Contrast transfer function plot made by Aberly"));
-    QPainter g(&svg);
-    g.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    paintPlot(g, p, in);
-    g.end();
-    return writeFileSafely(path, bytes);
+    return writeDrawing(path, [&](QIODevice* out) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(out);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(plotWindowTitle(p));
+        svg.setDescription(QStringLiteral("Contrast transfer function plot made by Aberly"));
+        QPainter g(&svg);
+        g.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        paintPlot(g, p, in);
+    });
 }
 
 QString writePdf(const PlotParameters& source, const DrawInputs& in, const QString& path) {
-    QString error;
-    PlotParameters p = prepared(source, in, error);
-    if (!error.isEmpty())
-        return error;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    PlotParameters p = prepared(source, in);
     const QSize size = windowContentSize(p);
-    QPdfWriter pdf(&buffer);
-    pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96),
-                              QPageSize::Point, QString(), QPageSize::ExactMatch));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(plotWindowTitle(p));
-    pdf.setCreator(QStringLiteral("Aberly"));
-    QPainter g(&pdf);
-    paintPlot(g, p, in);
-    g.end();
-    return writeFileSafely(path, bytes);
+    return writeDrawing(path, [&](QIODevice* out) {
+        QPdfWriter pdf(out);
+        pdf.setResolution(96); // the plot keeps its on-screen size on the page
+        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96),
+                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(plotWindowTitle(p));
+        pdf.setCreator(QStringLiteral("Aberly"));
+        QPainter g(&pdf);
+        paintPlot(g, p, in);
+    });
 }
