@@ -58,6 +58,10 @@ void TestCommandLine::renderVectorDrawings() {
     QSvgRenderer renderer(svg);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBox(), QRect(0, 0, 760, 345));
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray drawing = svgFile.readAll();
+    QVERIFY(drawing.contains("stroke=\"#ff0000\"")); // the file's red envelope style
     const QString pdf = m_dir.filePath(QStringLiteral("plot.pdf"));
     QCOMPARE(aberly({QStringLiteral("--render"), pdf, fixture("Default.CTF")}).code, 0);
     QFile f(pdf);

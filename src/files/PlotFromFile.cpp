@@ -113,6 +113,7 @@ LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize scree
     out.in.defocusSign = form.defocusSign;
     out.in.voltageText = form.txtAcc;
     out.in.currentStyles = settings.styles;
+    out.p.styles = settings.styles; // what the first drawing copies; vector output needs it too
 
     PlotParameters trial = out.p;
     Resizeform(trial, screen);
