@@ -43,6 +43,7 @@ void App::InitGlobals() {
 }
 
 void App::createMainWindow() {
+    destroyMainWindow();
     m_main = new frmCTFmain;
     m_main->setFolders(gDataFolder, gResourcesFolder);
     frmCTFmain::Services services;
