@@ -7,6 +7,7 @@
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
 #include "ParameterTransfer.h"
+#include "Placed.h"
 #include "Printing.h"
 #include "SafeWrite.h"
 #include "TextFormat.h"
@@ -35,31 +36,21 @@ namespace {
 constexpr qint64 kMaxParameterFileRead = 64 * 1024; // four short lines; the rest is ignored
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, bool unit) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setGeometry(r);
+    auto* l = placed<QLabel>(parent, name, r);
+    l->setText(text);
     l->setAlignment((unit ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     return l;
 }
 
-template <typename Field> Field* field(QWidget* parent, const char* name, QRect r) {
-    auto* f = new Field(parent);
-    f->setObjectName(QString::fromUtf8(name));
-    f->setGeometry(r);
-    return f;
-}
-
 QCheckBox* check(QWidget* parent, const char* name, const QString& text, QRect r) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromUtf8(name));
-    c->setGeometry(r);
+    auto* c = placed<QCheckBox>(parent, name, r);
+    c->setText(text);
     return c;
 }
 
 QGroupBox* group(QWidget* parent, const char* name, const QString& title, QRect r) {
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(QString::fromUtf8(name));
-    g->setGeometry(r);
+    auto* g = placed<QGroupBox>(parent, name, r);
+    g->setTitle(title);
     return g;
 }
 
@@ -111,30 +102,30 @@ void frmCTFmain::buildControls() {
     font.setPixelSize(12);
     c->setFont(font);
     label(c, "Label1", QStringLiteral("Title:"), {4, 12, 40, 20}, false);
-    txtTitle = field<QLineEdit>(c, "txtTitle", {48, 12, 350, 20});
+    txtTitle = placed<QLineEdit>(c, "txtTitle", {48, 12, 350, 20});
     txtTitle->setMaxLength(72);
 
     group(c, "Frame1", QStringLiteral("Optical Parameters"), {12, 40, 386, 208});
     label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 223, 20},
           false);
-    txtSph = field<NumEditField>(c, "txtSph", {239, 60, 58, 20});
+    txtSph = placed<NumEditField>(c, "txtSph", {239, 60, 58, 20});
     label(c, "lblSphU", QStringLiteral("mm"), {302, 60, 64, 20}, true);
     label(c, "lblFifthSphAbe", QStringLiteral("Fifth order Spherical aberration (C5):"),
           {14, 84, 223, 20}, false);
-    txtFifthSphAbe = field<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
+    txtFifthSphAbe = placed<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
     txtFifthSphAbe->setText(QStringLiteral("0"));
     label(c, "lblFifthSphAbeUnit", QStringLiteral("mm"), {302, 82, 64, 20}, true);
     label(c, "lblDefocV", QStringLiteral("Defocus values:"), {40, 108, 192, 20}, false);
-    txtDefocV = field<NumEditField>(c, "txtDefocV", {239, 108, 58, 20});
+    txtDefocV = placed<NumEditField>(c, "txtDefocV", {239, 108, 58, 20});
     lblDefocVU = label(c, "lblDefocVU", QStringLiteral("Angstrom"), {302, 108, 80, 20}, true);
     label(c, "lblDefocS", QStringLiteral("Defocus spread:"), {40, 136, 192, 20}, false);
-    txtDefocS = field<NumEditField>(c, "txtDefocS", {239, 136, 58, 20});
+    txtDefocS = placed<NumEditField>(c, "txtDefocS", {239, 136, 58, 20});
     lblDefocSU = label(c, "lblDefocSU", QStringLiteral("Angstrom"), {302, 136, 80, 20}, true);
     label(c, "lblBeam", QStringLiteral("Beam convergence:"), {40, 164, 192, 20}, false);
-    txtBeam = field<NumEditField>(c, "txtBeam", {239, 164, 58, 20});
+    txtBeam = placed<NumEditField>(c, "txtBeam", {239, 164, 58, 20});
     lblBeamU = label(c, "lblBeamU", QStringLiteral("/Angstrom"), {302, 164, 80, 20}, true);
     label(c, "lblAcc", QStringLiteral("Accelerating voltage:"), {40, 192, 192, 20}, false);
-    txtAcc = field<NumEditField>(c, "txtAcc", {239, 192, 58, 20});
+    txtAcc = placed<NumEditField>(c, "txtAcc", {239, 192, 58, 20});
     label(c, "lblAccU", QStringLiteral("kV"), {302, 192, 64, 20}, true);
     label(c, "lblWaveLabel", QStringLiteral("Wave length:"), {40, 220, 192, 20}, false);
     lblWaveLength = label(c, "lblWaveLength", QString(), {239, 220, 66, 20}, true);
@@ -150,20 +141,20 @@ void frmCTFmain::buildControls() {
     chkEnv->setEnabled(false);
 
     label(c, "lblAper", QStringLiteral("Calculation range:"), {226, 260, 118, 16}, false);
-    txtAper = field<NumEditField>(c, "txtAper", {246, 280, 54, 20});
+    txtAper = placed<NumEditField>(c, "txtAper", {246, 280, 54, 20});
     lblAperU = label(c, "lblAperU", QStringLiteral("/Angstrom"), {304, 280, 80, 20}, true);
     group(c, "Frame2", QStringLiteral("Size"), {234, 308, 164, 80});
     label(c, "lblHeight", QStringLiteral("Height:"), {238, 328, 52, 20}, false);
-    txtHeight = field<QLineEdit>(c, "txtHeight", {294, 328, 54, 20});
+    txtHeight = placed<QLineEdit>(c, "txtHeight", {294, 328, 54, 20});
     txtHeight->setMaxLength(4);
     label(c, "Label2", QStringLiteral("pixel"), {352, 328, 40, 20}, true);
     label(c, "lblWidth", QStringLiteral("Width:"), {238, 356, 52, 20}, false);
-    txtWidth = field<QLineEdit>(c, "txtWidth", {294, 356, 54, 20});
+    txtWidth = placed<QLineEdit>(c, "txtWidth", {294, 356, 54, 20});
     txtWidth->setMaxLength(4);
     label(c, "Label3", QStringLiteral("pixel"), {352, 356, 40, 20}, true);
-    cmdDraw = field<QPushButton>(c, "cmdDraw", {244, 400, 70, 24});
+    cmdDraw = placed<QPushButton>(c, "cmdDraw", {244, 400, 70, 24});
     cmdDraw->setText(QStringLiteral("Draw"));
-    cmdRedraw = field<QPushButton>(c, "cmdRedraw", {326, 400, 70, 24});
+    cmdRedraw = placed<QPushButton>(c, "cmdRedraw", {326, 400, 70, 24});
     cmdRedraw->setText(QStringLiteral("Redraw"));
     for (QPushButton* b : {cmdDraw, cmdRedraw}) {
         b->setAutoDefault(false);

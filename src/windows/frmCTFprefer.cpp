@@ -1,5 +1,6 @@
 #include "frmCTFprefer.h"
 
+#include "Placed.h"
 #include "PlotRenderer.h"
 #include "UnitSwitching.h"
 #include "frmCTFmain.h"
@@ -43,15 +44,8 @@ private:
 
 namespace {
 
-template <typename W> W* place(QWidget* parent, const char* name, QRect r) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(r);
-    return w;
-}
-
 QLabel* rightLabel(QWidget* parent, const char* name, const QString& text, QRect r) {
-    auto* l = place<QLabel>(parent, name, r);
+    auto* l = placed<QLabel>(parent, name, r);
     l->setText(text);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
@@ -69,44 +63,44 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     resize(240, 354);
     setMinimumSize(240, 354);
 
-    place<QGroupBox>(this, "Frame3", {12, 12, 216, 108})
+    placed<QGroupBox>(this, "Frame3", {12, 12, 216, 108})
         ->setTitle(QStringLiteral(" Line property"));
     rightLabel(this, "Label1", QStringLiteral("Line:"), {20, 34, 44, 20});
-    m_cboSeries = place<QComboBox>(this, "cboSeries", {68, 32, 128, 22});
+    m_cboSeries = placed<QComboBox>(this, "cboSeries", {68, 32, 128, 22});
     rightLabel(this, "Label2", QStringLiteral("Color:"), {20, 60, 44, 20});
     m_picLine = new SampleLine(this);
     m_picLine->setObjectName(QStringLiteral("picLine"));
     m_picLine->setGeometry(68, 60, 128, 20);
     m_picLine->setCursor(Qt::PointingHandCursor);
     rightLabel(this, "Label3", QStringLiteral("Width:"), {20, 88, 44, 20});
-    m_cboWidth = place<QComboBox>(this, "cboWidth", {68, 86, 128, 22});
+    m_cboWidth = placed<QComboBox>(this, "cboWidth", {68, 86, 128, 22});
 
-    place<QGroupBox>(this, "frameUnit", {12, 128, 216, 108})->setTitle(QStringLiteral("Unit"));
-    m_optAng = place<QRadioButton>(this, "optAng", {24, 148, 180, 20});
+    placed<QGroupBox>(this, "frameUnit", {12, 128, 216, 108})->setTitle(QStringLiteral("Unit"));
+    m_optAng = placed<QRadioButton>(this, "optAng", {24, 148, 180, 20});
     m_optAng->setText(QStringLiteral("Angstrom"));
-    m_optNm = place<QRadioButton>(this, "optNm", {24, 176, 180, 20});
+    m_optNm = placed<QRadioButton>(this, "optNm", {24, 176, 180, 20});
     m_optNm->setText(QStringLiteral("nm"));
-    m_chkmrad = place<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
+    m_chkmrad = placed<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
     m_chkmrad->setText(QStringLiteral("Beam convergnce in mrad"));
     auto* units = new QButtonGroup(this);
     units->addButton(m_optAng);
     units->addButton(m_optNm);
 
-    place<QGroupBox>(this, "frameDefSign", {12, 248, 216, 52})
+    placed<QGroupBox>(this, "frameDefSign", {12, 248, 216, 52})
         ->setTitle(QStringLiteral("Defocus sign(underfocus)"));
-    m_plus = place<QRadioButton>(this, "radioDefSign0", {33, 271, 66, 20});
+    m_plus = placed<QRadioButton>(this, "radioDefSign0", {33, 271, 66, 20});
     m_plus->setText(QStringLiteral("plus"));
-    m_minus = place<QRadioButton>(this, "radioDefSign1", {105, 271, 81, 20});
+    m_minus = placed<QRadioButton>(this, "radioDefSign1", {105, 271, 81, 20});
     m_minus->setText(QStringLiteral("minus"));
     auto* signs = new QButtonGroup(this);
     signs->addButton(m_plus);
     signs->addButton(m_minus);
 
-    auto* cmdDefalt = place<QPushButton>(this, "cmdDefalt", {12, 314, 64, 24});
+    auto* cmdDefalt = placed<QPushButton>(this, "cmdDefalt", {12, 314, 64, 24});
     cmdDefalt->setText(QStringLiteral("Default"));
-    auto* cmdApply = place<QPushButton>(this, "cmdApply", {88, 314, 64, 24});
+    auto* cmdApply = placed<QPushButton>(this, "cmdApply", {88, 314, 64, 24});
     cmdApply->setText(QStringLiteral("Apply"));
-    auto* cmdClose = place<QPushButton>(this, "cmdClose", {164, 314, 64, 24});
+    auto* cmdClose = placed<QPushButton>(this, "cmdClose", {164, 314, 64, 24});
     cmdClose->setText(QStringLiteral("Close"));
     for (QPushButton* b : {cmdDefalt, cmdApply, cmdClose})
         b->setAutoDefault(false);
