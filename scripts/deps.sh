@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Aberly builds, tests and runs with; skips what is present.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
     qt6-qpa-plugins libgl-dev libgif-dev libbenchmark-dev fonts-dejavu-core
     clang libclang-rt-14-dev
