@@ -25,5 +25,14 @@ build/fuzz/fuzz/fuzz_ctffile -max_total_time="${ABERLY_FUZZ_SECONDS:-60}" -timeo
 grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
 rm -rf "$corpus"
 
+# --- Python module and Debian package: begin ---
+# scripts/package.sh builds optimised in build/package and makes dist/aberly_<version>_amd64.deb;
+# pytest checks that build's Python module against its program, then the package's file list
+# and the program and module of an unpacked copy.
+bash scripts/package.sh
+ABERLY_BUILD_DIR="$PWD/build/package" ABERLY_DEB="$(ls dist/aberly_*_amd64.deb)" \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
+# --- Python module and Debian package: end ---
+
 cd build/asan
 ctest --output-on-failure -j "$(nproc)"

@@ -1,13 +1,11 @@
 #include "CommandLine.h"
 
 #include "CsvExport.h"
-#include "PictureExport.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
-#include "VectorExport.h"
+#include "PlotOutput.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -32,20 +30,7 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
         }
         error = writeCsv(plot.p, plot.in, out);
     } else {
-        const QString ext = QFileInfo(out).suffix().toLower();
-        if (ext == QLatin1String("svg")) {
-            error = writeSvg(plot.p, plot.in, out);
-        } else if (ext == QLatin1String("pdf")) {
-            error = writePdf(plot.p, plot.in, out);
-        } else {
-            const int code = GetPictureFormatsWithExtension(QLatin1Char('.') + ext);
-            PlotParameters p = plot.p;
-            const DrawOutcome drawn = drawGraph(p, 1, plot.in);
-            if (drawn.outOfMemory)
-                error = QStringLiteral("Out of memory.");
-            else
-                error = writePicture(p.buffer, out, code);
-        }
+        error = writePlotFile(plot, out).error;
     }
     if (!error.isEmpty()) {
         fail(QStringLiteral("%1: %2").arg(out, error));

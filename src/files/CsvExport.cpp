@@ -4,16 +4,20 @@
 #include "SafeWrite.h"
 #include "TextFormat.h"
 
-QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
-    PlotParameters p = source;
+bool samplePlot(const PlotParameters& source, const DrawInputs& in, PlotParameters& p) {
+    p = source;
     Resizeform(p, in.screen);
     p.buffer = QImage();
     if (!dataHandle(p, windowContentSize(p).width()))
+        return false;
+    computeAllCurves(p, in.defocusSign);
+    return true;
+}
+
+QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
+    PlotParameters p;
+    if (!samplePlot(source, in, p))
         return QString();
-    cal_sin(p, in.defocusSign);
-    cal_cos(p, in.defocusSign);
-    cal_ef(p);
-    cal_es(p, in.defocusSign);
     QString out = QStringLiteral("k,sin,cos,Ef,Es\n");
     out.reserve(int(p.kval.size()) * 90);
     for (size_t i = 0; i < p.kval.size(); ++i) {

@@ -5,10 +5,14 @@
 
 #include <QString>
 
-// Samples a copy of the record exactly as a drawing would (same k values, N + 1 rows) and
-// returns the CSV text: sin and cos undamped, Ef and Es whatever the check boxes say, the sign
-// convention of in applied, numbers in their shortest round-trip text. Empty when the values
-// give no samples.
+// Samples a copy of the record exactly as a drawing would (same k values, N + 1 samples) into
+// sampled and computes every curve there (computeAllCurves). False when the values give no
+// samples.
+bool samplePlot(const PlotParameters& p, const DrawInputs& in, PlotParameters& sampled);
+
+// The samples of samplePlot as CSV text: sin and cos undamped, Ef and Es whatever the check boxes
+// say, the sign convention of in applied, numbers in their shortest round-trip text. Empty when the
+// values give no samples.
 QString samplesCsv(const PlotParameters& p, const DrawInputs& in);
 
 // Writes samplesCsv to path completely or not at all; returns an empty text or a message.

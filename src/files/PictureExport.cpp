@@ -48,21 +48,24 @@ QByteArray qtFormatName(int code) {
 }
 
 QString encode(const QImage& image, int code, QByteArray& bytes) {
-    if (code == PictureFormat::Gif)
-        return encodeGif(image, bytes);
-    const QByteArray format = qtFormatName(code);
-    if (format.isEmpty())
+    if (!canWritePictureFormat(code))
         return QStringLiteral("Aberly can't write this kind of picture. Choose a name ending in "
                               ".png, .jpg, .tif, .bmp or .gif.");
+    if (code == PictureFormat::Gif)
+        return encodeGif(image, bytes);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
+    QImageWriter writer(&buffer, qtFormatName(code));
     if (!writer.write(image))
         return QStringLiteral("The picture could not be encoded: %1").arg(writer.errorString());
     return QString();
 }
 
 } // namespace
+
+bool canWritePictureFormat(int formatCode) {
+    return formatCode == PictureFormat::Gif || !qtFormatName(formatCode).isEmpty();
+}
 
 QString writePicture(const QImage& image, const QString& path, int formatCode) {
     if (image.isNull())

@@ -23,6 +23,9 @@ QString GetExtension(const QString& fileName);
 // The format code of an extension (compared without regard to case); 0 when there is none.
 int GetPictureFormatsWithExtension(const QString& extension);
 
+// Whether a format code has a writer (PNG, JPEG, BMP, TIFF, GIF).
+bool canWritePictureFormat(int formatCode);
+
 // Writes the picture to path in the format of the code, completely or not at all (the file is
 // replaced only once the new contents are written). Returns an empty text on success, else a
 // message for the user.

@@ -87,11 +87,16 @@ LoadedPlot plotFromCtfFile(const QString& path, QSize screen) {
 }
 
 LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize screen) {
+    ParameterForm form;
+    const CtfDisplaySettings settings = LoadData(text, form);
+    return plotFromForm(form, settings, path, screen);
+}
+
+LoadedPlot plotFromForm(ParameterForm form, const CtfDisplaySettings& settings, const QString& path,
+                        QSize screen) {
     LoadedPlot out;
     out.file = path;
-    ParameterForm form;
     form.windowTitle = QFileInfo(path).fileName() + QStringLiteral("-CTF");
-    const CtfDisplaySettings settings = LoadData(text, form);
     if (const QString why = whyNotDrawable(form); !why.isEmpty()) {
         out.error = QStringLiteral("%1: can't be drawn: %2").arg(path, why);
         return out;

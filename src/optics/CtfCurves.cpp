@@ -98,6 +98,21 @@ void cal_es(PlotParameters& p, int defocusSign) {
     }
 }
 
+void computeAllCurves(PlotParameters& p, int defocusSign) {
+    cal_sin(p, defocusSign);
+    cal_cos(p, defocusSign);
+    cal_ef(p);
+    cal_es(p, defocusSign);
+}
+
+void useFrequencies(PlotParameters& p, const std::vector<double>& k) {
+    convValue(p);
+    clearSamples(p);
+    p.kval = k;
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+        v->assign(k.size(), 0.0);
+}
+
 void envelope_effect(PlotParameters& p) {
     if (!p.chkEnv)
         return;

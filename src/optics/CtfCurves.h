@@ -21,6 +21,14 @@ void cal_cos(PlotParameters& p, int defocusSign);
 void cal_ef(PlotParameters& p);
 void cal_es(PlotParameters& p, int defocusSign);
 
+// Computes every curve at each sample of p.kval: sin and cos undamped, Ef and Es whatever the
+// check boxes say, the sign convention applied. What the samples file and the Python module show.
+void computeAllCurves(PlotParameters& p, int defocusSign);
+
+// Runs convValue and makes the given frequencies the samples, with every curve array sized to
+// them, for computing the curves at frequencies of the caller's choice (calofTime is left 0).
+void useFrequencies(PlotParameters& p, const std::vector<double>& k);
+
 // Multiplies the series buffer by the selected envelopes (only while chkEnv is set).
 void envelope_effect(PlotParameters& p);
 

@@ -1,0 +1,66 @@
+#include "ParameterSet.h"
+
+#include "DefaultCtf.h"
+#include "SafeWrite.h"
+#include "Wavelength.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The screen the command line lays plots out for.
+const QSize kScreen(3840, 2160);
+
+} // namespace
+
+ParameterSet ParameterSet::defaults() {
+    return fromText(QString::fromUtf8(kDefaultCtfText), QStringLiteral("Default.CTF"));
+}
+
+ParameterSet ParameterSet::fromText(const QString& text, const QString& name) {
+    ParameterSet set;
+    set.styles = LoadData(text, set.form).styles;
+    set.name = name;
+    return set;
+}
+
+ParameterSet::Failure ParameterSet::read(const QString& path, ParameterSet& set, QString& error) {
+    QString text;
+    if (!readCtfText(path, text, error)) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return Failure::Missing;
+        return info.isDir() ? Failure::Folder : Failure::Unreadable;
+    }
+    set = fromText(text, path);
+    return Failure::None;
+}
+
+ParameterSet::Failure ParameterSet::write(const QString& path, QString& error) {
+    const CtfSaveResult saved = SaveData(form, styles);
+    if (!saved.error.isEmpty()) {
+        error = saved.error;
+        return Failure::Refused;
+    }
+    error = writeFileSafely(path, saved.text.toUtf8());
+    if (!error.isEmpty())
+        return Failure::Unwritable;
+    name = path;
+    return Failure::None;
+}
+
+LoadedPlot ParameterSet::plot() const {
+    // The wavelength label follows the voltage and the unit, as in the parameter window.
+    ParameterForm f = form;
+    f.lblWaveLength = WaveLength(f.txtAcc, f.units().angstrom);
+    CtfDisplaySettings settings;
+    settings.optAng = f.units().angstrom;
+    settings.optNm = !settings.optAng;
+    settings.chkmrad = f.units().mrad;
+    settings.styles = styles;
+    return plotFromForm(f, settings, name, kScreen);
+}
+
+void ParameterSet::setUnits(UnitSetting units) {
+    form.setUnitLabels(units);
+}

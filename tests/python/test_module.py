@@ -1,0 +1,252 @@
+"""The Python module against the command line: the same samples to the last digit, the same
+pictures, the same parameter files and the same messages."""
+import copy
+import math
+import pathlib
+import sysconfig
+
+import numpy as np
+import pytest
+
+import aberly
+from conftest import BUILD, DATA, program_error, run_program
+
+
+def samples_file(path):
+    """The columns `aberly --csv - path` writes, as float arrays keyed by the header."""
+    run = run_program("--csv", "-", path)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    header = lines[0].split(",")
+    rows = np.array([[float(v) for v in line.split(",")] for line in lines[1:]])
+    return dict(zip(header, rows.T))
+
+
+def default_text_with(columns, text):
+    """Default.CTF with the parameter-line columns (from, to; counted from 1) replaced."""
+    lines = (DATA / "Default.CTF").read_text().split("\n")
+    first, last = columns
+    lines[1] = lines[1][:first - 1] + text.rjust(last - first + 1) + lines[1][last:]
+    return "\n".join(lines)
+
+
+def test_module_comes_from_the_build_tree():
+    assert pathlib.Path(aberly.__file__).parent == BUILD / "python"
+    assert aberly.__file__.endswith(sysconfig.get_config_var("EXT_SUFFIX"))
+
+
+# Files, and sets made in Python (written to a file for the command line), whose samples must
+# match: Angstrom and nm, mrad, both sign conventions, C5, another voltage and plot width.
+SETS = {
+    "Default.CTF": None,
+    "nm_mrad_minus.CTF": None,
+    "two_lines.CTF": None,
+    "python-defocus-series": dict(defocus=1234.5, defocus_sign=1, c5_mm=2.5),
+    "python-nm-mrad": dict(unit="nm", beam_in_mrad=True, defocus=-80, defocus_spread=4,
+                           beam_convergence=0.3, calculation_range=5, voltage_kv=300,
+                           width=913, cos=True, defocus_sign=1),
+}
+
+
+def parameters_for(name, tmp_path):
+    fields = SETS[name]
+    if fields is None:
+        return aberly.read_ctf(DATA / name), DATA / name
+    params = aberly.Parameters(**fields)
+    params.write(tmp_path / "set.CTF")
+    return params, tmp_path / "set.CTF"
+
+
+@pytest.mark.parametrize("name", SETS)
+def test_curves_are_the_samples_of_the_command_line(name, tmp_path):
+    params, path = parameters_for(name, tmp_path)
+    expected = samples_file(path)
+    curves = aberly.curves(params)
+    assert list(curves) == list(expected) == ["k", "sin", "cos", "Ef", "Es"]
+    for key, values in expected.items():
+        assert curves[key].dtype == np.float64
+        assert np.array_equal(curves[key], values), key  # every digit
+
+
+@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad"])
+def test_curves_at_given_frequencies(name, tmp_path):
+    params, path = parameters_for(name, tmp_path)
+    expected = samples_file(path)
+    rows = np.arange(3, len(expected["k"]), 97)
+    given = aberly.curves(params, k=expected["k"][rows])
+    for key, values in expected.items():
+        assert np.array_equal(given[key], values[rows]), key
+
+    # Any shape in, the same shape out; a list or a single number will do.
+    grid = expected["k"][rows[:6]].reshape(2, 3)
+    shaped = aberly.curves(params, k=grid.tolist())
+    for key, values in expected.items():
+        assert shaped[key].shape == (2, 3)
+        assert np.array_equal(shaped[key], values[rows[:6]].reshape(2, 3)), key
+    single = aberly.curves(params, k=float(expected["k"][rows[0]]))
+    assert single["sin"].shape == ()
+    assert single["sin"] == expected["sin"][rows[0]]
+
+
+def test_wavelength():
+    assert aberly.wavelength(200) == 0.02507928229963468
+    assert aberly.wavelength(kv=300) == pytest.approx(0.01969, abs=5e-6)
+    assert aberly.wavelength(1000) == pytest.approx(0.008719, abs=5e-7)
+    for kv in (0, -5, math.nan, math.inf):
+        with pytest.raises(ValueError, match="gives no wavelength"):
+            aberly.wavelength(kv)
+
+
+@pytest.mark.parametrize("name", ["Default.CTF", "nm_mrad_minus.CTF", "two_lines.CTF",
+                                  "zero_voltage.CTF"])
+def test_read_write_round_trip(name, tmp_path):
+    params = aberly.read_ctf(DATA / name)
+    params.write(tmp_path / "a.CTF")
+    assert params.name == str(tmp_path / "a.CTF")
+    again = aberly.read_ctf(tmp_path / "a.CTF")
+    assert again == params
+    assert again.to_dict() == params.to_dict()
+    again.write(tmp_path / "b.CTF")
+    assert (tmp_path / "b.CTF").read_bytes() == (tmp_path / "a.CTF").read_bytes()
+    if name in ("Default.CTF", "zero_voltage.CTF"):  # files in the writer's own layout
+        assert (tmp_path / "a.CTF").read_bytes() == (DATA / name).read_bytes()
+
+
+def test_every_field_survives_a_round_trip(tmp_path):
+    fields = dict(title="Series 3, 300 kV", c3_mm=2.7, c5_mm=-1.25, defocus=-1234.5,
+                  defocus_spread=42, beam_convergence=0.125, calculation_range=0.75,
+                  voltage_kv=300, height=412, width=733, sin=False, cos=True, envelope=False,
+                  ef=False, es=True, unit="nm", beam_in_mrad=True, defocus_sign=1,
+                  sin_color=65280, cos_color=16777215, envelope_color=1, sin_line_width=2,
+                  cos_line_width=1, envelope_line_width=2)
+    params = aberly.Parameters(**fields)
+    params.write(tmp_path / "all.CTF")
+    back = aberly.read_ctf(tmp_path / "all.CTF").to_dict()
+    assert back == fields
+    assert set(back) == set(aberly.Parameters().to_dict())  # every field was tried
+
+
+def test_empty_fields_are_none_and_stay_empty(tmp_path):
+    params = aberly.Parameters(defocus=None, height=None)
+    assert params.defocus is None and params.height is None
+    params.write(tmp_path / "empty.CTF")
+    line = (tmp_path / "empty.CTF").read_text().split("\n")[1]
+    assert line[12:24] == " " * 12 and line[72:84] == " " * 12
+    assert aberly.read_ctf(tmp_path / "empty.CTF").defocus is None
+
+
+def test_a_value_too_long_for_the_file_is_refused_and_nothing_is_written(tmp_path):
+    target = tmp_path / "kept.CTF"
+    target.write_bytes(b"old contents\n")
+    params = aberly.Parameters(c3_mm=0.1 + 0.2)
+    with pytest.raises(ValueError, match=r'^C3 "0.30000000000000004" is longer than the 12'):
+        params.write(target)
+    with pytest.raises(ValueError, match="title is longer than the 72"):
+        aberly.Parameters(title="T" * 73).write(target)
+    assert target.read_bytes() == b"old contents\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.CTF"]
+    assert params.name == "Default.CTF"
+
+
+def test_writing_into_a_missing_folder_is_an_os_error(tmp_path):
+    with pytest.raises(OSError):
+        aberly.Parameters().write(tmp_path / "no folder" / "x.CTF")
+    assert not (tmp_path / "no folder").exists()
+
+
+def test_missing_file_and_folder_raise_with_the_command_line_message(tmp_path):
+    missing = tmp_path / "missing.CTF"
+    with pytest.raises(FileNotFoundError) as error:
+        aberly.read_ctf(missing)
+    assert str(error.value) == program_error("--csv", "-", missing)
+    with pytest.raises(IsADirectoryError) as error:
+        aberly.read_ctf(tmp_path)
+    assert str(error.value) == program_error("--csv", "-", tmp_path)
+
+
+# Sets that can't be drawn, as file text, or as fields of a set made in Python.
+UNDRAWABLE = {
+    "zero voltage": ("file", (DATA / "zero_voltage.CTF").read_text(), "accelerating voltage is 0"),
+    "missing C3": ("fields", dict(c3_mm=None), "the C3 is missing"),
+    "no curve": ("fields", dict(sin=False, cos=False, envelope=False), "no curve is selected"),
+    "zero range": ("fields", dict(calculation_range=0), "the calculation range is 0"),
+    "range too fine": ("fields", dict(calculation_range=1e-300), "gives no samples"),
+    "infinite C3": ("file", default_text_with((1, 12), "1e999"), "the C3 is not a finite number"),
+}
+
+
+@pytest.mark.parametrize("case", UNDRAWABLE)
+def test_undrawable_sets_raise_value_error_naming_the_field(case, tmp_path):
+    kind, content, words = UNDRAWABLE[case]
+    path = tmp_path / "bad.CTF"
+    if kind == "file":
+        path.write_text(content)
+        params = aberly.read_ctf(path)
+    else:
+        params = aberly.Parameters(**content)
+        params.write(path)
+    expected = program_error("--csv", "-", path)
+    assert words in expected
+    for call in (lambda: aberly.curves(params), lambda: aberly.curves(params, k=[0.1]),
+                 lambda: aberly.render(params, tmp_path / "plot.png")):
+        with pytest.raises(ValueError) as error:
+            call()
+        assert str(error.value) == expected
+    assert not (tmp_path / "plot.png").exists()
+
+
+@pytest.mark.parametrize("name", ["Default.CTF", "nm_mrad_minus.CTF"])
+@pytest.mark.parametrize("extension", ["png", "gif", "svg"])
+def test_render_writes_the_command_lines_file(name, extension, tmp_path):
+    ours = tmp_path / f"module.{extension}"
+    theirs = tmp_path / f"program.{extension}"
+    aberly.render(aberly.read_ctf(DATA / name), ours)
+    assert run_program("--render", theirs, DATA / name).returncode == 0
+    assert ours.read_bytes() == theirs.read_bytes()
+
+
+def test_render_failures_carry_the_command_lines_messages(tmp_path):
+    params = aberly.read_ctf(DATA / "Default.CTF")
+    for target, kind in ((tmp_path / "plot.xyz", ValueError), (tmp_path / "plot.wmf", ValueError),
+                         (tmp_path / "no folder" / "plot.png", OSError)):
+        with pytest.raises(kind) as error:
+            aberly.render(params, target)
+        assert str(error.value) == program_error("--render", target, DATA / "Default.CTF")
+        assert not target.exists()
+
+
+def test_fields_check_what_they_are_given():
+    with pytest.raises(TypeError, match="unexpected keyword argument 'defocus_nm'"):
+        aberly.Parameters(defocus_nm=5)
+    params = aberly.Parameters()
+    bad = [("c3_mm", "1.2", TypeError), ("c3_mm", math.inf, ValueError),
+           ("defocus", math.nan, ValueError), ("width", 500.5, TypeError),
+           ("unit", "mm", ValueError), ("unit", 1, ValueError), ("defocus_sign", 2, ValueError),
+           ("defocus_sign", "1", ValueError), ("title", "two\nlines", ValueError)]
+    for field, value, kind in bad:
+        before = params.to_dict()
+        with pytest.raises(kind):
+            setattr(params, field, value)
+        assert params.to_dict() == before, field
+    params.width = np.int64(640)  # numpy numbers will do
+    params.defocus = np.float32(0.5)
+    assert params.width == 640 and params.defocus == 0.5
+
+
+def test_copies_are_independent():
+    params = aberly.read_ctf(DATA / "Default.CTF")
+    for twin in (params.copy(), copy.copy(params), copy.deepcopy(params)):
+        assert twin == params
+        twin.defocus = 900
+        assert twin != params and params.defocus == 500
+
+
+def test_everything_public_has_a_docstring():
+    names = [n for n in dir(aberly) if not n.startswith("_")]
+    assert {"wavelength", "read_ctf", "curves", "render", "Parameters"} <= set(names)
+    for name in names:
+        assert getattr(aberly, name).__doc__, name
+    for name in aberly.Parameters().to_dict():
+        assert getattr(aberly.Parameters, name).__doc__, name
+    for name in ("write", "to_dict", "copy", "name"):
+        assert getattr(aberly.Parameters, name).__doc__, name
