@@ -96,6 +96,17 @@ bool isText(const py::handle& v) {
     return py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v);
 }
 
+// The value as a T without Python's conversions (a bool takes True or False, an int no float),
+// else TypeError naming the attribute.
+template <class T> T strictly(const py::handle& v, const std::string& attribute, const char* what) {
+    py::detail::make_caster<T> caster;
+    if (isText(v) != std::is_same_v<T, std::string> || !caster.load(v, false))
+        raise(PyExc_TypeError, QStringLiteral("%1 takes %2, not %3")
+                                   .arg(toQString(attribute), QLatin1String(what),
+                                        QLatin1String(Py_TYPE(v.ptr())->tp_name)));
+    return py::detail::cast_op<T>(std::move(caster));
+}
+
 Attribute numberAttribute(const NumberField& f) {
     Attribute a;
     a.name = f.attribute;
@@ -133,17 +144,20 @@ Attribute numberAttribute(const NumberField& f) {
 }
 
 Attribute flagAttribute(const FlagField& f) {
-    return Attribute{
-        f.attribute, f.doc,
-        [&f](const ParameterSet& s) { return py::object(py::bool_(s.form.*f.flag)); },
-        [&f](ParameterSet& s, const py::handle& v) { s.form.*f.flag = v.cast<bool>(); }};
+    return Attribute{f.attribute, f.doc,
+                     [&f](const ParameterSet& s) { return py::object(py::bool_(s.form.*f.flag)); },
+                     [&f](ParameterSet& s, const py::handle& v) {
+                         s.form.*f.flag = strictly<bool>(v, f.attribute, "a bool");
+                     }};
 }
 
 Attribute styleAttribute(const StyleField& f) {
     return Attribute{
         f.attribute, f.doc,
         [&f](const ParameterSet& s) { return py::object(py::int_(s.styles.*f.value)); },
-        [&f](ParameterSet& s, const py::handle& v) { s.styles.*f.value = v.cast<int32_t>(); }};
+        [&f](ParameterSet& s, const py::handle& v) {
+            s.styles.*f.value = strictly<int32_t>(v, f.attribute, "a 32-bit int");
+        }};
 }
 
 // Every property, in the order repr and to_dict show them.
@@ -154,7 +168,7 @@ const std::vector<Attribute>& attributes() {
             {"title", "The plot's title (str, up to 72 characters in a file).",
              [](const ParameterSet& s) { return py::object(py::str(toStd(s.form.txtTitle))); },
              [](ParameterSet& s, const py::handle& v) {
-                 const QString title = toQString(v.cast<std::string>());
+                 const QString title = toQString(strictly<std::string>(v, "title", "a str"));
                  if (title.contains(QLatin1Char('\n')) || title.contains(QLatin1Char('\r')))
                      raise(PyExc_ValueError, QStringLiteral("the title can't hold a line break"));
                  s.form.txtTitle = title;
@@ -184,7 +198,7 @@ const std::vector<Attribute>& attributes() {
                         [](const ParameterSet& s) { return py::object(py::bool_(s.units().mrad)); },
                         [](ParameterSet& s, const py::handle& v) {
                             UnitSetting u = s.units();
-                            u.mrad = v.cast<bool>();
+                            u.mrad = strictly<bool>(v, "beam_in_mrad", "a bool");
                             s.setUnits(u);
                         }});
         list.push_back(
@@ -193,7 +207,7 @@ const std::vector<Attribute>& attributes() {
              "when a negative one is (the curves then negate the defocus).",
              [](const ParameterSet& s) { return py::object(py::int_(s.form.defocusSign)); },
              [](ParameterSet& s, const py::handle& v) {
-                 const int sign = isText(v) ? -1 : v.cast<int>();
+                 const int sign = strictly<int>(v, "defocus_sign", "an int");
                  if (sign != 0 && sign != 1)
                      raise(PyExc_ValueError, QStringLiteral("defocus_sign must be 0 or 1"));
                  s.form.defocusSign = sign;
@@ -312,7 +326,8 @@ void bindParameters(py::module_& m) {
 
 Afterwards `name` is path. A value longer than the file's columns raises ValueError naming the
 field; a file that can't be written raises OSError. Either way nothing is written.)doc");
-    cls.def("to_dict", &toDict, "The fields as a dict, in the order of the file (name left out).");
+    cls.def("to_dict", &toDict,
+            "The fields as a dict (all but name), in the order repr shows them.");
     cls.def(
         "copy", [](const ParameterSet& s) { return ParameterSet(s); }, "An independent copy.");
     cls.def("__copy__", [](const ParameterSet& s) { return ParameterSet(s); });

@@ -222,7 +222,9 @@ def test_fields_check_what_they_are_given():
     bad = [("c3_mm", "1.2", TypeError), ("c3_mm", math.inf, ValueError),
            ("defocus", math.nan, ValueError), ("width", 500.5, TypeError),
            ("unit", "mm", ValueError), ("unit", 1, ValueError), ("defocus_sign", 2, ValueError),
-           ("defocus_sign", "1", ValueError), ("title", "two\nlines", ValueError)]
+           ("defocus_sign", "1", TypeError), ("sin", 1, TypeError), ("es", None, TypeError),
+           ("sin_color", 1.5, TypeError), ("sin_color", 2**40, TypeError),
+           ("title", 5, TypeError), ("title", "two\nlines", ValueError)]
     for field, value, kind in bad:
         before = params.to_dict()
         with pytest.raises(kind):
