@@ -129,8 +129,10 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     const QString& l4 = lines[3];
 
     form.txtTitle = columns(l1, 1, 72).trimmed();
+    // A value written with a decimal comma reads as it was meant, and shows in its field as the
+    // writer would save it: the first comma is the decimal point.
     for (const ValueField& f : kValues)
-        form.*f.text = columns(l2, f.firstColumn, 12).trimmed();
+        form.*f.text = FormatEx(columns(l2, f.firstColumn, 12).trimmed());
     const auto on = [&](int column) {
         return columns(l2, column, 1).trimmed() == QLatin1String("1");
     };
@@ -139,7 +141,7 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     form.chkEnv = on(99);
     form.chkEf = on(100);
     form.chkEs = on(101);
-    const QString c5 = columns(l2, kC5.firstColumn, 12).trimmed();
+    const QString c5 = FormatEx(columns(l2, kC5.firstColumn, 12).trimmed());
     form.txtFifthSphAbe = c5.isEmpty() ? QStringLiteral("0.0") : c5;
 
     CtfDisplaySettings s;
