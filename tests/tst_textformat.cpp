@@ -297,7 +297,7 @@ void TestTextFormat::addDecimal() {
     double v = value;
     for (int i = 0; i < presses; ++i)
         v = AddDecimal(v, step);
-    QCOMPARE(v, expected);
+    QCOMPARE(Str(v), Str(expected));     // exactly: QCOMPARE on doubles forgives the last bits
     QVERIFY(!std::signbit(v) || v != 0); // never "-0"
 }
 

@@ -91,7 +91,7 @@ void TestTransfer::equalSettingsLeaveEveryValue_data() {
     QTest::addColumn<bool>("angstrom");
     QTest::addColumn<bool>("mrad");
     QTest::addColumn<QString>("beam");
-    QTest::newRow("Angstrom") << true << false << "0.01";
+    QTest::newRow("Angstrom") << true << false << "0.013";
     QTest::newRow("Angstrom, mrad") << true << true << "0.251";
     QTest::newRow("nm") << false << false << "0.1";
     QTest::newRow("nm, mrad") << false << true << "0.251";
@@ -104,11 +104,11 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     ParameterForm f = angstromForm();
     f.setUnitLabels(UnitSetting{angstrom, mrad});
     f.txtBeam = beam;
-    // Values whose tenth or tenfold would show binary noise.
+    // Values that come back with binary noise from a tenth taken tenfold (or the reverse).
     f.txtSph = QStringLiteral("1.1");
-    f.txtDefocV = QStringLiteral("500.3");
-    f.txtDefocS = QStringLiteral("33.3");
-    f.txtAper = QStringLiteral("0.3");
+    f.txtDefocV = QStringLiteral("13.6");
+    f.txtDefocS = QStringLiteral("3.4");
+    f.txtAper = QStringLiteral("0.057");
     f.txtWidth = QStringLiteral("500");
     const ParameterForm typed = f;
     PlotParameters rec;
@@ -119,11 +119,12 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
         tmpLoad(rec, f);
         tmpLoad(rec, f);
     }
-    QCOMPARE(rec.Beam_conv, Val(beam));
-    QCOMPARE(rec.Def_value, 500.3);
-    QCOMPARE(rec.Def_spread, 33.3);
-    QCOMPARE(rec.Cal_range, 0.3);
-    QCOMPARE(rec.WaveLength, 0.02508);
+    // Exactly the numbers typed (QCOMPARE would forgive the last bit).
+    QCOMPARE(Str(rec.Beam_conv), beam);
+    QCOMPARE(Str(rec.Def_value), QStringLiteral("13.6"));
+    QCOMPARE(Str(rec.Def_spread), QStringLiteral("3.4"));
+    QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
+    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02508"));
     for (auto field :
          {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
           &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
