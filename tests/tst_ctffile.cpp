@@ -2,6 +2,7 @@
 // round trip of every field.
 #include "CtfFile.h"
 #include "PlotFromFile.h"
+#include "TextFormat.h"
 #include "Wavelength.h"
 
 #include <QtTest>
@@ -121,6 +122,8 @@ void TestCtfFile::decimalCommasReadAsWritten_data() {
                              << "300.5" << 300.5;
     QTest::newRow("only the first comma") << 1 << "1,2,3"
                                           << "1.2,3" << 1.2;
+    QTest::newRow("a point before the comma") << 1 << "1.5,3"
+                                              << "1.5,3" << 1.5;
     QTest::newRow("C5") << 102 << "2,5"
                         << "2.5" << 2.5;
 }
@@ -143,6 +146,13 @@ void TestCtfFile::decimalCommasReadAsWritten() {
                           : column == 61 ? f.txtAcc
                                          : f.txtFifthSphAbe;
     QTEST(shown, "shown");
+    // Saved and read again, the text stays as it is shown.
+    ParameterForm again;
+    LoadData(SaveData(f, LineStyles()).text, again);
+    for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
+                       &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
+                       &ParameterForm::txtFifthSphAbe})
+        QCOMPARE(again.*field, FormatEx(f.*field));
     const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("comma.CTF"), QSize(1920, 1080));
     QCOMPARE(plot.error, QString());
     const double value = column == 1    ? plot.p.Sph_aber_coeff
