@@ -196,7 +196,7 @@ DecimalDigits decimalDigits(double ax, int figures) {
     return d;
 }
 
-// The digits as a plain decimal ("0.025", "2500"), or as "2.5e-2"-style exponent text.
+// The digits as a plain decimal: "0.025", "2500".
 std::string plainText(const DecimalDigits& d) {
     const int n = int(d.digits.size());
     if (d.exponent < 0)
@@ -207,6 +207,7 @@ std::string plainText(const DecimalDigits& d) {
            d.digits.substr(size_t(d.exponent + 1));
 }
 
+// The digits with an exponent: "2.5e-2", "1e20".
 std::string exponentText(const DecimalDigits& d) {
     std::string t = d.digits.substr(0, 1);
     if (d.digits.size() > 1)
