@@ -26,6 +26,21 @@ QString fixture(const char* name) {
     return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
 }
 
+// The default file with the 12-column value at column (from 1) replaced by text, written into
+// folder as name.
+QString defaultWith(const QTemporaryDir& folder, const char* name, int column, const char* text) {
+    QFile in(fixture("Default.CTF"));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QList<QByteArray> lines = in.readAll().split('\n');
+    lines[1].replace(column - 1, 12, QByteArray(text).rightJustified(12));
+    const QString path = folder.filePath(QLatin1String(name));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(lines.join('\n')) < 0)
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -137,6 +152,24 @@ void TestCommandLine::failures_data() {
         << QStringList{"--render", "/no/such/dir/x.png", fixture("Default.CTF")} << 1 << "x.png";
     QTest::newRow("unknown picture type")
         << QStringList{"--render", "x.pct", fixture("Default.CTF")} << 1 << "x.pct";
+    // Every set that Draw refuses: values beyond the numbers, a voltage without a wavelength.
+    QTest::newRow("inf C3") << QStringList{"--info", defaultWith(m_dir, "inf.CTF", 1, "inf")} << 1
+                            << "the C3 is not a finite number";
+    QTest::newRow("nan defocus") << QStringList{"--render", "x.png",
+                                                defaultWith(m_dir, "nan.CTF", 13, "nan")}
+                                 << 1 << "the defocus is not a finite number";
+    QTest::newRow("-inf range") << QStringList{"--csv", "-",
+                                               defaultWith(m_dir, "ninf.CTF", 49, "-inf")}
+                                << 1 << "the calculation range is not a finite number";
+    QTest::newRow("1e999 voltage")
+        << QStringList{"--info", defaultWith(m_dir, "huge.CTF", 61, "1e999")} << 1
+        << "the accelerating voltage is not a finite number";
+    QTest::newRow("negative voltage, info")
+        << QStringList{"--info", defaultWith(m_dir, "negative.CTF", 61, "-200")} << 1
+        << "the accelerating voltage is below 0";
+    QTest::newRow("negative voltage, render")
+        << QStringList{"--render", "x.png", defaultWith(m_dir, "negative2.CTF", 61, "-200")} << 1
+        << "the accelerating voltage is below 0";
 }
 
 void TestCommandLine::failures() {

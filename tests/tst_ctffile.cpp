@@ -1,6 +1,9 @@
 // The parameter file: layout byte for byte against fixtures, the reader's tolerances and the
 // round trip of every field.
 #include "CtfFile.h"
+#include "PlotFromFile.h"
+#include "TextFormat.h"
+#include "Wavelength.h"
 
 #include <QtTest>
 
@@ -43,6 +46,8 @@ private slots:
     void titleLine_data();
     void titleLine();
     void decimalCommaAndLongValues();
+    void decimalCommasReadAsWritten_data();
+    void decimalCommasReadAsWritten();
     void emptyC5WritesBlanksAndReadsZero();
     void readsFixtureWithEveryOption();
     void shortFileLoadsWithDefaults();
@@ -96,6 +101,70 @@ void TestCtfFile::decimalCommaAndLongValues() {
     ParameterForm back;
     LoadData(SaveData(f, LineStyles()).text, back);
     QCOMPARE(back.txtSph, QStringLiteral("1.5"));
+}
+
+void TestCtfFile::decimalCommasReadAsWritten_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("drawn"); // in the plot's record
+    QTest::newRow("C3") << 1 << "1,5"
+                        << "1.5" << 1.5;
+    QTest::newRow("defocus") << 13 << "-512,25"
+                             << "-512.25" << -512.25;
+    QTest::newRow("defocus spread") << 25 << "30,5"
+                                    << "30.5" << 30.5;
+    QTest::newRow("beam convergence") << 37 << "0,02"
+                                      << "0.02" << 0.02;
+    QTest::newRow("calculation range") << 49 << ",75"
+                                       << ".75" << 0.75;
+    QTest::newRow("voltage") << 61 << "300,5"
+                             << "300.5" << 300.5;
+    QTest::newRow("only the first comma") << 1 << "1,2,3"
+                                          << "1.2,3" << 1.2;
+    QTest::newRow("a point before the comma") << 1 << "1.5,3"
+                                              << "1.5,3" << 1.5;
+    QTest::newRow("C5") << 102 << "2,5"
+                        << "2.5" << 2.5;
+}
+
+void TestCtfFile::decimalCommasReadAsWritten() {
+    // A file written where the decimal point is a comma, by hand or by another program.
+    QFETCH(int, column);
+    QFETCH(QString, written);
+    QFETCH(double, drawn);
+    QStringList lines = linesOf(SaveData(defaultForm(), LineStyles()).text);
+    lines[1].replace(column - 1, 12, written.rightJustified(12));
+    const QString text = lines.join(QLatin1Char('\n'));
+    ParameterForm f;
+    LoadData(text, f);
+    const QString shown = column == 1    ? f.txtSph
+                          : column == 13 ? f.txtDefocV
+                          : column == 25 ? f.txtDefocS
+                          : column == 37 ? f.txtBeam
+                          : column == 49 ? f.txtAper
+                          : column == 61 ? f.txtAcc
+                                         : f.txtFifthSphAbe;
+    QTEST(shown, "shown");
+    // Saved and read again, the text stays as it is shown.
+    ParameterForm again;
+    LoadData(SaveData(f, LineStyles()).text, again);
+    for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
+                       &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
+                       &ParameterForm::txtFifthSphAbe})
+        QCOMPARE(again.*field, FormatEx(f.*field));
+    const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("comma.CTF"), QSize(1920, 1080));
+    QCOMPARE(plot.error, QString());
+    const double value = column == 1    ? plot.p.Sph_aber_coeff
+                         : column == 13 ? plot.p.Def_value
+                         : column == 25 ? plot.p.Def_spread
+                         : column == 37 ? plot.p.Beam_conv
+                         : column == 49 ? plot.p.Cal_range
+                         : column == 61 ? plot.p.Acc_volt
+                                        : plot.p.Sph_aber_coeff5;
+    QCOMPARE(value, drawn);
+    if (column == 61) // the wavelength of 300.5 kV, not of 300
+        QCOMPARE(f.lblWaveLength, WaveLength(QStringLiteral("300.5"), true));
 }
 
 void TestCtfFile::emptyC5WritesBlanksAndReadsZero() {

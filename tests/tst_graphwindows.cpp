@@ -5,6 +5,7 @@
 #include "NumEditField.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
+#include "PlotRenderer.h"
 #include "Printing.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
@@ -12,8 +13,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QtTest>
@@ -43,6 +44,9 @@ private slots:
     void saveQuestionAnswers();
     void stepButtonChangesValueAndParameterWindow();
     void stepDownToNegativeDefocusNamesTheWindow();
+    void stepsAddInDecimal_data();
+    void stepsAddInDecimal();
+    void drawingAndClickingChangesNoValue();
     void redrawAfterUnitChangeConvertsIntoGraphUnits();
     void activatingAGraphSwitchesTheParameterWindow();
     void sizeChecksCorrectFields();
@@ -54,6 +58,8 @@ private slots:
     void openingAFileTiesTheWindow();
     void cursorReadoutShowsFrequency();
     void valuesBeyondTheNumbersAreNotDrawn();
+    void wordsForNonNumbersInAFileAreNotDrawn_data();
+    void wordsForNonNumbersInAFileAreNotDrawn();
     void graphSavesDrawingsAndSamples();
     void printingPutsThePictureOnAPage();
     void failedInPlaceSaveKeepsTheOldFile();
@@ -254,6 +260,86 @@ void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
                           Qt::LeftButton);
     QVERIFY(g->P.Beam_conv < 0);
     QVERIFY(!g->picture().isNull());
+}
+
+void TestGraphWindows::stepsAddInDecimal_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("step"); // the step field's text
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("shown"); // the parameter window's field afterwards
+    QTest::addColumn<int>("captionRow");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("C3 down") << "BtnDownC3"
+                             << "0.1" << 1 << "1.1" << 0 << "Cs=1.1 mm"
+                             << "Default_500A";
+    QTest::newRow("defocus up three times") << "BtnUpDefocusVal"
+                                            << "0.1" << 3 << "500.3" << 2 << "Z=500.3 A"
+                                            << "Default_500.3A";
+    QTest::newRow("defocus spread, decimal comma step") << "BtnDownDefocusSpread"
+                                                        << "0,7" << 3 << "27.9" << 3 << "DZ=27.9 A"
+                                                        << "Default_500A";
+    QTest::newRow("beam convergence down") << "BtnDownBeamConvergence"
+                                           << "0.003" << 3 << "0.001" << 4 << "DQ=0.001 /A"
+                                           << "Default_500A";
+    QTest::newRow("C5 up") << "BtnUpC5"
+                           << "0.1" << 3 << "0.3" << 1 << "C5=0.3 mm"
+                           << "Default_500A";
+}
+
+void TestGraphWindows::stepsAddInDecimal() {
+    QFETCH(QString, button);
+    QFETCH(QString, step);
+    QFETCH(int, presses);
+    QFETCH(int, captionRow);
+    draw();
+    frmOrigin* g = graph(1);
+    const QString row = button.mid(button.startsWith(QLatin1String("BtnUp")) ? 5 : 7);
+    const QString fieldName = row == QLatin1String("DefocusVal") ? QStringLiteral("txtStepDefocV")
+                              : row == QLatin1String("DefocusSpread")
+                                  ? QStringLiteral("txtStepDefocSpread")
+                                  : QStringLiteral("txtStep") + row;
+    g->findChild<NumEditField*>(fieldName)->setText(step);
+    for (int i = 0; i < presses; ++i)
+        QTest::mouseClick(g->findChild<QToolButton*>(button), Qt::LeftButton);
+    const QString shown = row == QLatin1String("C3")              ? m_main->txtSph->text()
+                          : row == QLatin1String("C5")            ? m_main->txtFifthSphAbe->text()
+                          : row == QLatin1String("DefocusVal")    ? m_main->txtDefocV->text()
+                          : row == QLatin1String("DefocusSpread") ? m_main->txtDefocS->text()
+                                                                  : m_main->txtBeam->text();
+    QTEST(shown, "shown");
+    // The graph holds exactly that number, not one a bit beside it that reads the same.
+    const double held = row == QLatin1String("C3")              ? g->P.Sph_aber_coeff
+                        : row == QLatin1String("C5")            ? g->P.Sph_aber_coeff5
+                        : row == QLatin1String("DefocusVal")    ? g->P.Def_value
+                        : row == QLatin1String("DefocusSpread") ? g->P.Def_spread
+                                                                : g->P.Beam_conv;
+    QCOMPARE(Str(held), shown);
+    QTEST(::captionRow(g->P, captionRow, QStringLiteral("200")), "caption");
+    QTEST(g->windowTitle(), "title");
+}
+
+void TestGraphWindows::drawingAndClickingChangesNoValue() {
+    // Draw, Redraw and clicks on the graphs pass the values back and forth between equal unit
+    // settings; every field keeps its text and the file saves as it was read.
+    draw();
+    draw();
+    for (int round = 0; round < 3; ++round) {
+        graph(1)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(graph(1)));
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(graph(1)));
+        graph(2)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(graph(2)));
+    }
+    QCOMPARE(m_main->txtBeam->text(), QStringLiteral("0.01"));
+    QCOMPARE(graph(1)->P.Beam_conv, 0.01);
+    const QString path = m_dir->filePath(QStringLiteral("after.CTF"));
+    answerFileDialog(path);
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    QCOMPARE(fileBytes(path), fileBytes(fixture("Default.CTF")));
 }
 
 void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
@@ -484,6 +570,45 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
     QCOMPARE(graph(1)->P.Sph_aber_coeff, 1.2);
+}
+
+void TestGraphWindows::wordsForNonNumbersInAFileAreNotDrawn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("inf C3") << 1 << "inf"
+                            << "C3";
+    QTest::newRow("nan defocus") << 13 << "nan"
+                                 << "defocus";
+    QTest::newRow("NaN beam convergence") << 37 << "NaN"
+                                          << "beam convergence";
+    QTest::newRow("-Infinity range") << 49 << "-Infinity"
+                                     << "calculation range";
+    QTest::newRow("inf voltage") << 61 << "inf"
+                                 << "accelerating voltage";
+    QTest::newRow("nan C5") << 102 << "nan"
+                            << "C5";
+}
+
+void TestGraphWindows::wordsForNonNumbersInAFileAreNotDrawn() {
+    QFETCH(int, column);
+    QFETCH(QString, written);
+    QFETCH(QString, field);
+    QByteArray text = fileBytes(fixture("Default.CTF"));
+    QList<QByteArray> lines = text.split('\n');
+    lines[1].replace(column - 1, 12, written.toLatin1().rightJustified(12));
+    const QString path = m_dir->filePath(QStringLiteral("words.CTF"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(lines.join('\n'));
+    out.close();
+    QVERIFY(m_main->OpenDataFile(path));
+    QVERIFY(m_main->cmdDraw->isEnabled());
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QCOMPARE(said, QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
+    QCOMPARE(m_main->cntfrm(), 0);
 }
 
 void TestGraphWindows::graphSavesDrawingsAndSamples() {

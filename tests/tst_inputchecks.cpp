@@ -48,6 +48,14 @@ void TestInputChecks::selectChkLast_data() {
                               << "0" << 1 << false << false;
     QTest::newRow("voltage 0") << "txtAcc"
                                << "0" << 1 << false << false;
+    QTest::newRow("voltage below 0 gives no wavelength") << "txtAcc"
+                                                         << "-200" << 1 << false << false;
+    QTest::newRow("voltage too small for a wavelength") << "txtAcc"
+                                                        << "1e-323" << 0 << false << false;
+    QTest::newRow("voltage beyond the numbers is left to Draw") << "txtAcc"
+                                                                << "nan" << 0 << true << false;
+    QTest::newRow("a decimal comma voltage") << "txtAcc"
+                                             << "0,5" << 0 << true << false;
     QTest::newRow("C3 0 is fine") << "txtSph"
                                   << "0" << 0 << true << false;
     QTest::newRow("defocus 0 is fine") << "txtDefocV"

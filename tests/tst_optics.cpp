@@ -51,7 +51,8 @@ private slots:
     void convertToMrad_data();
     void convertToMrad();
     void mradFlagPassesValuesThrough();
-    void beamConvergenceRoundTripThroughMrad();
+    void beamConvergenceRoundTrip_data();
+    void beamConvergenceRoundTrip();
     void wavelength_data();
     void wavelength();
     void wavelengthUndefinedForZeroVoltage();
@@ -63,6 +64,8 @@ private slots:
     void negativeRangeGivesOneSample();
     void curvesAtZero();
     void curvesAtWorkedFrequencies();
+    void fifthOrderTerms_data();
+    void fifthOrderTerms();
     void signSettingNegatesDefocus();
     void seriesAndEnvelopes_data();
     void seriesAndEnvelopes();
@@ -117,8 +120,21 @@ void TestOptics::mradFlagPassesValuesThrough() {
     QCOMPARE(c.ConvertFromMrad(0.37), 0.0);
 }
 
-void TestOptics::beamConvergenceRoundTripThroughMrad() {
-    // The transfer's calling order between two equal Angstrom settings.
+void TestOptics::beamConvergenceRoundTrip_data() {
+    QTest::addColumn<int>("toUnit");
+    QTest::addColumn<bool>("toMrad");
+    QTest::addColumn<double>("there");
+    QTest::addColumn<double>("back");
+    // 0.01 /Angstrom at a wavelength of 0.02508 Angstrom, in the transfer's calling order.
+    QTest::newRow("equal settings") << 1 << false << 0.01 << 0.01;
+    QTest::newRow("to /nm, directly") << 0 << false << 0.1 << 0.01;
+    QTest::newRow("through mrad, rounded there") << 1 << true << 0.251 << 0.010007974481658691;
+    QTest::newRow("through mrad in nm") << 0 << true << 0.251 << 0.010007974481658691;
+}
+
+void TestOptics::beamConvergenceRoundTrip() {
+    QFETCH(int, toUnit);
+    QFETCH(bool, toMrad);
     CTFPreferences c;
     c.Unit = 1;
     c.setDefocus(500);
@@ -126,11 +142,20 @@ void TestOptics::beamConvergenceRoundTripThroughMrad() {
     c.setAperture(0.5);
     c.setWavelength(0.02508);
     c.setBeamConvergence(0.01);
-    QCOMPARE(c.Defocus(), 500.0);
-    QCOMPARE(c.DefocusSpread(), 30.0);
-    QCOMPARE(c.Aperture(), 0.5);
-    QCOMPARE(c.Wavelength(), 0.02508);
-    QCOMPARE(c.BeamConvergence(), 0.010007974481658691);
+    c.Unit = toUnit;
+    c.BeamConvergenceInMrad = toMrad;
+    QTEST(c.BeamConvergence(), "there");
+    const double there = c.BeamConvergence();
+    const double wavelength = c.Wavelength();
+    CTFPreferences b;
+    b.Unit = toUnit;
+    b.BeamConvergenceInMrad = toMrad;
+    b.setWavelength(wavelength);
+    b.setBeamConvergence(there);
+    b.Unit = 1;
+    b.BeamConvergenceInMrad = false;
+    QTEST(b.BeamConvergence(), "back");
+    QCOMPARE(c.Defocus(), toUnit == 1 ? 500.0 : 50.0);
 }
 
 void TestOptics::wavelength_data() {
@@ -254,6 +279,45 @@ void TestOptics::curvesAtWorkedFrequencies() {
     QCOMPARE(chi(p, 1), -1.1000455916804979);
     QCOMPARE(p.efval[1], 0.9977675995604027);
     QCOMPARE(p.esval[1], 0.9961352007158869);
+}
+
+void TestOptics::fifthOrderTerms_data() {
+    QTest::addColumn<double>("c5"); // mm
+    QTest::addColumn<double>("k");  // /Angstrom
+    QTest::newRow("C5 0.5 m, k 0.2") << 500.0 << 0.2;
+    QTest::newRow("C5 1 m, k 0.3") << 1000.0 << 0.3;
+    QTest::newRow("C5 -2 m, k 0.25") << -2000.0 << 0.25;
+}
+
+void TestOptics::fifthOrderTerms() {
+    // The phase shift and Es with a C5, against their closed forms:
+    // chi = 2 pi / l (C5 l^6 k^6 / 6 + C3 l^4 k^4 / 4 - Z l^2 k^2 / 2),
+    // Es = exp(-(pi q)^2 (C5 l^5 k^5 + C3 l^3 k^3 - Z l k)^2).
+    QFETCH(double, c5);
+    QFETCH(double, k);
+    PlotParameters p = workedSet();
+    p.Sph_aber_coeff5 = c5;
+    convValue(p);
+    p.kval = {k};
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+        v->assign(1, 0.0);
+    cal_sin(p, 0);
+    cal_cos(p, 0);
+    cal_es(p, 0);
+    const double l = 0.02508, cs = 1.2e7, cs5 = c5 * 1e7, z = 500, q = 0.5 / 0.02508 / 1000;
+    const double chi =
+        2 * M_PI / l *
+        (cs5 * std::pow(l * k, 6) / 6 + cs * std::pow(l * k, 4) / 4 - z * std::pow(l * k, 2) / 2);
+    const auto esWith = [&](double c) {
+        return std::exp(-std::pow(M_PI * q, 2) *
+                        std::pow(c * std::pow(l * k, 5) + cs * std::pow(l * k, 3) - z * l * k, 2));
+    };
+    const double es = esWith(cs5);
+    QVERIFY(qAbs(p.sinval[0] - std::sin(chi)) < 1e-9);
+    QVERIFY(qAbs(p.cosval[0] - std::cos(chi)) < 1e-9);
+    QVERIFY2(qAbs(p.esval[0] - es) < 1e-12 * qMax(1.0, es),
+             qPrintable(QStringLiteral("Es %1, expected %2").arg(p.esval[0]).arg(es)));
+    QVERIFY(qAbs(es - esWith(0)) > 1e-4); // the C5 term is large enough to show
 }
 
 void TestOptics::signSettingNegatesDefocus() {

@@ -25,6 +25,8 @@ private slots:
     void applyTwiceChangesNothingTheSecondTime();
     void signChangeNegatesDefocusOnce();
     void defaultFromNmMradMinus();
+    void mradChangeWithoutVoltageIsRefused_data();
+    void mradChangeWithoutVoltageIsRefused();
     void colourPickerStartsFromBlack();
     void sampleLinePixels();
 
@@ -148,6 +150,54 @@ void TestPreferences::defaultFromNmMradMinus() {
     const PlotParameters& place0 = m_main->View().at(0)->P;
     QVERIFY(place0.styles == LineStyles::builtInDefaults());
     QVERIFY(place0.optAng && !place0.optNm && !place0.chkmrad);
+}
+
+void TestPreferences::mradChangeWithoutVoltageIsRefused_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("voltage");
+    QTest::newRow("mrad ticked, Apply") << "Default.CTF"
+                                        << "cmdApply"
+                                        << "";
+    QTest::newRow("Default from nm and mrad") << "nm_mrad_minus.CTF"
+                                              << "cmdDefalt"
+                                              << "";
+    QTest::newRow("voltage 0, Apply") << "Default.CTF"
+                                      << "cmdApply"
+                                      << "0";
+}
+
+void TestPreferences::mradChangeWithoutVoltageIsRefused() {
+    QFETCH(QString, file);
+    QFETCH(QString, button);
+    QFETCH(QString, voltage);
+    QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/") + file));
+    m_main->txtAcc->setText(voltage); // the wavelength label empties with it
+    const ParameterForm before = m_main->form();
+    const int signBefore = m_main->GetDefocusSign();
+    const PlotParameters place0Before = m_main->View().at(0)->P;
+    open();
+    m_prefs->initDefocusSign(signBefore);
+    m_prefs->findChild<QCheckBox*>(QStringLiteral("chkmrad"))->setChecked(true);
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    click(button.toLatin1().constData());
+    QVERIFY2(said.contains(QLatin1String("accelerating voltage")), qPrintable(said));
+    // Nothing changed: values, labels, sign and the settings for the next Draw.
+    const ParameterForm after = m_main->form();
+    for (auto field :
+         {&ParameterForm::txtDefocV, &ParameterForm::txtDefocS, &ParameterForm::txtAper,
+          &ParameterForm::txtBeam, &ParameterForm::lblBeamU, &ParameterForm::lblDefocVU})
+        QCOMPARE(after.*field, before.*field);
+    QCOMPARE(m_main->GetDefocusSign(), signBefore);
+    const PlotParameters& place0 = m_main->View().at(0)->P;
+    QCOMPARE(place0.chkmrad, place0Before.chkmrad);
+    QCOMPARE(place0.optAng, place0Before.optAng);
+    QVERIFY(place0.styles == place0Before.styles);
+    // With a voltage the same change goes through.
+    m_main->txtAcc->setText(QStringLiteral("200"));
+    click(button.toLatin1().constData());
+    QVERIFY(m_main->form().lblBeamU != before.lblBeamU);
 }
 
 void TestPreferences::colourPickerStartsFromBlack() {

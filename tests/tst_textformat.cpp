@@ -1,6 +1,7 @@
 // Number reading, the default number text, masks, fixed-width fields and significant figures.
 #include "TextFormat.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
@@ -22,6 +23,11 @@ private slots:
     void formatSignificantFigures_data();
     void formatSignificantFigures();
     void log10ExactOnPowersOfTen();
+    void numberText_data();
+    void numberText();
+    void numberTextFitsAndReadsBack();
+    void addDecimal_data();
+    void addDecimal();
 };
 
 void TestTextFormat::val_data() {
@@ -41,7 +47,19 @@ void TestTextFormat::val_data() {
     QTest::newRow("letters") << "abc" << 0.0;
     QTest::newRow("lone minus") << "-" << 0.0;
     QTest::newRow("lone point") << "." << 0.0;
-    QTest::newRow("comma stops") << "1,5" << 1.0;
+    QTest::newRow("decimal comma") << "1,5" << 1.5;
+    QTest::newRow("decimal comma first") << ",5" << 0.5;
+    QTest::newRow("only the first comma") << "1,2,3" << 1.2;
+    QTest::newRow("comma after the point stops") << "1.5,3" << 1.5;
+    QTest::newRow("comma with exponent") << "1,5e2" << 150.0;
+    QTest::newRow("inf") << "inf" << qInf();
+    QTest::newRow("signed infinity") << "-Infinity" << -qInf();
+    QTest::newRow("nan") << " NaN" << qQNaN();
+    QTest::newRow("beyond the doubles") << "1e999" << qInf();
+    QTest::newRow("beyond the doubles, negative") << "-1e999" << -qInf();
+    QTest::newRow("many digits beyond") << (QString(400, QLatin1Char('9')) + "e-50") << qInf();
+    QTest::newRow("below the doubles") << "1e-999" << 0.0;
+    QTest::newRow("leading zeros below") << "0.0001e-400" << 0.0;
 }
 
 void TestTextFormat::val() {
@@ -195,6 +213,92 @@ void TestTextFormat::log10ExactOnPowersOfTen() {
     QCOMPARE(Log10(1), 0.0);
     QCOMPARE(Log10(0.001), std::log(0.001) / std::log(10.0));
     QCOMPARE(std::floor(Log10(1000)), 3.0); // ln(1000)/ln(10) alone floors to 2
+}
+
+void TestTextFormat::numberText_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("integer") << 500.0 << "500";
+    QTest::newRow("negative") << -1.0 << "-1";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("step noise") << 500.30000000000007 << "500.3";
+    QTest::newRow("tenth of a wavelength") << 0.02508 / 10 << "0.002508";
+    QTest::newRow("333 A in nm") << 333.0 / 10 << "33.3";
+    QTest::newRow("twelve characters") << 0.0100079745 << "0.0100079745";
+    QTest::newRow("back from mrad") << 0.010007974481658691 << "0.0100079745";
+    QTest::newRow("long fraction") << 1234567.8901234 << "1234567.8901";
+    QTest::newRow("rounds up to fewer digits") << 0.99999999999999 << "1";
+    QTest::newRow("twelve digits") << 123456789012.0 << "123456789012";
+    QTest::newRow("thirteen digits") << 1234567890123.0 << "1.2345679e12";
+    QTest::newRow("negative, too wide") << -123456789012.0 << "-1.234568e11";
+    QTest::newRow("small plain") << 0.000001 << "0.000001";
+    QTest::newRow("small with exponent") << 1.5e-13 << "1.5e-13";
+    QTest::newRow("tiny") << 1e-20 << "1e-20";
+    QTest::newRow("huge") << 1e300 << "1e300";
+    QTest::newRow("smallest double") << 4.9406564584124654e-324 << "4.94066e-324";
+}
+
+void TestTextFormat::numberText() {
+    QFETCH(double, x);
+    QFETCH(QString, expected);
+    QCOMPARE(NumberText(x), expected);
+}
+
+void TestTextFormat::numberTextFitsAndReadsBack() {
+    // Across the magnitudes a value takes in a field: the text fits the file's columns, and
+    // reads back as the value to the figures it keeps (exactly where it keeps 15).
+    QRandomGenerator random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = random.generateDouble() * 10;
+        const int exponent = random.bounded(-30, 31);
+        const double x = (i % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        const QString text = NumberText(x);
+        QVERIFY2(text.size() <= kNumberColumns, qPrintable(text));
+        int figures = 0;
+        for (QChar c :
+             text.left(text.indexOf(QLatin1Char('e')) < 0 ? text.size()
+                                                          : text.indexOf(QLatin1Char('e')))) {
+            if (c.isDigit() && (figures > 0 || c != QLatin1Char('0')))
+                ++figures;
+        }
+        const double back = Val(text);
+        const double allowed = std::fabs(x) * 5.5 * std::pow(10.0, -qMax(figures, 1));
+        QVERIFY2(std::fabs(back - x) <= allowed, qPrintable(text + " for " + Str(x)));
+        // An exponent form always has room for six figures.
+        QVERIFY2(std::fabs(back - x) <= std::fabs(x) * 5e-6, qPrintable(text));
+    }
+}
+
+void TestTextFormat::addDecimal_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("C3 down") << 1.2 << -0.1 << 1 << 1.1;
+    QTest::newRow("three defocus steps") << 500.0 << 0.1 << 3 << 500.3;
+    QTest::newRow("down to zero") << 0.3 << -0.1 << 3 << 0.0;
+    QTest::newRow("through zero") << 0.1 << -0.3 << 1 << -0.2;
+    QTest::newRow("more decimals in the value") << 1.25 << 0.1 << 1 << 1.35;
+    QTest::newRow("more decimals in the step") << 2.0 << 0.005 << 7 << 2.035;
+    QTest::newRow("whole steps") << 0.0 << 10.0 << 4 << 40.0;
+    QTest::newRow("no step") << 1.2 << 0.0 << 1 << 1.2;
+    QTest::newRow("a value from mrad") << 0.0100079745 << 0.1 << 1 << 0.1100079745;
+    QTest::newRow("tiny values") << 1e-20 << 1e-20 << 2 << 3e-20;
+    QTest::newRow("step lost in a huge value") << 1e300 << 1.0 << 1 << 1e300;
+}
+
+void TestTextFormat::addDecimal() {
+    QFETCH(double, value);
+    QFETCH(double, step);
+    QFETCH(int, presses);
+    QFETCH(double, expected);
+    double v = value;
+    for (int i = 0; i < presses; ++i)
+        v = AddDecimal(v, step);
+    QCOMPARE(Str(v), Str(expected));     // exactly: QCOMPARE on doubles forgives the last bits
+    QVERIFY(!std::signbit(v) || v != 0); // never "-0"
 }
 
 QTEST_GUILESS_MAIN(TestTextFormat)

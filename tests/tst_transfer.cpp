@@ -1,5 +1,7 @@
 // Capturing the parameter window into a graph's record and writing it back, across units.
+#include "CtfFile.h"
 #include "ParameterTransfer.h"
+#include "TextFormat.h"
 
 #include <QtTest>
 
@@ -32,7 +34,12 @@ private slots:
     void firstCaptureTakesTheWindowsSetting();
     void firstCaptureClearsADisabledEnvelopeBox();
     void laterCaptureConvertsIntoThePlotsUnits();
-    void beamConvergencePassesThroughMrad();
+    void equalSettingsLeaveEveryValue_data();
+    void equalSettingsLeaveEveryValue();
+    void drawnFileSavesUnchanged_data();
+    void drawnFileSavesUnchanged();
+    void unitChangesConvert_data();
+    void unitChangesConvert();
     void restoreConvertsIntoTheWindowsUnits();
     void sizesBecomeWholePixels_data();
     void sizesBecomeWholePixels();
@@ -80,13 +87,134 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     QCOMPARE(rec.WaveLength, 0.02508);
 }
 
-void TestTransfer::beamConvergencePassesThroughMrad() {
+void TestTransfer::equalSettingsLeaveEveryValue_data() {
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<bool>("mrad");
+    QTest::addColumn<QString>("beam");
+    QTest::newRow("Angstrom") << true << false << "0.013";
+    QTest::newRow("Angstrom, mrad") << true << true << "0.251";
+    QTest::newRow("nm") << false << false << "0.1";
+    QTest::newRow("nm, mrad") << false << true << "0.251";
+}
+
+void TestTransfer::equalSettingsLeaveEveryValue() {
+    QFETCH(bool, angstrom);
+    QFETCH(bool, mrad);
+    QFETCH(QString, beam);
     ParameterForm f = angstromForm();
+    f.setUnitLabels(UnitSetting{angstrom, mrad});
+    f.txtBeam = beam;
+    // Values that come back with binary noise from a tenth taken tenfold (or the reverse).
+    f.txtSph = QStringLiteral("1.1");
+    f.txtDefocV = QStringLiteral("13.6");
+    f.txtDefocS = QStringLiteral("3.4");
+    f.txtAper = QStringLiteral("0.057");
+    f.txtWidth = QStringLiteral("500");
+    const ParameterForm typed = f;
     PlotParameters rec;
+    // Draw, a click on the graph, then Redraw and clicks, again and again.
+    for (int round = 0; round < 3; ++round) {
+        tmpSave(f, rec);
+        tmpSave(f, rec);
+        tmpLoad(rec, f);
+        tmpLoad(rec, f);
+    }
+    // Exactly the numbers typed (QCOMPARE would forgive the last bit).
+    QCOMPARE(Str(rec.Beam_conv), beam);
+    QCOMPARE(Str(rec.Def_value), QStringLiteral("13.6"));
+    QCOMPARE(Str(rec.Def_spread), QStringLiteral("3.4"));
+    QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
+    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02508"));
+    for (auto field :
+         {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
+          &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
+          &ParameterForm::lblWaveLength, &ParameterForm::txtHeight, &ParameterForm::txtWidth})
+        QCOMPARE(f.*field, typed.*field);
+}
+
+void TestTransfer::drawnFileSavesUnchanged_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Angstrom") << "Default.CTF";
+    QTest::newRow("nm, mrad") << "nm_mrad_minus.CTF";
+}
+
+void TestTransfer::drawnFileSavesUnchanged() {
+    QFETCH(QString, file);
+    QFile in(QStringLiteral(ABERLY_TEST_DATA "/") + file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    ParameterForm f;
+    f.windowTitle = file + QStringLiteral("-CTF");
+    LoadData(QString::fromUtf8(in.readAll()), f);
+    f.chkEnvEnabled = f.chkEf || f.chkEs;
+    const CtfSaveResult before = SaveData(f, LineStyles());
+    QVERIFY(before.error.isEmpty());
+    PlotParameters rec;
+    tmpSave(f, rec); // Draw
     tmpSave(f, rec);
-    QCOMPARE(rec.Beam_conv, 0.01);
-    tmpSave(f, rec); // a Redraw with unchanged units
-    QCOMPARE(rec.Beam_conv, 0.010007974481658691);
+    tmpLoad(rec, f); // the graph comes to the front
+    tmpSave(f, rec); // Redraw
+    tmpSave(f, rec);
+    tmpLoad(rec, f);
+    const CtfSaveResult after = SaveData(f, LineStyles());
+    QCOMPARE(after.error, QString());
+    // A file without C5 loads it as "0.0", which comes back as the number 0.
+    QCOMPARE(after.text,
+             QString(before.text)
+                 .replace(QStringLiteral("         0.0\n"), QStringLiteral("           0\n")));
+}
+
+void TestTransfer::unitChangesConvert_data() {
+    QTest::addColumn<bool>("plotAngstrom");
+    QTest::addColumn<bool>("plotMrad");
+    QTest::addColumn<double>("plotBeam");
+    QTest::addColumn<bool>("windowAngstrom");
+    QTest::addColumn<bool>("windowMrad");
+    QTest::addColumn<QString>("windowBeam");
+    QTest::addColumn<QString>("windowDefocus");
+    QTest::newRow("/A to /nm, directly") << true << false << 0.01 << false << false << "0.1"
+                                         << "50.03";
+    QTest::newRow("/nm to /A, directly") << false << false << 0.1 << true << false << "0.01"
+                                         << "500.3";
+    QTest::newRow("/A to mrad") << true << false << 0.01 << true << true << "0.251"
+                                << "500.3";
+    QTest::newRow("/nm to mrad") << false << false << 0.1 << true << true << "0.251"
+                                 << "500.3";
+    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100079745"
+                                << "500.3";
+    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000797448"
+                                 << "50.03";
+    QTest::newRow("mrad stays mrad") << true << true << 0.251 << false << true << "0.251"
+                                     << "50.03";
+}
+
+void TestTransfer::unitChangesConvert() {
+    QFETCH(bool, plotAngstrom);
+    QFETCH(bool, plotMrad);
+    QFETCH(double, plotBeam);
+    QFETCH(bool, windowAngstrom);
+    QFETCH(bool, windowMrad);
+    PlotParameters rec;
+    rec.isReDraw = true;
+    rec.optAng = plotAngstrom;
+    rec.chkmrad = plotMrad;
+    rec.Beam_conv = plotBeam;
+    rec.Def_value = plotAngstrom ? 500.3 : 500.3 / 10;
+    rec.WaveLength = plotAngstrom ? 0.02508 : 0.002508;
+    ParameterForm f = angstromForm();
+    f.setUnitLabels(UnitSetting{windowAngstrom, windowMrad});
+    tmpLoad(rec, f);
+    QTEST(f.txtBeam, "windowBeam");
+    QTEST(f.txtDefocV, "windowDefocus");
+    QCOMPARE(f.lblWaveLength,
+             windowAngstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508"));
+    // And a Redraw captures it back into the plot's units.
+    PlotParameters back = rec;
+    tmpSave(f, back);
+    QCOMPARE(NumberText(back.Def_value), NumberText(rec.Def_value));
+    if (plotMrad == windowMrad)
+        QCOMPARE(back.Beam_conv, plotBeam);
+    else
+        QVERIFY(qAbs(back.Beam_conv - plotBeam) < plotBeam * 0.01);
 }
 
 void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
@@ -97,11 +225,11 @@ void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     ParameterForm shown = angstromForm();
     shown.setUnitLabels(UnitSetting{false, false});
     tmpLoad(rec, shown);
-    QCOMPARE(shown.txtDefocV, QStringLiteral("123.45679")); // eight significant figures
+    QCOMPARE(shown.txtDefocV, QStringLiteral("123.456789"));
     QCOMPARE(shown.txtDefocS, QStringLiteral("3"));
     QCOMPARE(shown.txtAper, QStringLiteral("5"));
-    QCOMPARE(shown.lblWaveLength, QStringLiteral("0.0025080000000000002")); // 0.02508 / 10
-    QCOMPARE(shown.txtBeam, QStringLiteral("0.10007974481658691"));
+    QCOMPARE(shown.lblWaveLength, QStringLiteral("0.002508")); // 0.02508 / 10, without noise
+    QCOMPARE(shown.txtBeam, QStringLiteral("0.1"));
     QCOMPARE(shown.txtFifthSphAbe, QStringLiteral("0"));
     QCOMPARE(shown.txtWidth, QStringLiteral("500"));
     QCOMPARE(shown.windowTitle, QStringLiteral("sample.CTF-CTF"));

@@ -21,17 +21,40 @@ QStringList labels(const ParameterForm& f) {
     return {f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblWaveLengthU, f.lblBeamU};
 }
 
+// The five converted texts: defocus, defocus spread, calculation range, wavelength, beam
+// convergence.
+QStringList values(const ParameterForm& f) {
+    return {f.txtDefocV, f.txtDefocS, f.txtAper, f.lblWaveLength, f.txtBeam};
+}
+
+// One physical parameter set as the parameter window shows it in each unit state: 500
+// Angstrom, 30 Angstrom, 0.5 /Angstrom at 200 kV, with a beam convergence of 0.01 /Angstrom,
+// which is 0.251 mrad.
+ParameterForm shownIn(int state) {
+    ParameterForm f;
+    const bool nm = state == 4 || state == 8;
+    const bool mrad = state == 2 || state == 8;
+    f.setUnitLabels(UnitSetting{!nm, mrad});
+    f.txtDefocV = nm ? QStringLiteral("50") : QStringLiteral("500");
+    f.txtDefocS = nm ? QStringLiteral("3") : QStringLiteral("30");
+    f.txtAper = nm ? QStringLiteral("5") : QStringLiteral("0.5");
+    f.lblWaveLength = nm ? QStringLiteral("0.002508") : QStringLiteral("0.02508");
+    f.txtBeam = mrad ? QStringLiteral("0.251")
+                : nm ? QStringLiteral("0.1")
+                     : QStringLiteral("0.01");
+    return f;
+}
+
 } // namespace
 
 class TestUnitSwitching : public QObject {
     Q_OBJECT
 private slots:
-    void angstromToNmAndBack();
-    void intoAndOutOfMrad();
-    void mradStaysWhileLengthsChange();
-    void fromMradWithLengthChange();
+    void everyTransition_data();
+    void everyTransition();
+    void withoutWavelengthTheChangeIsRefused_data();
+    void withoutWavelengthTheChangeIsRefused();
     void emptyFieldsBecomeZero();
-    void withoutWavelengthMradIsKept();
     void unchangedChoiceChangesNothing();
     void stateCodes_data();
     void stateCodes();
@@ -39,58 +62,83 @@ private slots:
     void signMemory();
 };
 
-void TestUnitSwitching::angstromToNmAndBack() {
-    ParameterForm f = angstrom();
-    applyUnit(f, 1, 4);
-    QCOMPARE(f.txtDefocV, QStringLiteral("50"));
-    QCOMPARE(f.txtDefocS, QStringLiteral("3"));
-    QCOMPARE(f.txtAper, QStringLiteral("5"));
-    QCOMPARE(f.lblWaveLength, QStringLiteral("0.002508"));
-    QCOMPARE(f.txtBeam, QStringLiteral("0.1"));
-    QCOMPARE(labels(f), QStringList({"nm", "nm", "/nm", "nm", "/nm"}));
-    applyUnit(f, 4, 1);
-    QCOMPARE(f.txtDefocV, QStringLiteral("500"));
-    QCOMPARE(f.txtDefocS, QStringLiteral("30"));
-    QCOMPARE(f.txtAper, QStringLiteral("0.5"));
-    QCOMPARE(f.lblWaveLength, QStringLiteral("0.02508"));
-    QCOMPARE(f.txtBeam, QStringLiteral("0.01"));
-    QCOMPARE(labels(f),
-             QStringList({"Angstrom", "Angstrom", "/Angstrom", "Angstrom", "/Angstrom"}));
+void TestUnitSwitching::everyTransition_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("beam"); // the beam convergence after the change
+    // Into mrad the value is rounded to three figures; out of it, it is written in the twelve
+    // characters a field holds. A change of length unit alone multiplies or divides by 10.
+    QTest::newRow("1 -> 2, into mrad") << 1 << 2 << "0.251";
+    QTest::newRow("2 -> 1, out of mrad") << 2 << 1 << "0.0100079745";
+    QTest::newRow("4 -> 8, into mrad") << 4 << 8 << "0.251";
+    QTest::newRow("8 -> 4, out of mrad") << 8 << 4 << "0.1000797448";
+    QTest::newRow("1 -> 4, Angstrom to nm") << 1 << 4 << "0.1";
+    QTest::newRow("4 -> 1, nm to Angstrom") << 4 << 1 << "0.01";
+    QTest::newRow("2 -> 8, mrad stays") << 2 << 8 << "0.251";
+    QTest::newRow("8 -> 2, mrad stays") << 8 << 2 << "0.251";
+    QTest::newRow("1 -> 8, to nm and mrad") << 1 << 8 << "0.251";
+    QTest::newRow("8 -> 1, from nm and mrad") << 8 << 1 << "0.0100079745";
+    // Out of mrad first, with the Angstrom wavelength, then times 10.
+    QTest::newRow("2 -> 4, from mrad to nm") << 2 << 4 << "0.100079745";
+    QTest::newRow("4 -> 2, to Angstrom and mrad") << 4 << 2 << "0.251";
 }
 
-void TestUnitSwitching::intoAndOutOfMrad() {
-    ParameterForm f = angstrom();
-    applyUnit(f, 1, 2);
-    QCOMPARE(f.txtBeam, QStringLiteral("0.251"));
-    QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
-    applyUnit(f, 2, 1);
-    QCOMPARE(f.txtBeam, Str(0.010007974481658691));
-    QCOMPARE(f.lblBeamU, QStringLiteral("/Angstrom"));
+void TestUnitSwitching::everyTransition() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, beam);
+    ParameterForm f = shownIn(from);
+    QCOMPARE(applyUnit(f, from, to), QString());
+    ParameterForm expected = shownIn(to);
+    expected.txtBeam = beam;
+    QCOMPARE(values(f), values(expected));
+    QCOMPARE(labels(f), labels(expected));
 }
 
-void TestUnitSwitching::mradStaysWhileLengthsChange() {
-    ParameterForm f = angstrom();
-    f.txtBeam = QStringLiteral("0.251");
-    f.lblBeamU = QStringLiteral("mrad");
-    applyUnit(f, 2, 8);
-    QCOMPARE(f.txtBeam, QStringLiteral("0.251"));
-    QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
-    QCOMPARE(f.txtDefocS, QStringLiteral("3"));
-    QCOMPARE(f.lblDefocVU, QStringLiteral("nm"));
+void TestUnitSwitching::withoutWavelengthTheChangeIsRefused_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("wavelength");
+    QTest::addColumn<bool>("refused");
+    const struct {
+        int from, to;
+        bool needsWavelength;
+    } changes[] = {{1, 2, true},  {2, 1, true},  {4, 8, true},  {8, 4, true},
+                   {1, 8, true},  {8, 1, true},  {2, 4, true},  {4, 2, true},
+                   {1, 4, false}, {4, 1, false}, {2, 8, false}, {8, 2, false}};
+    for (const auto& c : changes) {
+        for (const char* wavelength : {"", "0", "undefined"})
+            QTest::addRow("%d -> %d, wavelength \"%s\"", c.from, c.to, wavelength)
+                << c.from << c.to << QString::fromLatin1(wavelength) << c.needsWavelength;
+    }
 }
 
-void TestUnitSwitching::fromMradWithLengthChange() {
-    ParameterForm f = angstrom();
-    f.txtBeam = QStringLiteral("0.251");
-    f.lblBeamU = QStringLiteral("mrad");
-    applyUnit(f, 2, 4);
-    QCOMPARE(f.lblBeamU, QStringLiteral("/nm"));
-    QVERIFY(std::fabs(Val(f.txtBeam) - 0.10008) < 1e-5);
-    QCOMPARE(f.txtBeam, Str(float(Val(Str(0.251 / 25.08)) * 10)));
-    // And 4 -> 2 goes back to mrad through the converted wavelength.
-    applyUnit(f, 4, 2);
-    QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
-    QCOMPARE(f.txtBeam, QStringLiteral("0.251"));
+void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, wavelength);
+    QFETCH(bool, refused);
+    ParameterForm f = shownIn(from);
+    f.lblWaveLength = wavelength;
+    const ParameterForm before = f;
+    const QString said = applyUnit(f, from, to);
+    QCOMPARE(unitChangeRefusal(before, from, to), said);
+    if (refused) {
+        QVERIFY(said.contains(QLatin1String("accelerating voltage")));
+        QCOMPARE(values(f), values(before));
+        QCOMPARE(labels(f), labels(before));
+    } else {
+        // A change of length unit alone needs no wavelength.
+        QCOMPARE(said, QString());
+        QCOMPARE(labels(f), labels(shownIn(to)));
+        QCOMPARE(f.txtBeam, shownIn(to).txtBeam);
+    }
+    // Without a beam convergence there is nothing to convert: the change is made.
+    ParameterForm empty = shownIn(from);
+    empty.lblWaveLength = wavelength;
+    empty.txtBeam.clear();
+    QCOMPARE(applyUnit(empty, from, to), QString());
+    QCOMPARE(labels(empty), labels(shownIn(to)));
 }
 
 void TestUnitSwitching::emptyFieldsBecomeZero() {
@@ -100,21 +148,6 @@ void TestUnitSwitching::emptyFieldsBecomeZero() {
     applyUnit(f, 1, 4);
     QCOMPARE(f.txtDefocS, QStringLiteral("0"));
     QCOMPARE(f.txtDefocV, QStringLiteral("0"));
-}
-
-void TestUnitSwitching::withoutWavelengthMradIsKept() {
-    ParameterForm f = angstrom();
-    f.lblWaveLength.clear();
-    f.txtBeam = QStringLiteral("0.3");
-    f.lblBeamU = QStringLiteral("mrad");
-    applyUnit(f, 2, 1);
-    QCOMPARE(f.txtBeam, QStringLiteral("0.3"));
-    QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
-    ParameterForm g = angstrom();
-    g.lblWaveLength = QStringLiteral("0");
-    applyUnit(g, 1, 2); // a wavelength of 0 gives a beam convergence of 0
-    QCOMPARE(g.txtBeam, QStringLiteral("0"));
-    QCOMPARE(g.lblBeamU, QStringLiteral("mrad"));
 }
 
 void TestUnitSwitching::unchangedChoiceChangesNothing() {

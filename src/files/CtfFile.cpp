@@ -51,6 +51,13 @@ int32_t fieldNumber(const QString& field) {
     return end == 0 ? 0 : t.left(end).toInt();
 }
 
+// A value written with a decimal comma shows in its field as the writer saves it: the first
+// comma becomes the point. A text that has its point already is left alone, so that reading
+// what was saved gives the saved text again.
+QString withDecimalPoint(const QString& value) {
+    return value.contains(QLatin1Char('.')) ? value : FormatEx(value);
+}
+
 } // namespace
 
 CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
@@ -130,7 +137,7 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
 
     form.txtTitle = columns(l1, 1, 72).trimmed();
     for (const ValueField& f : kValues)
-        form.*f.text = columns(l2, f.firstColumn, 12).trimmed();
+        form.*f.text = withDecimalPoint(columns(l2, f.firstColumn, 12).trimmed());
     const auto on = [&](int column) {
         return columns(l2, column, 1).trimmed() == QLatin1String("1");
     };
@@ -139,7 +146,7 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     form.chkEnv = on(99);
     form.chkEf = on(100);
     form.chkEs = on(101);
-    const QString c5 = columns(l2, kC5.firstColumn, 12).trimmed();
+    const QString c5 = withDecimalPoint(columns(l2, kC5.firstColumn, 12).trimmed());
     form.txtFifthSphAbe = c5.isEmpty() ? QStringLiteral("0.0") : c5;
 
     CtfDisplaySettings s;

@@ -5,6 +5,7 @@
 #include "InputChecks.h"
 #include "ParameterTransfer.h"
 #include "TextFormat.h"
+#include "Wavelength.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,23 +24,30 @@ QString whyNotDrawable(ParameterForm f) {
         return QString();
     if (!f.chkSin && !f.chkCos && !(f.chkEnv && (f.chkEf || f.chkEs)))
         return QStringLiteral("no curve is selected");
+    enum Need { Present, NotZero, AboveZero };
     const struct {
         const QString* text;
         const char* name;
-        bool mayBeZero;
-    } fields[] = {{&f.txtSph, "C3", true},
-                  {&f.txtDefocV, "defocus", true},
-                  {&f.txtDefocS, "defocus spread", true},
-                  {&f.txtBeam, "beam convergence", true},
-                  {&f.txtAper, "calculation range", false},
-                  {&f.txtAcc, "accelerating voltage", false},
-                  {&f.txtHeight, "height", false},
-                  {&f.txtWidth, "width", false}};
+        Need need;
+    } fields[] = {{&f.txtSph, "C3", Present},
+                  {&f.txtDefocV, "defocus", Present},
+                  {&f.txtDefocS, "defocus spread", Present},
+                  {&f.txtBeam, "beam convergence", Present},
+                  {&f.txtAper, "calculation range", NotZero},
+                  {&f.txtAcc, "accelerating voltage", AboveZero},
+                  {&f.txtHeight, "height", NotZero},
+                  {&f.txtWidth, "width", NotZero}};
     for (const auto& field : fields) {
+        const QLatin1String name(field.name);
         if (field.text->trimmed().isEmpty())
-            return QStringLiteral("the %1 is missing").arg(QLatin1String(field.name));
-        if (!field.mayBeZero && Val(*field.text) == 0)
-            return QStringLiteral("the %1 is 0").arg(QLatin1String(field.name));
+            return QStringLiteral("the %1 is missing").arg(name);
+        const double v = Val(*field.text);
+        if (field.need != Present && v == 0)
+            return QStringLiteral("the %1 is 0").arg(name);
+        if (field.need == AboveZero && v < 0)
+            return QStringLiteral("the %1 is below 0").arg(name);
+        if (field.need == AboveZero && std::isfinite(v) && !givesWavelength(v))
+            return QStringLiteral("the %1 gives no electron wavelength").arg(name);
     }
     return QStringLiteral("the values are incomplete");
 }

@@ -53,3 +53,15 @@ double CTFPreferences::ConvertFromMrad(double x) const {
     const double r = ConvertFromNMInv(x / (mWavelength * 1e3));
     return Val(FormatEx(Format(r, QStringLiteral("0.000000000000000000"))));
 }
+
+void CTFPreferences::setBeamConvergence(double v) {
+    mBeamConvergence = ConvertToMrad(v);
+    mBeamConvergenceSetInMrad = BeamConvergenceInMrad;
+    mBeamConvergencePerNm = BeamConvergenceInMrad ? 0.0 : ConvertToNMInv(v);
+}
+
+double CTFPreferences::BeamConvergence() const {
+    if (!BeamConvergenceInMrad && !mBeamConvergenceSetInMrad)
+        return ConvertFromNMInv(mBeamConvergencePerNm);
+    return ConvertFromMrad(mBeamConvergence);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // A short-lived unit converter: lengths are kept in nm, reciprocal lengths in 1/nm and the beam
-// convergence in mrad. Set Unit/BeamConvergenceInMrad for the source setting, set the values
-// (wavelength before beam convergence), switch to the target setting and read them back.
+// convergence in mrad (and in 1/nm when it was given per length). Set Unit and
+// BeamConvergenceInMrad for the source setting, set the values (wavelength before beam
+// convergence), switch to the target setting and read them back.
 
 #include <cstdint>
 
@@ -19,8 +20,10 @@ public:
 
     double Aperture() const { return ConvertFromNMInv(mAperture); }
     void setAperture(double v) { mAperture = ConvertToNMInv(v); }
-    double BeamConvergence() const { return ConvertFromMrad(mBeamConvergence); }
-    void setBeamConvergence(double v) { mBeamConvergence = ConvertToMrad(v); }
+    // A beam convergence set and read per length converts between /Angstrom and /nm directly;
+    // only a change to or from mrad goes through mrad (and is rounded there).
+    double BeamConvergence() const;
+    void setBeamConvergence(double v);
     double Defocus() const { return ConvertFromNM(mDefocus); }
     void setDefocus(double v) { mDefocus = ConvertToNM(v); }
     double DefocusSpread() const { return ConvertFromNM(mDefocusSpread); }
@@ -31,6 +34,8 @@ public:
 private:
     double mAperture = 0;
     double mBeamConvergence = 0;
+    double mBeamConvergencePerNm = 0; // as set, when it was set per length
+    bool mBeamConvergenceSetInMrad = false;
     double mDefocus = 0;
     double mDefocusSpread = 0;
     double mWavelength = 0;

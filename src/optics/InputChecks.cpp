@@ -1,6 +1,9 @@
 #include "InputChecks.h"
 
 #include "TextFormat.h"
+#include "Wavelength.h"
+
+#include <cmath>
 
 namespace {
 bool blank(const QString& t) {
@@ -9,11 +12,17 @@ bool blank(const QString& t) {
 bool zero(const QString& t) {
     return Val(t) == 0.0;
 }
+// A voltage that gives no wavelength (0, below 0) is as good as none. A value beyond the
+// numbers is left to Draw, which names it.
+bool noVoltage(const QString& t) {
+    const double v = Val(t);
+    return std::isfinite(v) && !givesWavelength(v);
+}
 } // namespace
 
 void nullchk(ParameterForm& f, ButtonStates& b, int openGraphs) {
     const bool incomplete = blank(f.txtSph) || blank(f.txtDefocS) || blank(f.txtDefocV) ||
-                            blank(f.txtBeam) || zero(f.txtAper) || zero(f.txtAcc) ||
+                            blank(f.txtBeam) || zero(f.txtAper) || noVoltage(f.txtAcc) ||
                             zero(f.txtHeight) || zero(f.txtWidth);
     if (blank(f.txtAcc) || zero(f.txtAcc))
         f.lblWaveLength.clear();

@@ -9,8 +9,8 @@ struct ButtonStates {
     bool redraw = false;
 };
 
-// Enables Draw (and Redraw while graphs are open) when every required value is present;
-// clears the wavelength label when the voltage is missing.
+// Enables Draw (and Redraw while graphs are open) when every required value is present and
+// the voltage gives a wavelength; clears the wavelength label when the voltage is missing.
 void nullchk(ParameterForm& form, ButtonStates& buttons, int openGraphs);
 
 // Enables the envelope box while Ef or Es is ticked, and Draw/Redraw when a curve is chosen

@@ -25,8 +25,11 @@ struct UnitValues {
 };
 
 // Converts between two unit settings through CTFPreferences, in its calling order: the
-// wavelength is stored before the beam convergence, which is converted through it.
+// wavelength is stored before the beam convergence, which is converted through it when one of
+// the settings gives it in mrad.
 UnitValues convertUnits(const UnitValues& v, UnitSetting from, UnitSetting to) {
+    if (from.angstrom == to.angstrom && from.mrad == to.mrad)
+        return v; // nothing to convert, so nothing is rounded either
     CTFPreferences c;
     c.Unit = from.angstrom ? 1 : 0;
     c.BeamConvergenceInMrad = from.mrad;
@@ -93,11 +96,11 @@ void tmpSave(ParameterForm& form, PlotParameters& rec) {
 void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     const UnitSetting units = form.units();
     form.txtTitle = rec.graphTitle;
-    form.txtSph = Str(rec.Sph_aber_coeff);
-    form.txtFifthSphAbe = Str(rec.Sph_aber_coeff5);
-    form.txtAcc = Str(rec.Acc_volt);
-    form.txtHeight = Str(double(rec.WHeight));
-    form.txtWidth = Str(double(rec.WWidth));
+    form.txtSph = NumberText(rec.Sph_aber_coeff);
+    form.txtFifthSphAbe = NumberText(rec.Sph_aber_coeff5);
+    form.txtAcc = NumberText(rec.Acc_volt);
+    form.txtHeight = NumberText(double(rec.WHeight));
+    form.txtWidth = NumberText(double(rec.WWidth));
     form.chkSin = rec.chkSin;
     form.chkCos = rec.chkCos;
     form.chkEf = rec.chkEf;
@@ -105,10 +108,10 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     form.chkEnv = rec.chkEnv;
 
     const UnitValues v = convertUnits(valuesOf(rec), unitsOf(rec), units);
-    form.txtDefocV = FormatSignificantFigures(v.defocus, 8);
-    form.txtDefocS = Str(v.spread);
-    form.txtAper = Str(v.aperture);
-    form.lblWaveLength = Str(v.wavelength);
-    form.txtBeam = Str(v.beam);
+    form.txtDefocV = NumberText(v.defocus);
+    form.txtDefocS = NumberText(v.spread);
+    form.txtAper = NumberText(v.aperture);
+    form.lblWaveLength = NumberText(v.wavelength);
+    form.txtBeam = NumberText(v.beam);
     form.windowTitle = rec.frmCaption + QStringLiteral("-CTF");
 }

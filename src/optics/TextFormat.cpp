@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -13,18 +13,36 @@ bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Length of the longest prefix of text[from..] that forms a decimal number.
+bool isDecimalPoint(QChar c) {
+    return c == QLatin1Char('.') || c == QLatin1Char(',');
+}
+
+// Length of a word for a value beyond the numbers ("inf", "infinity", "nan", in any case) at
+// text[from..], or 0.
+int nonFiniteWordLength(const QString& text, int from) {
+    for (const char* word : {"infinity", "inf", "nan"}) {
+        const QLatin1String w(word);
+        if (QStringView(text).mid(from).startsWith(w, Qt::CaseInsensitive))
+            return int(w.size());
+    }
+    return 0;
+}
+
+// Length of the longest prefix of text[from..] that forms a decimal number. The decimal point
+// may be written as a period or as a comma, as a decimal comma locale writes it.
 int numberPrefixLength(const QString& text, int from) {
     int i = from;
     const int n = text.size();
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         ++i;
+    if (const int word = nonFiniteWordLength(text, i); word > 0)
+        return i + word - from;
     int digits = 0;
     while (i < n && isAsciiDigit(text[i])) {
         ++i;
         ++digits;
     }
-    if (i < n && text[i] == QLatin1Char('.')) {
+    if (i < n && isDecimalPoint(text[i])) {
         ++i;
         while (i < n && isAsciiDigit(text[i])) {
             ++i;
@@ -44,6 +62,44 @@ int numberPrefixLength(const QString& text, int from) {
         }
     }
     return i - from;
+}
+
+// Roughly the decimal order of magnitude of an unsigned decimal number text such as
+// "123.4e5" (3 + 5) or "0.001e-9" (-2 - 9); for a number beyond the doubles only its sign
+// matters: above zero the number is too large, below too small.
+long decimalOrder(const char* first, const char* last) {
+    long integerDigits = 0; // digits before the point, from the first non-zero one
+    long zerosAfterPoint = 0;
+    bool seen = false;
+    bool afterPoint = false;
+    const char* p = first;
+    for (; p != last && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+        } else if (*p != '0' || seen) {
+            seen = true;
+            if (!afterPoint)
+                ++integerDigits;
+        } else if (afterPoint) {
+            ++zerosAfterPoint;
+        }
+        if (seen && afterPoint)
+            break;
+    }
+    while (p != last && *p != 'e' && *p != 'E')
+        ++p;
+    long exponent = 0;
+    if (p != last) {
+        ++p;
+        const bool minus = p != last && *p == '-';
+        if (p != last && (*p == '-' || *p == '+'))
+            ++p;
+        for (; p != last && exponent < 100000; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (minus)
+            exponent = -exponent;
+    }
+    return (integerDigits > 0 ? integerDigits : -zerosAfterPoint) + exponent;
 }
 
 QString shortestText(double x, bool isFloat, float xf) {
@@ -116,6 +172,53 @@ void roundedDigits(double ax, int decimals, std::string& intDigits, std::string&
     fracDigits = all.substr(all.size() - size_t(decimals));
 }
 
+// The significant digits (without trailing zeros) and the power of ten of the first of them,
+// of x rounded to `figures` significant figures: 0.0250 with 3 gives "25" and -2.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigits(double ax, int figures) {
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, figures - 1);
+    const std::string text(buf, res.ptr);
+    const size_t e = text.find('e');
+    DecimalDigits d;
+    for (size_t i = 0; i < e; ++i) {
+        if (text[i] != '.')
+            d.digits += text[i];
+    }
+    d.exponent = std::stoi(text.substr(e + 1));
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// The digits as a plain decimal: "0.025", "2500".
+std::string plainText(const DecimalDigits& d) {
+    const int n = int(d.digits.size());
+    if (d.exponent < 0)
+        return "0." + std::string(size_t(-d.exponent - 1), '0') + d.digits;
+    if (d.exponent + 1 >= n)
+        return d.digits + std::string(size_t(d.exponent + 1 - n), '0');
+    return d.digits.substr(0, size_t(d.exponent + 1)) + "." +
+           d.digits.substr(size_t(d.exponent + 1));
+}
+
+// The digits with an exponent: "2.5e-2", "1e20".
+std::string exponentText(const DecimalDigits& d) {
+    std::string t = d.digits.substr(0, 1);
+    if (d.digits.size() > 1)
+        t += "." + d.digits.substr(1);
+    return t + "e" + std::to_string(d.exponent);
+}
+
+// A double carries 15 significant decimal figures faithfully; what lies beyond is the noise
+// of binary arithmetic (0.1 + 0.2 = 0.30000000000000004).
+constexpr int kFaithfulFigures = 15;
+
 } // namespace
 
 double Val(const QString& text) {
@@ -126,8 +229,17 @@ double Val(const QString& text) {
     const int len = numberPrefixLength(text, start);
     if (len == 0)
         return 0.0;
-    const QByteArray bytes = text.mid(start, len).toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
+    QByteArray bytes = text.mid(start, len).toLatin1();
+    bytes.replace(',', '.');
+    // from_chars reads the same text whatever the C locale's decimal point is.
+    const bool negative = bytes.startsWith('-');
+    const int skip = (negative || bytes.startsWith('+')) ? 1 : 0;
+    const char* first = bytes.constData() + skip;
+    const char* last = bytes.constData() + bytes.size();
+    double v = 0;
+    if (std::from_chars(first, last, v).ec == std::errc::result_out_of_range)
+        v = decimalOrder(first, last) > 0 ? HUGE_VAL : 0.0; // beyond the doubles either way
+    return negative ? -v : v;
 }
 
 QString Str(double x) {
@@ -244,4 +356,49 @@ QString cutCTF(const QString& text) {
             return text.left(i);
     }
     return QString();
+}
+
+QString NumberText(double x) {
+    if (!std::isfinite(x))
+        return Str(x);
+    if (x == 0)
+        return QStringLiteral("0");
+    const std::string sign = x < 0 ? "-" : "";
+    const size_t room = size_t(kNumberColumns) - sign.size();
+    for (int figures = kFaithfulFigures; figures >= 1; --figures) {
+        const DecimalDigits d = decimalDigits(std::fabs(x), figures);
+        // A plain decimal reads best; only a number whose plain form can't fit is written with
+        // an exponent.
+        if (d.exponent > -int(room) && d.exponent < int(room)) {
+            const std::string plain = plainText(d);
+            if (plain.size() <= room)
+                return QString::fromStdString(sign + plain);
+        }
+        const std::string withExponent = exponentText(d);
+        if (withExponent.size() <= room)
+            return QString::fromStdString(sign + withExponent);
+    }
+    return Str(x); // not reached: one figure with an exponent always fits
+}
+
+int Decimals(double x) {
+    if (!std::isfinite(x) || x == 0)
+        return 0;
+    const DecimalDigits d = decimalDigits(std::fabs(x), kFaithfulFigures);
+    return std::max(0, int(d.digits.size()) - 1 - d.exponent);
+}
+
+double AddDecimal(double value, double step) {
+    const double sum = value + step;
+    if (!std::isfinite(sum))
+        return sum;
+    const int decimals = std::max(Decimals(value), Decimals(step));
+    // The sum of two numbers with at most this many decimals has no more; rounding there drops
+    // the binary noise of the addition.
+    std::string text(400 + size_t(decimals), '\0');
+    const auto res = std::to_chars(text.data(), text.data() + text.size(), sum,
+                                   std::chars_format::fixed, decimals);
+    double rounded = sum;
+    std::from_chars(text.data(), res.ptr, rounded);
+    return rounded == 0 ? 0.0 : rounded; // no "-0"
 }

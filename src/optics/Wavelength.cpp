@@ -14,6 +14,11 @@ double electronWavelength(double kilovolts, bool angstrom) {
     return angstrom ? inAngstrom : inAngstrom / 10;
 }
 
+bool givesWavelength(double kilovolts) {
+    const double l = electronWavelength(kilovolts, true);
+    return std::isfinite(l) && l > 0;
+}
+
 QString undefinedWavelengthText() {
     return QStringLiteral("undefined");
 }

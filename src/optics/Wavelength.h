@@ -11,6 +11,10 @@ extern double lamda;
 // not finite for a voltage that gives none (0 kV).
 double electronWavelength(double kilovolts, bool angstrom);
 
+// Whether a voltage in kV gives an electron wavelength (a finite one above 0): false for 0, a
+// negative voltage and one too small for the numbers.
+bool givesWavelength(double kilovolts);
+
 // Computes the wavelength for the voltage text, stores it in lamda and returns the text the
 // wavelength label shows: about four significant figures, or "undefined" when the voltage
 // gives no wavelength.

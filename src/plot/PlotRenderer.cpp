@@ -156,15 +156,15 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
     const QString b = p.chkmrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
     switch (r) {
     case 0:
-        return QStringLiteral("Cs=") + Str(p.Sph_aber_coeff) + QStringLiteral(" mm");
+        return QStringLiteral("Cs=") + NumberText(p.Sph_aber_coeff) + QStringLiteral(" mm");
     case 1:
-        return QStringLiteral("C5=") + Str(p.Sph_aber_coeff5) + QStringLiteral(" mm");
+        return QStringLiteral("C5=") + NumberText(p.Sph_aber_coeff5) + QStringLiteral(" mm");
     case 2:
-        return QStringLiteral("Z=") + Str(p.Def_value) + QLatin1Char(' ') + u;
+        return QStringLiteral("Z=") + NumberText(p.Def_value) + QLatin1Char(' ') + u;
     case 3:
-        return QStringLiteral("DZ=") + Str(p.Def_spread) + QLatin1Char(' ') + u;
+        return QStringLiteral("DZ=") + NumberText(p.Def_spread) + QLatin1Char(' ') + u;
     case 4:
-        return QStringLiteral("DQ=") + Str(p.Beam_conv) + QLatin1Char(' ') + b;
+        return QStringLiteral("DQ=") + NumberText(p.Beam_conv) + QLatin1Char(' ') + b;
     case 5:
         return QStringLiteral("A.V=") + voltageText + QStringLiteral(" kV");
     }
@@ -172,7 +172,7 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
 }
 
 QString plotWindowTitle(const PlotParameters& p) {
-    return CutEx(p.frmCaption) + QLatin1Char('_') + Str(p.Def_value) +
+    return CutEx(p.frmCaption) + QLatin1Char('_') + NumberText(p.Def_value) +
            (p.optAng ? QStringLiteral("A") : QStringLiteral("nm"));
 }
 

@@ -3,29 +3,31 @@
 #include "CTFPreferences.h"
 #include "TextFormat.h"
 
+#include <cmath>
+
 int unitState(bool angstrom, bool mrad) {
     if (angstrom)
         return mrad ? 2 : 1;
     return mrad ? 8 : 4;
 }
 
-float Ang_to_nm(const QString& text, const QString& op) {
+double Ang_to_nm(const QString& text, const QString& op) {
     if (text.trimmed().isEmpty())
-        return 0.0f;
+        return 0.0;
     const double v = Val(text);
-    return float(op == QLatin1String("/") ? v / 10 : v * 10);
+    return op == QLatin1String("/") ? v / 10 : v * 10;
 }
 
-float nm_to_Ang(const QString& text, const QString& op) {
+double nm_to_Ang(const QString& text, const QString& op) {
     if (text.trimmed().isEmpty())
-        return 0.0f;
+        return 0.0;
     const double v = Val(text);
-    return float(op == QLatin1String("*") ? v * 10 : v / 10);
+    return op == QLatin1String("*") ? v * 10 : v / 10;
 }
 
 namespace {
 
-using Convert = float (*)(const QString&, const QString&);
+using Convert = double (*)(const QString&, const QString&);
 
 void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const char* down,
                 const char* up) {
@@ -39,16 +41,25 @@ void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const ch
         f.lblBeamU = perLength;
     const QString lengthOp = QString::fromLatin1(down);
     const QString reciprocalOp = QString::fromLatin1(up);
-    f.txtDefocV = FormatSignificantFigures(double(convert(f.txtDefocV, lengthOp)), 8);
-    f.txtDefocS = Str(convert(f.txtDefocS, lengthOp));
-    f.txtAper = Str(convert(f.txtAper, reciprocalOp));
-    f.lblWaveLength = Str(convert(f.lblWaveLength, lengthOp));
+    f.txtDefocV = NumberText(convert(f.txtDefocV, lengthOp));
+    f.txtDefocS = NumberText(convert(f.txtDefocS, lengthOp));
+    f.txtAper = NumberText(convert(f.txtAper, reciprocalOp));
+    f.lblWaveLength = NumberText(convert(f.lblWaveLength, lengthOp));
     if (flag == 0)
-        f.txtBeam = Str(convert(f.txtBeam, reciprocalOp));
+        f.txtBeam = NumberText(convert(f.txtBeam, reciprocalOp));
 }
 
 bool wavelengthKnown(const ParameterForm& f) {
-    return Val(f.lblWaveLength) != 0;
+    const double w = Val(f.lblWaveLength);
+    return w > 0 && std::isfinite(w);
+}
+
+bool isMradState(int state) {
+    return state == 2 || state == 8;
+}
+
+bool isUnitState(int state) {
+    return state == 1 || state == 2 || state == 4 || state == 8;
 }
 
 } // namespace
@@ -71,7 +82,7 @@ void Ang_nm_tomrad(ParameterForm& f, const QString& beamText, const QString& wav
     c.setWavelength(Val(waveText));
     c.setBeamConvergence(Val(beamText));
     c.BeamConvergenceInMrad = true;
-    f.txtBeam = Str(c.BeamConvergence());
+    f.txtBeam = NumberText(c.BeamConvergence());
 }
 
 void mradto_Ang_nm(ParameterForm& f, int target, const QString& beamText, const QString& waveText) {
@@ -85,14 +96,30 @@ void mradto_Ang_nm(ParameterForm& f, int target, const QString& beamText, const 
     c.Unit = 0;
     c.setWavelength(Val(waveText));
     c.BeamConvergenceInMrad = false;
-    f.txtBeam = Str(c.BeamConvergence());
+    f.txtBeam = NumberText(c.BeamConvergence());
 }
 
-void applyUnit(ParameterForm& f, int oldState, int newState) {
+QString unitChangeRefusal(const ParameterForm& f, int oldState, int newState) {
+    if (!isUnitState(oldState) || !isUnitState(newState) ||
+        isMradState(oldState) == isMradState(newState))
+        return QString();
+    if (f.txtBeam.trimmed().isEmpty() || wavelengthKnown(f))
+        return QString();
+    return QStringLiteral("The beam convergence can't be converted %1 mrad without the electron "
+                          "wavelength. Enter the accelerating voltage first; the units were not "
+                          "changed.")
+        .arg(isMradState(newState) ? QStringLiteral("to") : QStringLiteral("from"));
+}
+
+QString applyUnit(ParameterForm& f, int oldState, int newState) {
+    if (const QString why = unitChangeRefusal(f, oldState, newState); !why.isEmpty())
+        return why;
     const auto toMrad = [&f] { Ang_nm_tomrad(f, f.txtBeam, f.lblWaveLength); };
     const auto fromMrad = [&f](int target) {
         if (wavelengthKnown(f))
             mradto_Ang_nm(f, target, f.txtBeam, f.lblWaveLength);
+        else // an empty beam convergence: nothing to convert, the label follows the unit
+            f.lblBeamU = target == 1 ? QStringLiteral("/Angstrom") : QStringLiteral("/nm");
     };
     switch (oldState - newState) {
     case -1: // 1 -> 2
@@ -136,4 +163,5 @@ void applyUnit(ParameterForm& f, int oldState, int newState) {
     default:
         break;
     }
+    return QString();
 }

@@ -9,7 +9,12 @@
 int unitState(bool angstrom, bool mrad);
 
 // Converts the form from unit state oldState to newState (nothing for equal or unknown codes).
-void applyUnit(ParameterForm& form, int oldState, int newState);
+// A change to or from mrad of a beam convergence needs the wavelength: without one the form is
+// left as it was and the message that says so is returned (empty when the change was made).
+QString applyUnit(ParameterForm& form, int oldState, int newState);
+
+// The message applyUnit would refuse this change with, empty when it can be made.
+QString unitChangeRefusal(const ParameterForm& form, int oldState, int newState);
 
 // Every length and reciprocal value with its label from Angstrom to nm (or back); the beam
 // convergence too when flag is 0 (with 1 it is in mrad and stays).
@@ -22,7 +27,7 @@ void Ang_nm_tomrad(ParameterForm& form, const QString& beamText, const QString& 
 void mradto_Ang_nm(ParameterForm& form, int target, const QString& beamText,
                    const QString& waveText);
 
-// One value from an Angstrom-based unit to the nm-based one and back, in single precision;
-// operator "/" divides by 10 (else multiplies) for Ang_to_nm, "*" multiplies for nm_to_Ang.
-float Ang_to_nm(const QString& text, const QString& op);
-float nm_to_Ang(const QString& text, const QString& op);
+// One value from an Angstrom-based unit to the nm-based one and back; operator "/" divides by
+// 10 (else multiplies) for Ang_to_nm, "*" multiplies for nm_to_Ang. An empty text gives 0.
+double Ang_to_nm(const QString& text, const QString& op);
+double nm_to_Ang(const QString& text, const QString& op);

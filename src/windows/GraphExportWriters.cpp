@@ -11,7 +11,7 @@ QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
     const auto inputs = [g] {
         DrawInputs in = g->mainWindow()->drawInputs();
         in.screen = QSize(g->P.plotW, g->P.plotH); // the plot keeps the size it was drawn at
-        in.voltageText = Str(g->P.Acc_volt);
+        in.voltageText = NumberText(g->P.Acc_volt);
         return in;
     };
     QHash<QString, ExtraWriter> writers;

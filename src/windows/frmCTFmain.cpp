@@ -391,7 +391,7 @@ double frmCTFmain::GetDefocusValue() const {
 }
 
 void frmCTFmain::SetDefocusValue(double value) {
-    txtDefocV->setText(Str(value));
+    txtDefocV->setText(NumberText(value));
 }
 
 void frmCTFmain::InvertDefocusValue() {

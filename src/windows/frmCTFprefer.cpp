@@ -1,5 +1,6 @@
 #include "frmCTFprefer.h"
 
+#include "MsgBoxEx.h"
 #include "Placed.h"
 #include "PlotRenderer.h"
 #include "UnitSwitching.h"
@@ -203,8 +204,14 @@ void frmCTFprefer::applyData() {
     Save_Prefer_Data();
 }
 
-void frmCTFprefer::Apply() {
+bool frmCTFprefer::Apply() {
     readControls();
+    // A unit change that can't be made stops the whole Apply before anything is written.
+    const QString refusal = unitChangeRefusal(m_main->form(), m_model.oldstate, m_model.GetState());
+    if (!refusal.isEmpty()) {
+        showMessage(this, refusal);
+        return false;
+    }
     if (m_model.GetDefocusSign() != m_model.m_iDefocusSignOld) {
         m_main->InvertDefocusValue();
         m_model.m_iDefocusSignOld = m_model.GetDefocusSign();
@@ -212,11 +219,12 @@ void frmCTFprefer::Apply() {
     Save_Prefer_Data();
     Load_Tmp_Prefer_Data();
     applyData();
+    return true;
 }
 
 void frmCTFprefer::LoadDefault() {
     m_model.setDefaults();
     writeControls();
-    Apply();
-    m_model.oldstate = m_model.GetState();
+    if (Apply())
+        m_model.oldstate = m_model.GetState();
 }

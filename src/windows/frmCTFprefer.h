@@ -24,7 +24,9 @@ public:
     const PreferenceModel& model() const { return m_model; }
     // Selects the sign convention in force and remembers it as the one at opening.
     void initDefocusSign(int sign);
-    void Apply();
+    // Applies the working copy; false (after a message, with nothing changed) when the unit
+    // change can't be made.
+    bool Apply();
     void LoadDefault();
     // Asks for the selected series' colour (starting from black) and stores it.
     void colorSelect();

@@ -163,7 +163,7 @@ void frmOrigin::placeStepPanel() {
 void frmOrigin::step(int row, int direction) {
     const double s = Val(m_stepFields[row]->text());
     double& field = stepTarget(P, row);
-    const double stepped = direction > 0 ? field + s : field - s;
+    const double stepped = AddDecimal(field, direction > 0 ? s : -s);
     if (std::isfinite(stepped)) // a step can't carry a value beyond the numbers
         field = stepped;
     UpdateGraph();
