@@ -89,6 +89,8 @@ QStringList extrasOf(const ParameterForm& f) {
 
 } // namespace
 
+// Worked values are compared as their shortest round-trip texts, which differ whenever a single
+// bit does (QCOMPARE on doubles would allow a relative 1e-12).
 class TestExtendedModel : public QObject {
     Q_OBJECT
 private slots:
@@ -141,8 +143,10 @@ void TestExtendedModel::workedPhaseValues() {
     p = sampledAt(p, {0.2});
     cal_sin(p, 0);
     cal_cos(p, 0);
-    QTEST(p.sinval[0], "sinValue");
-    QTEST(p.cosval[0], "cosValue");
+    QFETCH(double, sinValue);
+    QFETCH(double, cosValue);
+    QCOMPARE(Str(p.sinval[0]), Str(sinValue)); // to the last bit
+    QCOMPARE(Str(p.cosval[0]), Str(cosValue)); // to the last bit
     QCOMPARE(extraPhase(W, phi), phi * M_PI / 180 + std::asin(W));
 }
 
@@ -152,7 +156,7 @@ void TestExtendedModel::workedBfactorEnvelope() {
     p = sampledAt(p, {0.0, 0.2});
     cal_eb(p);
     QCOMPARE(p.ebval[0], 1.0);
-    QCOMPARE(p.ebval[1], 0.6065306597126334);
+    QCOMPARE(Str(p.ebval[1]), Str(0.6065306597126334)); // to the last bit
     p.B_factor = 0;
     cal_eb(p);
     QCOMPARE(p.ebval[1], 1.0);
@@ -176,15 +180,16 @@ void TestExtendedModel::workedAstigmatism() {
     convValue(p);
     const double theta = thetaDeg * M_PI / 180;
     const double df = defocusAt(p, theta, 0);
-    QCOMPARE(df, defocus);
+    QCOMPARE(Str(df), Str(defocus)); // to the last bit
+    QFETCH(double, sinChi);
     if (thetaDeg != 30.0)
-        QTEST(std::sin(chiAt(p, 0.2, df)), "sinChi");
+        QCOMPARE(Str(std::sin(chiAt(p, 0.2, df))), Str(sinChi)); // to the last bit
     // The sign setting "minus" negates the whole of it.
     QCOMPARE(defocusAt(p, theta, 1), -df);
     // The one-dimensional curves keep the mean defocus.
     p = sampledAt(p, {0.2});
     cal_sin(p, 0);
-    QCOMPARE(p.sinval[0], -0.8912280393446389);
+    QCOMPARE(Str(p.sinval[0]), Str(-0.8912280393446389)); // to the last bit
 }
 
 void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {

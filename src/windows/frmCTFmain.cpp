@@ -175,8 +175,7 @@ void frmCTFmain::buildControls() {
 void frmCTFmain::buildExtendedControls() {
     QWidget* c = centralWidget();
     c->setFixedSize(738, 444); // the group below sits right of everything else
-    group(c, "Frame4", QStringLiteral("Amplitude contrast, phase plate, B-factor, astigmatism"),
-          {410, 40, 316, 208});
+    group(c, "Frame4", QStringLiteral("Extended CTF model"), {410, 40, 316, 208});
     const auto row = [c](const char* labelName, const QString& text, const char* fieldName,
                          const char* unitName, const QString& unit, int top) {
         label(c, labelName, text, {414, top, 176, 20}, false);
