@@ -386,6 +386,16 @@ void TestExtendedModel::fifthLineToleratesOddText_data() {
         << QString(48, QLatin1Char(' ')) + QStringLiteral("       1e999")
         << QStringList{"0", "0", "0", "0", "1e999"} << false
         << "the astigmatism azimuth is not a finite number";
+    QTest::newRow("values filling their columns")
+        << QStringLiteral("0.0700000000"
+                          "90.000000000"
+                          "50.000000000"
+                          "100.00000000"
+                          "30.000000000"
+                          "1")
+        << QStringList{"0.0700000000", "90.000000000", "50.000000000", "100.00000000",
+                       "30.000000000"}
+        << true << "";
     QTest::newRow("values beyond the columns are cut")
         << QStringLiteral("         0.1         0.2         0.3         0.4         0.51 and "
                           "more")
