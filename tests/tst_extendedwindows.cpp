@@ -4,6 +4,7 @@
 #include "NumEditField.h"
 #include "PlotLayout.h"
 #include "TextFormat.h"
+#include "UnitSwitching.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
 
@@ -39,6 +40,7 @@ private slots:
     void stepButtonsStayInRange_data();
     void stepButtonsStayInRange();
     void graphKeepsValuesThroughActivation();
+    void unitSwitchAndRedrawConvertIntoTheGraphsUnits();
     void savingAndOpeningTheFifthLine();
 
 private:
@@ -250,6 +252,29 @@ void TestExtendedWindows::graphKeepsValuesThroughActivation() {
     QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("50"));
     QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("100"));
     QCOMPARE(m_main->txtAstigAngle->text(), QStringLiteral("30"));
+}
+
+void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
+    m_main->txtBfactor->setText(QStringLiteral("50"));
+    m_main->txtAstigAmp->setText(QStringLiteral("100"));
+    draw(); // an Angstrom graph
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    // The preferences switch the parameter window to nm the way Apply does.
+    ParameterForm f = m_main->form();
+    applyUnit(f, 1, 4);
+    m_main->applyForm(f);
+    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("0.5"));
+    QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("10"));
+    QCOMPARE(m_main->lblBfactorU->text(), QStringLiteral("nm") + QChar(0x00B2));
+    QCOMPARE(m_main->lblAstigAmpU->text(), QStringLiteral("nm"));
+    // Redraw stores them in the graph's own unit; its caption shows them so.
+    m_main->txtBfactor->setText(QStringLiteral("0.6"));
+    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    const PlotParameters& p = graph(1)->P;
+    QCOMPARE(p.B_factor, 60.0);
+    QCOMPARE(p.Astig_amp, 100.0);
+    QCOMPARE(extendedCaptionRows(p), QStringList({"B=60 A^2", "Ast=100 A @ 0 deg"}));
 }
 
 void TestExtendedWindows::savingAndOpeningTheFifthLine() {
