@@ -198,12 +198,19 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QByteArray>("curves");
-    // Taken from the program before the extended model existed (same machine and fonts).
-    QTest::newRow("Default.CTF") << "Default.CTF"
-                                 << QByteArray("1694ff9886e5df2af4fcd5bc2a4b0fa2ae27eb07")
-                                 << QSize(760, 345)
+    // Taken from the program before the extended model existed, on this machine with its fonts.
+    // An optimised build folds pow(x, 2) into x * x, which moves a few samples by an ulp, so it
+    // has references of its own (the picture does not change).
+#ifdef __OPTIMIZE__
+    const QByteArray defaultCsv("20d3b925ac45497d3e0c2c905af2c2246c2b1fdc");
+    const QByteArray defaultCurves("10b2dfe33e490dc586fdc13f9bc0b4a9257dd571");
+#else
+    const QByteArray defaultCsv("1694ff9886e5df2af4fcd5bc2a4b0fa2ae27eb07");
+    const QByteArray defaultCurves("a0f5ddbb714c9d72176ebd1c77de98c180b10b1f");
+#endif
+    QTest::newRow("Default.CTF") << "Default.CTF" << defaultCsv << QSize(760, 345)
                                  << QByteArray("1fe562d23abd9a99fb1ddc03eba08aaba912161d")
-                                 << QByteArray("a0f5ddbb714c9d72176ebd1c77de98c180b10b1f");
+                                 << defaultCurves;
     QTest::newRow("nm, mrad, sign minus")
         << "nm_mrad_minus.CTF" << QByteArray("f90cbed9e075e709534b09df9480c92400a65624")
         << QSize(660, 230) << QByteArray("bd64b780bd0b9d9d70130ba57d6d8296f8f23898")
