@@ -4,6 +4,7 @@
 #include "CsvExport.h"
 #include "CtfCurves.h"
 #include "CtfFile.h"
+#include "CurveReadout.h"
 #include "InputChecks.h"
 #include "ParameterTransfer.h"
 #include "PlotFromFile.h"
@@ -119,6 +120,7 @@ private slots:
     void captionRowsForValuesInUse();
     void captionRowsFitThePicture();
     void samplesGainTheEBColumn();
+    void cursorReadoutIncludesEB();
     void keyFiguresWithTheExtendedModel();
 };
 
@@ -617,6 +619,22 @@ void TestExtendedModel::samplesGainTheEBColumn() {
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,EB"));
     for (int i = 1; i < int(lines.size()); ++i)
         QVERIFY(lines[i].endsWith(QLatin1String(",1")));
+}
+
+void TestExtendedModel::cursorReadoutIncludesEB() {
+    LoadedPlot plot = plotFromCtfFile(fixture(QStringLiteral("extended.CTF")), QSize(3840, 2160));
+    QVERIFY(plot.error.isEmpty());
+    PlotParameters p = plot.p;
+    QVERIFY(!drawGraph(p, 1, plot.in).outOfMemory);
+    const QPoint at(plotAreaX(p, float(p.plotW * 0.6)), plotAreaY(p, 10));
+    const QStringList lines = curveReadout(p, at).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    const size_t i = size_t(std::lround(frequencyAtColumn(p, at.x()) / double(p.detail)));
+    const double env = p.efval[i] * p.esval[i] * p.ebval[i];
+    QVERIFY(p.ebval[i] < 0.5);
+    QCOMPARE(lines[2],
+             QStringLiteral("sin*Ef*Es*EB = ") + FormatSignificantFigures(p.sinval[i] * env, 4));
+    QCOMPARE(lines[3], QStringLiteral("Ef*Es*EB = ") + FormatSignificantFigures(env, 4));
 }
 
 void TestExtendedModel::keyFiguresWithTheExtendedModel() {
