@@ -37,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (again.txtSph != FormatEx(form.txtSph).trimmed() ||
             again.txtAcc != FormatEx(form.txtAcc).trimmed() || again.chkSin != form.chkSin)
             std::abort();
+        // The fifth line, when written, brings the extended model back; without it, defaults.
+        const bool fifthLine = saved.text.count(QLatin1Char('\n')) == 5;
+        if (fifthLine ? again.txtBfactor != FormatEx(form.txtBfactor).trimmed() ||
+                            again.chkEB != form.chkEB
+                      : again.txtBfactor != QLatin1String("0") || again.chkEB)
+            std::abort();
     }
     return 0;
 }

@@ -29,6 +29,16 @@ const ValueField kValues[] = {
 };
 const ValueField kC5 = {"C5", &ParameterForm::txtFifthSphAbe, 102};
 
+// The optional fifth line: the extended model's five 12-column values, then the EB flag.
+const ValueField kExtras[] = {
+    {"Amplitude contrast", &ParameterForm::txtAmpContrast, 1},
+    {"Phase shift", &ParameterForm::txtPhaseShift, 13},
+    {"B-factor", &ParameterForm::txtBfactor, 25},
+    {"Astigmatism", &ParameterForm::txtAstigAmp, 37},
+    {"Astigmatism azimuth", &ParameterForm::txtAstigAngle, 49},
+};
+constexpr int kExtrasFlagColumn = 61;
+
 QString valueColumns(const QString& text) {
     return text.isEmpty() ? QString(12, QLatin1Char(' ')) : FormatEx(text, kValue12);
 }
@@ -58,11 +68,29 @@ QString withDecimalPoint(const QString& value) {
     return value.contains(QLatin1Char('.')) ? value : FormatEx(value);
 }
 
+// Line 5 is written only when a value of the extended model differs from its default, so a
+// set that does not use it keeps the four-line file.
+bool usesExtendedModel(const ParameterForm& form) {
+    for (const ValueField& f : kExtras) {
+        if (Val(FormatEx(form.*f.text)) != 0) // as written: a decimal comma becomes a period
+            return true;
+    }
+    return form.chkEB;
+}
+
 } // namespace
 
 CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     CtfSaveResult result;
     for (const ValueField& f : kValues) {
+        if ((form.*f.text).size() > 12) {
+            result.error = QStringLiteral("%1 \"%2\" is longer than the 12 characters a parameter "
+                                          "file holds.")
+                               .arg(QLatin1String(f.name), form.*f.text);
+            return result;
+        }
+    }
+    for (const ValueField& f : kExtras) {
         if ((form.*f.text).size() > 12) {
             result.error = QStringLiteral("%1 \"%2\" is longer than the 12 characters a parameter "
                                           "file holds.")
@@ -122,6 +150,13 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     const QString sign = form.defocusSign != 0 ? QStringLiteral("1") : QStringLiteral("0");
     result.text = title + QLatin1Char('\n') + params + QLatin1Char('\n') + options +
                   QLatin1Char('\n') + sign + QLatin1Char('\n');
+    if (usesExtendedModel(form)) {
+        QString extras;
+        for (const ValueField& f : kExtras)
+            extras += valueColumns(form.*f.text);
+        extras += flag(form.chkEB) + QStringLiteral(" Extras");
+        result.text += extras + QLatin1Char('\n');
+    }
     return result;
 }
 
@@ -162,6 +197,14 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
 
     // Any sign digit but 0 means "minus"; keep it as 1 so that the curves and the window agree.
     form.defocusSign = (l4.isEmpty() ? 0 : fieldNumber(l4.left(1))) != 0 ? 1 : 0;
+
+    // Line 5, when there is one: the extended model; without it the defaults.
+    const QString l5 = lines.size() > 4 ? lines[4] : QString();
+    for (const ValueField& f : kExtras) {
+        const QString v = columns(l5, f.firstColumn, 12).trimmed();
+        form.*f.text = v.isEmpty() ? QStringLiteral("0") : v;
+    }
+    form.chkEB = columns(l5, kExtrasFlagColumn, 1) == QLatin1String("1");
 
     UnitSetting units;
     units.angstrom = s.optAng;

@@ -1,6 +1,7 @@
 #pragma once
 // The ".CTF" parameter file: four fixed-column text lines holding the parameter window's texts,
-// its graph selection, its unit setting, one set of line styles and the defocus sign.
+// its graph selection, its unit setting, one set of line styles and the defocus sign, and an
+// optional fifth line with the extended model (W, phase shift, B-factor, astigmatism, EB).
 
 #include "LineStyles.h"
 #include "ParameterForm.h"

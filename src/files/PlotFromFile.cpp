@@ -22,7 +22,7 @@ QString whyNotDrawable(ParameterForm f) {
     selectChk(f, b, 0);
     if (b.draw)
         return QString();
-    if (!f.chkSin && !f.chkCos && !(f.chkEnv && (f.chkEf || f.chkEs)))
+    if (!f.chkSin && !f.chkCos && !(f.chkEnv && (f.chkEf || f.chkEs || f.chkEB)))
         return QStringLiteral("no curve is selected");
     enum Need { Present, NotZero, AboveZero };
     const struct {
@@ -114,12 +114,18 @@ LoadedPlot plotFromForm(ParameterForm form, const CtfDisplaySettings& settings, 
     const int wMax = screen.width() - 169;
     form.txtHeight = QString::number(limited(form.txtHeight, 150, hMax));
     form.txtWidth = QString::number(limited(form.txtWidth, 200, wMax));
-    form.chkEnvEnabled = form.chkEf || form.chkEs;
+    form.chkEnvEnabled = form.chkEf || form.chkEs || form.chkEB;
 
     tmpSave(form, out.p);
     if (const QString field = firstNonFiniteInput(out.p); !field.isEmpty()) {
         out.error =
             QStringLiteral("%1: can't be drawn: the %2 is not a finite number").arg(path, field);
+        return out;
+    }
+    if (QString range = extendedModelRangeError(out.p); !range.isEmpty()) {
+        range[0] = range[0].toLower();
+        range.chop(1); // the final period, as the other reasons have none
+        out.error = QStringLiteral("%1: can't be drawn: %2").arg(path, range);
         return out;
     }
     out.in.screen = screen;

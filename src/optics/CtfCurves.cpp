@@ -8,6 +8,14 @@ double signedDefocus(const PlotParameters& p, int defocusSign) {
     return defocusSign == 1 ? -p.z : p.z;
 }
 
+void clearSamples(PlotParameters& p) {
+    p.calofTime = 0;
+    for (auto* v : {&p.kval, &p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+        v->clear();
+}
+
+} // namespace
+
 double chiAt(const PlotParameters& p, double k, double df) {
     const double lam = p.lamda;
     const double u = lam * k;
@@ -18,17 +26,28 @@ double chiAt(const PlotParameters& p, double k, double df) {
     return a * ((t6 + t4) - t2);
 }
 
-void clearSamples(PlotParameters& p) {
-    p.calofTime = 0;
-    for (auto* v : {&p.kval, &p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
-        v->clear();
+double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
+    const double a = p.pai * p.q;
+    const double u = p.lamda * k;
+    const double g = (p.cs5 * std::pow(u, 4) + p.cs * std::pow(u, 2)) - df;
+    const double d = ((a * g) * p.lamda) * k;
+    return std::exp(-std::pow(d, 2));
 }
 
-} // namespace
+double extraPhase(double W, double phiDeg) {
+    return phiDeg * M_PI / 180 + std::asin(W);
+}
+
+double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign) {
+    const double thetaA = p.Astig_angle * M_PI / 180;
+    const double df = p.z + (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
+    return defocusSign == 1 ? -df : df;
+}
 
 bool dataHandle(PlotParameters& p, int width) {
     convValue(p);
     clearSamples(p);
+    p.ebval.clear();
     p.detail = 0;
     if (width <= 0 || std::isnan(p.CalRange) || std::isinf(p.CalRange) || p.CalRange == 0)
         return false;
@@ -53,6 +72,7 @@ bool dataHandle(PlotParameters& p, int width) {
     const size_t size = size_t(n) + 1;
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value, &p.kval})
         v->assign(size, 0.0);
+    p.ebval.assign(size, 0.0);
     double k = 0;
     for (size_t i = 0; i < size; ++i) {
         p.kval[i] = k;
@@ -67,14 +87,16 @@ bool dataHandle(PlotParameters& p, int width) {
 
 void cal_sin(PlotParameters& p, int defocusSign) {
     const double df = signedDefocus(p, defocusSign);
+    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift); // 0: chi - psi is chi exactly
     for (size_t i = 0; i < p.kval.size(); ++i)
-        p.sinval[i] = std::sin(chiAt(p, p.kval[i], df));
+        p.sinval[i] = std::sin(chiAt(p, p.kval[i], df) - psi);
 }
 
 void cal_cos(PlotParameters& p, int defocusSign) {
     const double df = signedDefocus(p, defocusSign);
+    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
     for (size_t i = 0; i < p.kval.size(); ++i)
-        p.cosval[i] = std::cos(chiAt(p, p.kval[i], df));
+        p.cosval[i] = std::cos(chiAt(p, p.kval[i], df) - psi);
 }
 
 void cal_ef(PlotParameters& p) {
@@ -88,13 +110,14 @@ void cal_ef(PlotParameters& p) {
 
 void cal_es(PlotParameters& p, int defocusSign) {
     const double df = signedDefocus(p, defocusSign);
-    const double a = p.pai * p.q;
+    for (size_t i = 0; i < p.kval.size(); ++i)
+        p.esval[i] = spatialEnvelopeAt(p, p.kval[i], df);
+}
+
+void cal_eb(PlotParameters& p) {
     for (size_t i = 0; i < p.kval.size(); ++i) {
         const double k = p.kval[i];
-        const double u = p.lamda * k;
-        const double g = (p.cs5 * std::pow(u, 4) + p.cs * std::pow(u, 2)) - df;
-        const double d = ((a * g) * p.lamda) * k;
-        p.esval[i] = std::exp(-std::pow(d, 2));
+        p.ebval[i] = std::exp(-(p.B_factor * k * k) / 4);
     }
 }
 
@@ -103,13 +126,14 @@ void computeAllCurves(PlotParameters& p, int defocusSign) {
     cal_cos(p, defocusSign);
     cal_ef(p);
     cal_es(p, defocusSign);
+    cal_eb(p);
 }
 
 void useFrequencies(PlotParameters& p, const std::vector<double>& k) {
     convValue(p);
     clearSamples(p);
     p.kval = k;
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval, &p.value})
         v->assign(k.size(), 0.0);
 }
 
@@ -121,6 +145,8 @@ void envelope_effect(PlotParameters& p) {
             p.value[i] *= p.efval[i];
         if (p.chkEs)
             p.value[i] *= p.esval[i];
+        if (p.chkEB)
+            p.value[i] *= p.ebval[i];
     }
 }
 
@@ -129,6 +155,8 @@ void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Ser
         cal_ef(p);
     if (p.chkEs)
         cal_es(p, defocusSign);
+    if (p.chkEB)
+        cal_eb(p);
     if (p.chkSin) {
         cal_sin(p, defocusSign);
         p.value = p.sinval;

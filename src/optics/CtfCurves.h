@@ -20,6 +20,8 @@ void cal_sin(PlotParameters& p, int defocusSign);
 void cal_cos(PlotParameters& p, int defocusSign);
 void cal_ef(PlotParameters& p);
 void cal_es(PlotParameters& p, int defocusSign);
+// Fills ebval with the B-factor envelope EB(k) = exp(-B k^2 / 4).
+void cal_eb(PlotParameters& p);
 
 // Computes every curve at each sample of p.kval: sin and cos undamped, Ef and Es whatever the
 // check boxes say, the sign convention applied. What the samples file and the Python module show.
@@ -29,7 +31,19 @@ void computeAllCurves(PlotParameters& p, int defocusSign);
 // them, for computing the curves at frequencies of the caller's choice (calofTime is left 0).
 void useFrequencies(PlotParameters& p, const std::vector<double>& k);
 
-// Multiplies the series buffer by the selected envelopes (only while chkEnv is set).
+
+// The extra phase psi = phi pi / 180 + asin(W) of amplitude contrast W and phase shift phiDeg
+// (degrees): the phase CTF is sin(chi - psi), the amplitude CTF cos(chi - psi). 0 for 0, 0.
+double extraPhase(double W, double phiDeg);
+// The defocus at azimuth thetaRad, Def + (A / 2) cos(2 (theta - thetaA)), from the working
+// defocus z; sign setting 1 negates the whole of it. The 1D curves use the mean (A = 0 term).
+double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign);
+// chi(k) and the spatial envelope Es(k) at a given (already signed) defocus df, from the
+// working values of p; the curves above use these with the mean defocus.
+double chiAt(const PlotParameters& p, double k, double df);
+double spatialEnvelopeAt(const PlotParameters& p, double k, double df);
+
+// Multiplies the series buffer by the selected envelopes Ef, Es, EB (only while chkEnv is set).
 void envelope_effect(PlotParameters& p);
 
 // Builds each selected series in p.value, in the order phase CTF, amplitude CTF, envelope, and

@@ -42,7 +42,7 @@ void selectChk(ParameterForm& f, ButtonStates& b, int openGraphs) {
         b.redraw = true;
         nullchk(f, b, openGraphs);
     }
-    f.chkEnvEnabled = f.chkEf || f.chkEs;
+    f.chkEnvEnabled = f.chkEf || f.chkEs || f.chkEB;
     const bool noCurve = !f.chkSin && !f.chkCos && !(f.chkEnv && f.chkEnvEnabled);
     if (noCurve) {
         b.draw = false;

@@ -15,4 +15,6 @@ void ParameterForm::setUnitLabels(UnitSetting u) {
     lblWaveLengthU = length;
     lblAperU = perLength;
     lblBeamU = u.mrad ? QStringLiteral("mrad") : perLength;
+    lblAstigAmpU = length;
+    lblBfactorU = length + QChar(0x00B2);
 }

@@ -38,6 +38,17 @@ struct ParameterForm {
 
     int defocusSign = 0;
 
+    // The extended model: amplitude contrast W, phase shift (deg), B-factor (length^2),
+    // astigmatism amplitude (length) and azimuth (deg), and the B-factor envelope box.
+    QString txtAmpContrast = QStringLiteral("0");
+    QString txtPhaseShift = QStringLiteral("0");
+    QString txtBfactor = QStringLiteral("0");
+    QString txtAstigAmp = QStringLiteral("0");
+    QString txtAstigAngle = QStringLiteral("0");
+    bool chkEB = false;
+    QString lblBfactorU = QStringLiteral("Angstrom\u00B2");
+    QString lblAstigAmpU = QStringLiteral("Angstrom");
+
     // The unit setting the labels name.
     UnitSetting units() const;
     // Rewrites the five unit labels for a unit setting.

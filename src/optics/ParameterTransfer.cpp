@@ -55,6 +55,7 @@ UnitValues valuesOf(const PlotParameters& rec) {
 } // namespace
 
 void tmpSave(ParameterForm& form, PlotParameters& rec) {
+    captureExtendedModel(form, rec);
     const UnitSetting units = form.units();
     rec.graphTitle = form.txtTitle;
     rec.Sph_aber_coeff = Val(form.txtSph);
@@ -114,4 +115,38 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     form.lblWaveLength = NumberText(v.wavelength);
     form.txtBeam = NumberText(v.beam);
     form.windowTitle = rec.frmCaption + QStringLiteral("-CTF");
+    restoreExtendedModel(rec, form);
+}
+
+double convertLengthPower(double v, bool fromAngstrom, bool toAngstrom, int power) {
+    if (fromAngstrom == toAngstrom)
+        return v;
+    const double factor = power == 2 ? 100.0 : 10.0;
+    return fromAngstrom ? v / factor : v * factor;
+}
+
+void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
+    rec.Amp_contrast = Val(form.txtAmpContrast);
+    rec.Phase_shift = Val(form.txtPhaseShift);
+    rec.B_factor = Val(form.txtBfactor);
+    rec.Astig_amp = Val(form.txtAstigAmp);
+    rec.Astig_angle = Val(form.txtAstigAngle);
+    rec.chkEB = form.chkEB;
+    if (!rec.isReDraw)
+        return; // the first capture takes the form's units
+    const bool formAngstrom = form.units().angstrom;
+    rec.B_factor = convertLengthPower(rec.B_factor, formAngstrom, rec.optAng, 2);
+    rec.Astig_amp = convertLengthPower(rec.Astig_amp, formAngstrom, rec.optAng, 1);
+}
+
+void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
+    const bool formAngstrom = form.units().angstrom;
+    form.txtAmpContrast = Str(rec.Amp_contrast);
+    form.txtPhaseShift = Str(rec.Phase_shift);
+    form.txtBfactor =
+        FormatSignificantFigures(convertLengthPower(rec.B_factor, rec.optAng, formAngstrom, 2), 8);
+    form.txtAstigAmp =
+        FormatSignificantFigures(convertLengthPower(rec.Astig_amp, rec.optAng, formAngstrom, 1), 8);
+    form.txtAstigAngle = Str(rec.Astig_angle);
+    form.chkEB = rec.chkEB;
 }

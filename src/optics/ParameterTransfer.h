@@ -16,3 +16,12 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form);
 
 // A size field's number as a whole pixel count (rounded, kept within int32).
 int32_t toInt32(double v);
+
+// The extended model's part of the capture and the restore (tmpSave and tmpLoad run these):
+// W, the phase shift and the azimuth never change with the unit; the astigmatism converts
+// like a length (Angstrom <-> nm, factor 10) and the B-factor like an area (factor 100).
+void captureExtendedModel(const ParameterForm& form, PlotParameters& rec);
+void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form);
+
+// A length (power 1) or an area (power 2) from one length unit to the other.
+double convertLengthPower(double v, bool fromAngstrom, bool toAngstrom, int power);

@@ -1,5 +1,7 @@
 #include "PlotParameters.h"
 
+#include "TextFormat.h"
+
 #include <cmath>
 
 void convValue(PlotParameters& p) {
@@ -28,10 +30,46 @@ QString firstNonFiniteInput(const PlotParameters& p) {
                   {p.Beam_conv, "beam convergence"},
                   {p.Cal_range, "calculation range"},
                   {p.Acc_volt, "accelerating voltage"},
-                  {p.WaveLength, "wavelength"}};
+                  {p.WaveLength, "wavelength"},
+                  {p.Amp_contrast, "amplitude contrast W"},
+                  {p.Phase_shift, "phase shift"},
+                  {p.B_factor, "B-factor"},
+                  {p.Astig_amp, "astigmatism"},
+                  {p.Astig_angle, "astigmatism azimuth"}};
     for (const auto& value : values) {
         if (!std::isfinite(value.v))
             return QLatin1String(value.name);
+    }
+    return QString();
+}
+
+bool usesExtendedModel(const PlotParameters& p) {
+    return p.Amp_contrast != 0 || p.Phase_shift != 0 || p.B_factor != 0 || p.Astig_amp != 0 ||
+           p.Astig_angle != 0 || p.chkEB;
+}
+
+QString extendedModelRangeError(const PlotParameters& p) {
+    const QString length = p.optAng ? QStringLiteral("Angstrom") : QStringLiteral("nm");
+    const struct {
+        double v;
+        const char* name;
+        double low;
+        double high; // infinity: no upper limit
+        QString unit;
+    } ranges[] = {
+        {p.Amp_contrast, "amplitude contrast W", 0, 1, QString()},
+        {p.Phase_shift, "phase shift", 0, 180, QStringLiteral(" deg")},
+        {p.B_factor, "B-factor", 0, HUGE_VAL, QLatin1Char(' ') + length + QStringLiteral("^2")},
+        {p.Astig_amp, "astigmatism", 0, HUGE_VAL, QLatin1Char(' ') + length}};
+    for (const auto& r : ranges) {
+        if (r.v >= r.low && r.v <= r.high)
+            continue;
+        const QString value = Str(r.v) + r.unit;
+        if (std::isinf(r.high))
+            return QStringLiteral("The %1 is %2; it must be 0 or more.")
+                .arg(QLatin1String(r.name), value);
+        return QStringLiteral("The %1 is %2; it must lie between %3 and %4%5.")
+            .arg(QLatin1String(r.name), value, Str(r.low), Str(r.high), r.unit);
     }
     return QString();
 }

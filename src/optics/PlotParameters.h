@@ -34,6 +34,15 @@ struct PlotParameters {
     bool chkmrad = false;
     bool isReDraw = false;
 
+    // The extended model, in the plot's own units; all zero and chkEB off give the classic
+    // curves bit for bit.
+    double Amp_contrast = 0; // W, amplitude contrast as a fraction (0 ... 1)
+    double Phase_shift = 0;  // phi, phase-plate shift in degrees (0 ... 180)
+    double B_factor = 0;     // B, length^2 (Angstrom^2 or nm^2)
+    double Astig_amp = 0;    // A, astigmatism amplitude, length
+    double Astig_angle = 0;  // thetaA, astigmatism azimuth in degrees
+    bool chkEB = false;      // the B-factor envelope is selected
+
     // Working values, refreshed by convValue before every computation of curves.
     double lamda = 0;
     double cs = 0;
@@ -52,6 +61,7 @@ struct PlotParameters {
     std::vector<double> cosval;
     std::vector<double> efval;
     std::vector<double> esval;
+    std::vector<double> ebval; // B-factor envelope EB(k_i)
     std::vector<double> value;
 
     // Layout metrics (pixels).
@@ -77,3 +87,10 @@ void convValue(PlotParameters& p);
 // The name of the first input value that is not a finite number ("C3", "defocus", ...), or an
 // empty text when all are finite.
 QString firstNonFiniteInput(const PlotParameters& p);
+
+// True when any value of the extended model differs from its default or EB is selected.
+bool usesExtendedModel(const PlotParameters& p);
+
+// Why the extended model's values can't be drawn, naming the value and its range ("The
+// amplitude contrast W is 1.5; it must lie between 0 and 1."); empty when they can.
+QString extendedModelRangeError(const PlotParameters& p);

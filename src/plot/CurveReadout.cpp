@@ -19,6 +19,8 @@ double envelopeFactor(const PlotParameters& p, size_t i) {
         f *= p.efval[i];
     if (p.chkEnv && p.chkEs)
         f *= p.esval[i];
+    if (p.chkEnv && p.chkEB)
+        f *= p.ebval[i];
     return f;
 }
 

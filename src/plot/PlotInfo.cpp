@@ -18,6 +18,7 @@ PlotParameters at(const PlotParameters& source, double k) {
     p.kval.assign(1, k);
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
         v->assign(1, 0.0);
+    p.ebval.assign(1, 0.0);
     return p;
 }
 
@@ -52,6 +53,17 @@ double rawChi(const PlotParameters& source, double k, int sign) {
                                     (0.25 * p.cs) * std::pow(u, 4) - (0.5 * df) * std::pow(u, 2));
 }
 
+// With the extra phase psi the phase CTF is sin(chi - psi), which starts at sin(-psi) != 0; its
+// first zero is where chi - psi leaves the band between the multiples of pi around -psi.
+double firstShiftedPhaseZero(const PlotParameters& p, int sign, double kMax, double psi) {
+    const double lower = std::floor(-psi / M_PI) * M_PI;
+    const double upper = lower + M_PI;
+    return firstWhere(kMax, [&](double k) {
+        const double g = rawChi(p, k, sign) - psi;
+        return g <= lower || g >= upper;
+    });
+}
+
 QString number(double v) {
     return std::isnan(v) ? QStringLiteral("none") : FormatSignificantFigures(v, 5);
 }
@@ -59,6 +71,9 @@ QString number(double v) {
 } // namespace
 
 double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax) {
+    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
+    if (psi != 0 && std::isfinite(psi) && std::fmod(psi, M_PI) != 0)
+        return firstShiftedPhaseZero(p, defocusSign, kMax, psi);
     // chi starts at 0; the first zero of sin chi is where chi next reaches a multiple of pi,
     // that is where it leaves the open band between 0 and +-pi it enters first.
     const double first = rawChi(p, kMax / kScanSteps, defocusSign);
@@ -72,7 +87,7 @@ double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax) {
 }
 
 double informationLimit(const PlotParameters& p, int defocusSign, double kMax) {
-    if (!p.chkEf && !p.chkEs)
+    if (!p.chkEf && !p.chkEs && !p.chkEB)
         return std::nan("");
     const double limit = std::exp(-2.0);
     return firstWhere(kMax, [&](double k) {
@@ -85,6 +100,10 @@ double informationLimit(const PlotParameters& p, int defocusSign, double kMax) {
         if (p.chkEs) {
             cal_es(s, defocusSign);
             product *= s.esval[0];
+        }
+        if (p.chkEB) {
+            cal_eb(s);
+            product *= s.ebval[0];
         }
         return product <= limit;
     });
@@ -109,6 +128,15 @@ QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
     const double zero = firstPhaseZero(p, in.defocusSign, kMax);
     out += QStringLiteral("first zero: %1%2\n")
                .arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
+    if (p.Amp_contrast != 0)
+        out += QStringLiteral("amplitude contrast W: %1\n").arg(Str(p.Amp_contrast));
+    if (p.Phase_shift != 0)
+        out += QStringLiteral("phase shift: %1 deg\n").arg(Str(p.Phase_shift));
+    if (p.B_factor != 0)
+        out += QStringLiteral("B-factor: %1 %2^2\n").arg(Str(p.B_factor), length);
+    if (p.Astig_amp != 0 || p.Astig_angle != 0)
+        out += QStringLiteral("astigmatism: %1 %2 at %3 deg\n")
+                   .arg(Str(p.Astig_amp), length, Str(p.Astig_angle));
     const double limit = informationLimit(p, in.defocusSign, kMax);
     out += QStringLiteral("information limit: %1%2\n")
                .arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);

@@ -6,10 +6,11 @@
 
 #include <QString>
 
-// The first k > 0 where sin chi(k) = 0, searched up to kMax; NaN when there is none.
+// The first k > 0 where the phase CTF sin(chi(k) - psi) is 0, searched up to kMax; NaN when
+// there is none.
 double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax);
-// The first k where the product of the selected envelopes falls to 1/e^2; NaN when none is
-// selected or it stays above up to kMax.
+// The first k where the product of the selected envelopes (Ef, Es, EB) falls to 1/e^2; NaN when
+// none is selected or it stays above up to kMax.
 double informationLimit(const PlotParameters& p, int defocusSign, double kMax);
 // 1.2 sqrt(C3 lambda) of underfocus, signed for the sign convention (plus: positive).
 double scherzerDefocus(const PlotParameters& p, int defocusSign);

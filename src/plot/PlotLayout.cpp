@@ -1,11 +1,15 @@
 #include "PlotLayout.h"
 
+#include "PlotRenderer.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int kStepLabelHeight = 20;
 constexpr int kStepButtonHeight = 22;
 constexpr double kPixelLimit = 1e6;
+constexpr int kCaptionDescent = 6; // room below the last caption row's baseline
 // Larger pictures (256 MB) are refused as out of memory rather than risking the whole program.
 constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
 } // namespace
@@ -58,7 +62,21 @@ SizeCorrection Resizeform(PlotParameters& p, QSize screen) {
 }
 
 QSize windowContentSize(const PlotParameters& p) {
+    const int extraRows = captionRowCount(p) - 6;
+    if (extraRows > 0) {
+        const int lastBaseline = Data_AreaY(p, float((5 + extraRows) * captionRowStep(p)));
+        return QSize(p.plotW + p.L_W + 160,
+                     std::max(p.plotH + 3 * p.Y_marg, lastBaseline + kCaptionDescent));
+    }
     return QSize(p.plotW + p.L_W + 160, p.plotH + 3 * p.Y_marg);
+}
+
+int captionRowCount(const PlotParameters& p) {
+    return 6 + int(extendedCaptionRows(p).size());
+}
+
+int captionRowStep(const PlotParameters& p) {
+    return p.WHeight < 200 ? 15 : 20;
 }
 
 QPoint stepPanelPosition(const PlotParameters& p) {

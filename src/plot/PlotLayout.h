@@ -21,7 +21,13 @@ struct SizeCorrection {
 // picture when there is not enough memory for it).
 SizeCorrection Resizeform(PlotParameters& p, QSize screen);
 
-// The graph window's content size for the current layout.
+// The number of caption rows (six, and one for each extended-model value in use) and the
+// distance between them.
+int captionRowCount(const PlotParameters& p);
+int captionRowStep(const PlotParameters& p);
+
+// The graph window's content size for the current layout; taller than the plot needs only when
+// extended-model caption rows would otherwise run off the bottom.
 QSize windowContentSize(const PlotParameters& p);
 
 // Top-left corner of the step-button panel.

@@ -105,7 +105,7 @@ void printTitle(QPainter& g, const PlotParameters& p) {
 
 void printData(QPainter& g, const PlotParameters& p, const QString& voltageText) {
     g.setPen(QPen(Qt::black, 1));
-    for (int r = 0; r < 6; ++r) {
+    for (int r = 0; r < captionRowCount(p); ++r) {
         g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * rowStep(p)))),
                    captionRow(p, r, voltageText));
     }
@@ -135,6 +135,8 @@ QString legendLabel(const PlotParameters& p, Series s) {
             suffix += QStringLiteral("*Ef");
         if (p.chkEs)
             suffix += QStringLiteral("*Es");
+        if (p.chkEB)
+            suffix += QStringLiteral("*EB");
     }
     switch (s) {
     case Series::Sin:
@@ -142,11 +144,9 @@ QString legendLabel(const PlotParameters& p, Series s) {
     case Series::Cos:
         return p.chkCos ? QStringLiteral("cos") + suffix : QString();
     case Series::Envelope:
-        if (!p.chkEnv || (!p.chkEf && !p.chkEs))
+        if (!p.chkEnv || (!p.chkEf && !p.chkEs && !p.chkEB))
             return QString();
-        if (p.chkEf && p.chkEs)
-            return QStringLiteral("Ef*Es");
-        return p.chkEf ? QStringLiteral("Ef") : QStringLiteral("Es");
+        return suffix.mid(1); // "Ef", "Es", "EB" or their product, without the leading "*"
     }
     return QString();
 }
@@ -168,7 +168,26 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
     case 5:
         return QStringLiteral("A.V=") + voltageText + QStringLiteral(" kV");
     }
+    const QStringList extra = extendedCaptionRows(p);
+    if (r >= 6 && r - 6 < extra.size())
+        return extra[r - 6];
     return QString();
+}
+
+QStringList extendedCaptionRows(const PlotParameters& p) {
+    const QString u = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
+    QStringList rows;
+    if (p.Amp_contrast != 0)
+        rows << QStringLiteral("W=") + Str(p.Amp_contrast);
+    if (p.Phase_shift != 0)
+        rows << QStringLiteral("PS=") + Str(p.Phase_shift) + QStringLiteral(" deg");
+    if (p.B_factor != 0)
+        rows << QStringLiteral("B=") + Str(p.B_factor) + QLatin1Char(' ') + u +
+                    QStringLiteral("^2");
+    if (p.Astig_amp != 0 || p.Astig_angle != 0)
+        rows << QStringLiteral("Ast=") + Str(p.Astig_amp) + QLatin1Char(' ') + u +
+                    QStringLiteral(" @ ") + Str(p.Astig_angle) + QStringLiteral(" deg");
+    return rows;
 }
 
 QString plotWindowTitle(const PlotParameters& p) {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -42,8 +43,12 @@ QColor IntToColor(int32_t n);
 // Legend label of each series for the selected curves and envelopes (empty: no legend row).
 QString legendLabel(const PlotParameters& p, Series s);
 
-// Text of caption row r (0 ... 5).
+// Text of caption row r (0 ... 5, then the rows of extendedCaptionRows).
 QString captionRow(const PlotParameters& p, int r, const QString& voltageText);
+
+// The caption rows of the extended model's values that differ from their defaults, in the order
+// W, phase shift, B-factor, astigmatism ("W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg").
+QStringList extendedCaptionRows(const PlotParameters& p);
 
 // The window title after a drawing, e.g. "Default_500A".
 QString plotWindowTitle(const PlotParameters& p);

@@ -66,10 +66,12 @@ bool isUnitState(int state) {
 
 void ALL_Angtonm(ParameterForm& f, int flag) {
     convertAll(f, flag, true, Ang_to_nm, "/", "*");
+    convertExtendedModelUnits(f, true);
 }
 
 void ALL_nmtoAng(ParameterForm& f, int flag) {
     convertAll(f, flag, false, nm_to_Ang, "*", "/");
+    convertExtendedModelUnits(f, false);
 }
 
 void Ang_nm_tomrad(ParameterForm& f, const QString& beamText, const QString& waveText) {
@@ -164,4 +166,19 @@ QString applyUnit(ParameterForm& f, int oldState, int newState) {
         break;
     }
     return QString();
+}
+
+void convertExtendedModelUnits(ParameterForm& f, bool toNm) {
+    const QString length = toNm ? QStringLiteral("nm") : QStringLiteral("Angstrom");
+    f.lblAstigAmpU = length;
+    f.lblBfactorU = length + QChar(0x00B2);
+    const auto area = [toNm](const QString& text) {
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const double v = Val(text);
+        return toNm ? v / 100 : v * 100;
+    };
+    f.txtAstigAmp = NumberText(toNm ? Ang_to_nm(f.txtAstigAmp, QStringLiteral("/"))
+                                    : nm_to_Ang(f.txtAstigAmp, QStringLiteral("*")));
+    f.txtBfactor = NumberText(area(f.txtBfactor));
 }

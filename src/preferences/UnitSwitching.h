@@ -31,3 +31,8 @@ void mradto_Ang_nm(ParameterForm& form, int target, const QString& beamText,
 // 10 (else multiplies) for Ang_to_nm, "*" multiplies for nm_to_Ang. An empty text gives 0.
 double Ang_to_nm(const QString& text, const QString& op);
 double nm_to_Ang(const QString& text, const QString& op);
+
+// The extended model's lengths with their labels between Angstrom and nm: the astigmatism like
+// the defocus (factor 10), the B-factor like an area (factor 100). ALL_Angtonm and ALL_nmtoAng
+// run it; W, the phase shift and the azimuth have no length unit and stay.
+void convertExtendedModelUnits(ParameterForm& form, bool toNm);

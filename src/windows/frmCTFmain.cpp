@@ -30,6 +30,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -79,6 +81,7 @@ frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setAcceptDrops(true);
     buildControls();
+    buildExtendedControls();
     connectHandlers();
     buildMenu();
     setFixedSize(sizeHint());
@@ -169,6 +172,47 @@ void frmCTFmain::buildControls() {
         setTabOrder(order[i], order[i + 1]);
 }
 
+void frmCTFmain::buildExtendedControls() {
+    QWidget* c = centralWidget();
+    c->setFixedSize(738, 444); // the group below sits right of everything else
+    group(c, "Frame4", QStringLiteral("Extended CTF model"), {410, 40, 316, 208});
+    const auto row = [c](const char* labelName, const QString& text, const char* fieldName,
+                         const char* unitName, const QString& unit, int top) {
+        label(c, labelName, text, {414, top, 176, 20}, false);
+        auto* field = placed<NumEditField>(c, fieldName, {594, top, 58, 20});
+        field->setText(QStringLiteral("0"));
+        QLabel* unitLabel = label(c, unitName, unit, {657, top, 66, 20}, true);
+        return std::make_pair(field, unitLabel);
+    };
+    txtAmpContrast = row("lblAmpContrast", QStringLiteral("Amplitude contrast (W):"),
+                         "txtAmpContrast", "lblAmpContrastU", QStringLiteral("0 to 1"), 60)
+                         .first;
+    txtPhaseShift = row("lblPhaseShift", QStringLiteral("Phase shift (\u03C6):"), "txtPhaseShift",
+                        "lblPhaseShiftU", QStringLiteral("deg"), 84)
+                        .first;
+    std::tie(txtBfactor, lblBfactorU) =
+        row("lblBfactor", QStringLiteral("B-factor (B):"), "txtBfactor", "lblBfactorU",
+            QStringLiteral("Angstrom\u00B2"), 108);
+    std::tie(txtAstigAmp, lblAstigAmpU) =
+        row("lblAstigAmp", QStringLiteral("Astigmatism (A):"), "txtAstigAmp", "lblAstigAmpU",
+            QStringLiteral("Angstrom"), 136);
+    txtAstigAngle = row("lblAstigAngle", QStringLiteral("Astigmatism azimuth (\u03B8A):"),
+                        "txtAstigAngle", "lblAstigAngleU", QStringLiteral("deg"), 164)
+                        .first;
+    chkEB = check(c, "chkEB", QStringLiteral("Envelope: B-factor (EB)"), {424, 192, 260, 20});
+
+    QWidget* order[] = {cmdRedraw,   txtAmpContrast, txtPhaseShift, txtBfactor,
+                        txtAstigAmp, txtAstigAngle,  chkEB};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (NumEditField* f :
+         {txtAmpContrast, txtPhaseShift, txtBfactor, txtAstigAmp, txtAstigAngle}) {
+        connect(f, &QLineEdit::textChanged, this, [this] { runChecks(false); });
+        f->installEventFilter(this);
+    }
+    connect(chkEB, &QCheckBox::clicked, this, [this] { selectChk(); });
+}
+
 void frmCTFmain::connectHandlers() {
     for (NumEditField* f : {txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam, txtAper})
         connect(f, &QLineEdit::textChanged, this, [this] { runChecks(false); });
@@ -246,6 +290,14 @@ ParameterForm frmCTFmain::form() const {
     f.lblAperU = lblAperU->text();
     f.lblWaveLengthU = lblWaveLengthU->text();
     f.defocusSign = m_iDefocusSign;
+    f.txtAmpContrast = txtAmpContrast->text();
+    f.txtPhaseShift = txtPhaseShift->text();
+    f.txtBfactor = txtBfactor->text();
+    f.txtAstigAmp = txtAstigAmp->text();
+    f.txtAstigAngle = txtAstigAngle->text();
+    f.chkEB = chkEB->isChecked();
+    f.lblBfactorU = lblBfactorU->text();
+    f.lblAstigAmpU = lblAstigAmpU->text();
     return f;
 }
 
@@ -280,6 +332,17 @@ void frmCTFmain::applyForm(const ParameterForm& f) {
     lblAperU->setText(f.lblAperU);
     lblWaveLengthU->setText(f.lblWaveLengthU);
     m_iDefocusSign = f.defocusSign;
+    const QSignalBlocker extendedBlockers[] = {
+        QSignalBlocker(txtAmpContrast), QSignalBlocker(txtPhaseShift), QSignalBlocker(txtBfactor),
+        QSignalBlocker(txtAstigAmp), QSignalBlocker(txtAstigAngle)};
+    txtAmpContrast->setText(f.txtAmpContrast);
+    txtPhaseShift->setText(f.txtPhaseShift);
+    txtBfactor->setText(f.txtBfactor);
+    txtAstigAmp->setText(f.txtAstigAmp);
+    txtAstigAngle->setText(f.txtAstigAngle);
+    chkEB->setChecked(f.chkEB);
+    lblBfactorU->setText(f.lblBfactorU);
+    lblAstigAmpU->setText(f.lblAstigAmpU);
 }
 
 void frmCTFmain::applyButtons(const ParameterForm& f, const ButtonStates& b) {
@@ -456,13 +519,21 @@ bool frmCTFmain::drawableValues(frmOrigin* graph) {
     return false;
 }
 
+bool frmCTFmain::extendedValuesInRange(frmOrigin* graph) {
+    const QString why = extendedModelRangeError(graph->P);
+    if (why.isEmpty())
+        return true;
+    showMessage(this, why + QStringLiteral(" Nothing was drawn."));
+    return false;
+}
+
 void frmCTFmain::NewDraw() {
     const int n = cntfrm() + 1;
     SetfrmNumber(n);
     frmOrigin* w = m_view.CreatView(n, this);
     w->P.outOfmemory = false;
     tmpSave(w);
-    if (!drawableValues(w) || !w->drawGraph(1)) {
+    if (!drawableValues(w) || !extendedValuesInRange(w) || !w->drawGraph(1)) {
         m_view.release(n); // the next Draw gets the same number
         return;
     }
@@ -482,7 +553,7 @@ void frmCTFmain::ReDraw() {
     w->P.outOfmemory = false;
     const PlotParameters before = w->P;
     tmpSave(w);
-    if (!drawableValues(w)) {
+    if (!drawableValues(w) || !extendedValuesInRange(w)) {
         w->P = before; // the graph keeps the values it was drawn with
         return;
     }

@@ -98,6 +98,7 @@ protected:
 
 private:
     void buildControls();
+    void buildExtendedControls();
     void buildMenu();
     void connectHandlers();
     void filterSizeField(QLineEdit* field);
@@ -109,6 +110,9 @@ private:
     void Moveform(frmOrigin* graph);
     // False, after a message naming the value, when the captured values can't be drawn.
     bool drawableValues(frmOrigin* graph);
+    // False, after a message naming the value and its range, when an extended-model value is
+    // out of its range.
+    bool extendedValuesInRange(frmOrigin* graph);
     bool writeParameterFile(const QString& path, int graphNumber);
     void setTiedFile(const QString& path);
 
@@ -149,4 +153,13 @@ public:
     QCheckBox* chkEs = nullptr;
     QPushButton* cmdDraw = nullptr;
     QPushButton* cmdRedraw = nullptr;
+    // The extended model, in their own group right of the others.
+    NumEditField* txtAmpContrast = nullptr;
+    NumEditField* txtPhaseShift = nullptr;
+    NumEditField* txtBfactor = nullptr;
+    NumEditField* txtAstigAmp = nullptr;
+    NumEditField* txtAstigAngle = nullptr;
+    QLabel* lblBfactorU = nullptr;
+    QLabel* lblAstigAmpU = nullptr;
+    QCheckBox* chkEB = nullptr;
 };

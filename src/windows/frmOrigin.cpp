@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,6 +42,31 @@ const StepRow kRows[frmOrigin::kStepRows] = {
     {"BtnUpBeamConvergence", "BtnDownBeamConvergence", "txtStepBeamConvergence", 105, 101, "0.1"},
 };
 
+// The extended model's rows, numbered on from the first five; each keeps its value inside the
+// range it can be drawn in, and carries a short name since the caption rows beside the panel
+// show these values only while they differ from 0.
+struct ExtraStepRow {
+    const char* up;
+    const char* down;
+    const char* field;
+    const char* name;
+    const char* tip;
+    int top;
+    const char* initial;
+    double low;
+    double high;
+};
+
+const ExtraStepRow kExtraRows[frmOrigin::kExtraStepRows] = {
+    {"BtnUpAmpContrast", "BtnDownAmpContrast", "txtStepAmpContrast", "W", "Amplitude contrast W",
+     125, "0.01", 0, 1},
+    {"BtnUpPhaseShift", "BtnDownPhaseShift", "txtStepPhaseShift", "PS", "Phase shift (deg)", 145,
+     "10", 0, 180},
+    {"BtnUpBfactor", "BtnDownBfactor", "txtStepBfactor", "B", "B-factor", 165, "10", 0, HUGE_VAL},
+    {"BtnUpAstigAmp", "BtnDownAstigAmp", "txtStepAstigAmp", "A", "Astigmatism amplitude", 185, "10",
+     0, HUGE_VAL},
+};
+
 double& stepTarget(PlotParameters& p, int row) {
     switch (row) {
     case 0:
@@ -51,6 +77,14 @@ double& stepTarget(PlotParameters& p, int row) {
         return p.Def_value;
     case 3:
         return p.Def_spread;
+    case frmOrigin::kStepRows:
+        return p.Amp_contrast;
+    case frmOrigin::kStepRows + 1:
+        return p.Phase_shift;
+    case frmOrigin::kStepRows + 2:
+        return p.B_factor;
+    case frmOrigin::kStepRows + 3:
+        return p.Astig_amp;
     default:
         return p.Beam_conv;
     }
@@ -122,6 +156,37 @@ void frmOrigin::buildStepPanel() {
         connect(up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
         connect(down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
     }
+    buildExtraStepRows(page);
+}
+
+void frmOrigin::buildExtraStepRows(QWidget* page) {
+    m_panel->resize(m_panel->width(), 211);
+    QFont small = page->font();
+    small.setPixelSize(11);
+    for (int i = 0; i < kExtraStepRows; ++i) {
+        const ExtraStepRow& r = kExtraRows[i];
+        const int row = kStepRows + i;
+        auto* name = new QLabel(QString::fromUtf8(r.name), page);
+        name->setFont(small);
+        name->setGeometry(0, r.top, 16, 22);
+        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"), QPoint(16, r.top));
+        auto* down =
+            stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"), QPoint(35, r.top));
+        up->resize(19, 22);
+        down->resize(19, 22);
+        auto* field = new NumEditField(page);
+        field->setObjectName(QString::fromUtf8(r.field));
+        field->setText(QString::fromUtf8(r.initial));
+        field->setFont(small);
+        field->setGeometry(55, r.top, 40, 20);
+        for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(up),
+                           static_cast<QWidget*>(down), static_cast<QWidget*>(field)})
+            w->setToolTip(QString::fromUtf8(r.tip));
+        m_extraStepFields[i] = field;
+        connect(up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
+        connect(down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
+    }
 }
 
 void frmOrigin::buildMenu() {
@@ -161,11 +226,25 @@ void frmOrigin::placeStepPanel() {
 }
 
 void frmOrigin::step(int row, int direction) {
+    if (row >= kStepRows) {
+        stepExtra(row, direction);
+        return;
+    }
     const double s = Val(m_stepFields[row]->text());
     double& field = stepTarget(P, row);
     const double stepped = AddDecimal(field, direction > 0 ? s : -s);
     if (std::isfinite(stepped)) // a step can't carry a value beyond the numbers
         field = stepped;
+    UpdateGraph();
+}
+
+void frmOrigin::stepExtra(int row, int direction) {
+    const ExtraStepRow& r = kExtraRows[row - kStepRows];
+    const double s = Val(m_extraStepFields[row - kStepRows]->text());
+    double& field = stepTarget(P, row);
+    const double stepped = direction > 0 ? field + s : field - s;
+    if (std::isfinite(stepped)) // kept within what can be drawn: a step past a limit stops there
+        field = std::clamp(stepped, r.low, r.high);
     UpdateGraph();
 }
 

@@ -43,6 +43,8 @@ public:
 
     // The step rows: C3, C5, defocus, defocus spread, beam convergence.
     static constexpr int kStepRows = 5;
+    // The extended model's step rows below them: W, phase shift, B-factor, astigmatism.
+    static constexpr int kExtraStepRows = 4;
 
 protected:
     bool event(QEvent* event) override;
@@ -50,8 +52,10 @@ protected:
 
 private:
     void buildStepPanel();
+    void buildExtraStepRows(QWidget* page);
     void buildMenu();
     void step(int row, int direction);
+    void stepExtra(int row, int direction);
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
@@ -62,6 +66,7 @@ private:
     QStackedWidget* m_panel = nullptr;
     QLabel* m_readout = nullptr;
     NumEditField* m_stepFields[kStepRows] = {};
+    NumEditField* m_extraStepFields[kExtraStepRows] = {};
     bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
 };

@@ -1,0 +1,675 @@
+// The extended model: amplitude contrast, phase shift, B-factor and astigmatism in the curves,
+// the file's fifth line, the transfer, unit switching, draw checks, caption, legend, samples and
+// key figures; and every output of a set that leaves them at their defaults, bit for bit.
+#include "CsvExport.h"
+#include "CtfCurves.h"
+#include "CtfFile.h"
+#include "CurveReadout.h"
+#include "InputChecks.h"
+#include "ParameterTransfer.h"
+#include "PlotFromFile.h"
+#include "PlotInfo.h"
+#include "PlotRenderer.h"
+#include "TextFormat.h"
+#include "UnitSwitching.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QString fixture(const QString& name) {
+    return QStringLiteral(ABERLY_TEST_DATA "/") + name;
+}
+
+// The worked set of the curve tests: 0.02508 Angstrom, C3 1.2 mm, C5 0, defocus 500 Angstrom.
+PlotParameters workedSet() {
+    PlotParameters p;
+    p.optAng = true;
+    p.WaveLength = 0.02508;
+    p.Sph_aber_coeff = 1.2;
+    p.Def_value = 500;
+    p.Def_spread = 30;
+    p.chkmrad = true;
+    p.Beam_conv = 0.5;
+    p.Cal_range = 0.5;
+    p.plotW = 500;
+    p.plotH = 300;
+    return p;
+}
+
+// The working values of p and one sample at each of ks.
+PlotParameters sampledAt(PlotParameters p, std::vector<double> ks) {
+    convValue(p);
+    p.kval = ks;
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval, &p.value})
+        v->assign(ks.size(), 0.0);
+    return p;
+}
+
+QByteArray sha1(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+QByteArray pixelHash(const QImage& img) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (int y = 0; y < img.height(); ++y)
+        h.addData(
+            QByteArrayView(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4));
+    return h.result().toHex();
+}
+
+// A parameter window holding the default file's values and the given extended-model texts.
+ParameterForm formWith(const QStringList& extras, bool eb, bool angstrom = true) {
+    ParameterForm f;
+    f.txtTitle = QStringLiteral("CTF");
+    f.txtSph = QStringLiteral("1.2");
+    f.txtDefocV = QStringLiteral("500");
+    f.txtDefocS = QStringLiteral("30");
+    f.txtBeam = QStringLiteral("0.01");
+    f.txtAper = QStringLiteral("0.5");
+    f.txtAcc = QStringLiteral("200");
+    f.txtHeight = QStringLiteral("300");
+    f.txtWidth = QStringLiteral("500");
+    f.chkSin = f.chkEnv = f.chkEf = f.chkEs = true;
+    f.setUnitLabels(UnitSetting{angstrom, false});
+    f.txtAmpContrast = extras.value(0);
+    f.txtPhaseShift = extras.value(1);
+    f.txtBfactor = extras.value(2);
+    f.txtAstigAmp = extras.value(3);
+    f.txtAstigAngle = extras.value(4);
+    f.chkEB = eb;
+    return f;
+}
+
+QStringList extrasOf(const ParameterForm& f) {
+    return {f.txtAmpContrast, f.txtPhaseShift, f.txtBfactor, f.txtAstigAmp, f.txtAstigAngle};
+}
+
+} // namespace
+
+// Worked values are compared as their shortest round-trip texts, which differ whenever a single
+// bit does (QCOMPARE on doubles would allow a relative 1e-12).
+class TestExtendedModel : public QObject {
+    Q_OBJECT
+private slots:
+    void workedPhaseValues_data();
+    void workedPhaseValues();
+    void workedBfactorEnvelope();
+    void workedAstigmatism_data();
+    void workedAstigmatism();
+    void defaultsLeaveEveryOutputBitIdentical_data();
+    void defaultsLeaveEveryOutputBitIdentical();
+    void envelopeProductAndLegend_data();
+    void envelopeProductAndLegend();
+    void ebAloneEnablesTheEnvelope();
+    void fifthLineLayout();
+    void fifthLineRoundTrip_data();
+    void fifthLineRoundTrip();
+    void fifthLineIsInvisibleToFourLineReaders();
+    void fifthLineToleratesOddText_data();
+    void fifthLineToleratesOddText();
+    void valuesOutOfRangeAreRefused_data();
+    void valuesOutOfRangeAreRefused();
+    void transferConvertsIntoThePlotsUnits_data();
+    void transferConvertsIntoThePlotsUnits();
+    void unitSwitchingConvertsAstigmatismAndBfactor();
+    void captionRowsForValuesInUse_data();
+    void captionRowsForValuesInUse();
+    void captionRowsFitThePicture();
+    void samplesGainTheEBColumn();
+    void cursorReadoutIncludesEB();
+    void keyFiguresWithTheExtendedModel();
+};
+
+void TestExtendedModel::workedPhaseValues_data() {
+    QTest::addColumn<double>("W");
+    QTest::addColumn<double>("phi");
+    QTest::addColumn<double>("sinValue");
+    QTest::addColumn<double>("cosValue");
+    // chi(0.2) = -1.1000455916804979; the phase CTF becomes sin(chi - psi).
+    QTest::newRow("classic") << 0.0 << 0.0 << -0.8912280393446389 << 0.4535554893129514;
+    QTest::newRow("W 0.07") << 0.07 << 0.0 << -0.9207907335286042 << 0.3900569510313271;
+    QTest::newRow("phase plate 90 deg, W 0.1")
+        << 0.1 << 90.0 << -0.36215920996266854 << -0.9321162516763752;
+}
+
+void TestExtendedModel::workedPhaseValues() {
+    QFETCH(double, W);
+    QFETCH(double, phi);
+    PlotParameters p = workedSet();
+    p.Amp_contrast = W;
+    p.Phase_shift = phi;
+    p = sampledAt(p, {0.2});
+    cal_sin(p, 0);
+    cal_cos(p, 0);
+    QFETCH(double, sinValue);
+    QFETCH(double, cosValue);
+    QCOMPARE(Str(p.sinval[0]), Str(sinValue)); // to the last bit
+    QCOMPARE(Str(p.cosval[0]), Str(cosValue)); // to the last bit
+    QCOMPARE(extraPhase(W, phi), phi * M_PI / 180 + std::asin(W));
+}
+
+void TestExtendedModel::workedBfactorEnvelope() {
+    PlotParameters p = workedSet();
+    p.B_factor = 50;
+    p = sampledAt(p, {0.0, 0.2});
+    cal_eb(p);
+    QCOMPARE(p.ebval[0], 1.0);
+    QCOMPARE(Str(p.ebval[1]), Str(0.6065306597126334)); // to the last bit
+    p.B_factor = 0;
+    cal_eb(p);
+    QCOMPARE(p.ebval[1], 1.0);
+}
+
+void TestExtendedModel::workedAstigmatism_data() {
+    QTest::addColumn<double>("thetaDeg");
+    QTest::addColumn<double>("defocus");
+    QTest::addColumn<double>("sinChi");
+    QTest::newRow("0 deg") << 0.0 << 525.0 << -0.9241622705757304;
+    QTest::newRow("90 deg") << 90.0 << 475.0 << -0.8527638866551707;
+    QTest::newRow("30 deg, along the axis") << 30.0 << 550.0 << 0.0;
+}
+
+void TestExtendedModel::workedAstigmatism() {
+    QFETCH(double, thetaDeg);
+    QFETCH(double, defocus);
+    PlotParameters p = workedSet();
+    p.Astig_amp = 100;
+    p.Astig_angle = 30;
+    convValue(p);
+    const double theta = thetaDeg * M_PI / 180;
+    const double df = defocusAt(p, theta, 0);
+    QCOMPARE(Str(df), Str(defocus)); // to the last bit
+    QFETCH(double, sinChi);
+    if (thetaDeg != 30.0)
+        QCOMPARE(Str(std::sin(chiAt(p, 0.2, df))), Str(sinChi)); // to the last bit
+    // The sign setting "minus" negates the whole of it.
+    QCOMPARE(defocusAt(p, theta, 1), -df);
+    // The one-dimensional curves keep the mean defocus.
+    p = sampledAt(p, {0.2});
+    cal_sin(p, 0);
+    QCOMPARE(Str(p.sinval[0]), Str(-0.8912280393446389)); // to the last bit
+}
+
+void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QByteArray>("curves");
+    // Taken from the program before the extended model existed, on this machine with its fonts.
+    // An optimised build folds pow(x, 2) into x * x, which moves a few samples by an ulp, so it
+    // has references of its own (the picture does not change).
+#ifdef __OPTIMIZE__
+    const QByteArray defaultCsv("20d3b925ac45497d3e0c2c905af2c2246c2b1fdc");
+    const QByteArray defaultCurves("10b2dfe33e490dc586fdc13f9bc0b4a9257dd571");
+#else
+    const QByteArray defaultCsv("1694ff9886e5df2af4fcd5bc2a4b0fa2ae27eb07");
+    const QByteArray defaultCurves("a0f5ddbb714c9d72176ebd1c77de98c180b10b1f");
+#endif
+    QTest::newRow("Default.CTF") << "Default.CTF" << defaultCsv << QSize(760, 345)
+                                 << QByteArray("1fe562d23abd9a99fb1ddc03eba08aaba912161d")
+                                 << defaultCurves;
+    QTest::newRow("nm, mrad, sign minus")
+        << "nm_mrad_minus.CTF" << QByteArray("f90cbed9e075e709534b09df9480c92400a65624")
+        << QSize(660, 230) << QByteArray("bd64b780bd0b9d9d70130ba57d6d8296f8f23898")
+        << QByteArray("725af732962de3d793d2e56740e40f303c4fadd7");
+}
+
+void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
+    QFETCH(QString, file);
+    LoadedPlot plot = plotFromCtfFile(fixture(file), QSize(3840, 2160));
+    QVERIFY(plot.error.isEmpty());
+    QVERIFY(!usesExtendedModel(plot.p));
+    QTEST(sha1(samplesCsv(plot.p, plot.in).toUtf8()), "csv");
+
+    PlotParameters p = plot.p;
+    drawGraph(p, 1, plot.in);
+    QTEST(p.buffer.size(), "size");
+    QTEST(pixelHash(p.buffer), "picture");
+
+    // Every series with every classic envelope, as the drawing builds them.
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    PlotParameters q = plot.p;
+    Resizeform(q, plot.in.screen);
+    QVERIFY(dataHandle(q, windowContentSize(q).width()));
+    q.chkSin = q.chkCos = q.chkEnv = q.chkEf = q.chkEs = true;
+    selectLine(q, plot.in.defocusSign, [&](Series) {
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(q.value.data()),
+                                 qsizetype(q.value.size() * sizeof(double))));
+    });
+    QTEST(h.result().toHex(), "curves");
+
+    // The file loads with the defaults and writes its four lines again.
+    QString text;
+    QString error;
+    QVERIFY(readCtfText(fixture(file), text, error));
+    ParameterForm f;
+    const CtfDisplaySettings s = LoadData(text, f);
+    QCOMPARE(extrasOf(f), QStringList({"0", "0", "0", "0", "0"}));
+    QVERIFY(!f.chkEB);
+    QCOMPARE(SaveData(f, s.styles).text.count(QLatin1Char('\n')), 4);
+}
+
+void TestExtendedModel::envelopeProductAndLegend_data() {
+    QTest::addColumn<bool>("env");
+    QTest::addColumn<bool>("ef");
+    QTest::addColumn<bool>("es");
+    QTest::addColumn<bool>("eb");
+    QTest::addColumn<QString>("sinLabel");
+    QTest::addColumn<QString>("envLabel");
+    QTest::newRow("all three") << true << true << true << true << "sin*Ef*Es*EB"
+                               << "Ef*Es*EB";
+    QTest::newRow("EB alone") << true << false << false << true << "sin*EB"
+                              << "EB";
+    QTest::newRow("Es and EB") << true << false << true << true << "sin*Es*EB"
+                               << "Es*EB";
+    QTest::newRow("envelope off ignores EB") << false << false << false << true << "sin"
+                                             << "";
+    QTest::newRow("classic pair") << true << true << true << false << "sin*Ef*Es"
+                                  << "Ef*Es";
+}
+
+void TestExtendedModel::envelopeProductAndLegend() {
+    QFETCH(bool, env);
+    QFETCH(bool, ef);
+    QFETCH(bool, es);
+    QFETCH(bool, eb);
+    PlotParameters p = workedSet();
+    p.B_factor = 50;
+    p.chkSin = true;
+    std::tie(p.chkEnv, p.chkEf, p.chkEs, p.chkEB) = std::tie(env, ef, es, eb);
+    QVERIFY(dataHandle(p, 700));
+    const size_t i = 400; // every envelope clearly below 1 here
+    QVERIFY(dataHandle(p, 700));
+    selectLine(p, 0, [&](Series s) {
+        double factor = 1.0;
+        if (env && ef)
+            factor *= p.efval[i];
+        if (env && es)
+            factor *= p.esval[i];
+        if (env && eb)
+            factor *= std::exp(-(50 * p.kval[i] * p.kval[i]) / 4);
+        const double undamped = s == Series::Sin ? p.sinval[i] : 1.0;
+        QCOMPARE(p.value[i], undamped * factor);
+    });
+    QTEST(legendLabel(p, Series::Sin), "sinLabel");
+    QTEST(legendLabel(p, Series::Envelope), "envLabel");
+}
+
+void TestExtendedModel::ebAloneEnablesTheEnvelope() {
+    ParameterForm f = formWith({}, false);
+    f.chkSin = f.chkCos = f.chkEf = f.chkEs = false;
+    f.chkEnv = true;
+    ButtonStates b;
+    selectChk(f, b, 0);
+    QVERIFY(!f.chkEnvEnabled);
+    QVERIFY(!b.draw);
+    f.chkEB = true;
+    selectChk(f, b, 0);
+    QVERIFY(f.chkEnvEnabled);
+    QVERIFY(b.draw); // the envelope EB alone is a curve to draw
+}
+
+void TestExtendedModel::fifthLineLayout() {
+    const ParameterForm f = formWith({"0.07", "90", "50", "100", "30"}, true);
+    const CtfSaveResult r = SaveData(f, LineStyles::builtInDefaults());
+    QVERIFY(r.error.isEmpty());
+    const QStringList lines = r.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 6); // five lines, each ended
+    QCOMPARE(lines[4], QStringLiteral("        0.07          90          50         100          30"
+                                      "1 Extras"));
+    // Only EB set still needs the line; "0" values may stand as they were typed.
+    const QString ebOnly =
+        SaveData(formWith({"0", "0", "0", "0", "0"}, true), LineStyles::builtInDefaults()).text;
+    QCOMPARE(ebOnly.split(QLatin1Char('\n'))[4],
+             (QString(11, QLatin1Char(' ')) + QLatin1Char('0')).repeated(5) +
+                 QStringLiteral("1 Extras"));
+}
+
+void TestExtendedModel::fifthLineRoundTrip_data() {
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<QStringList>("extras");
+    QTest::addColumn<bool>("eb");
+    QTest::newRow("Angstrom") << true << QStringList{"0.07", "90", "50", "100", "30"} << true;
+    QTest::newRow("nm") << false << QStringList{"0.1", "45.5", "0.5", "10", "-15"} << false;
+    QTest::newRow("nm, only the azimuth")
+        << false << QStringList{"0", "0", "0", "0", "12"} << false;
+    QTest::newRow("decimal comma") << true << QStringList{"0,07", "0", "0", "0", "0"} << false;
+}
+
+void TestExtendedModel::fifthLineRoundTrip() {
+    QFETCH(bool, angstrom);
+    QFETCH(QStringList, extras);
+    QFETCH(bool, eb);
+    const ParameterForm f = formWith(extras, eb, angstrom);
+    const CtfSaveResult r = SaveData(f, LineStyles::builtInDefaults());
+    QVERIFY(r.error.isEmpty());
+    ParameterForm back;
+    const CtfDisplaySettings s = LoadData(r.text, back);
+    QCOMPARE(s.optAng, angstrom);
+    QStringList expected;
+    for (const QString& e : extras)
+        expected << FormatEx(e); // the first comma is written as a period
+    QCOMPARE(extrasOf(back), expected);
+    QCOMPARE(back.chkEB, eb);
+    QCOMPARE(back.lblAstigAmpU, angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm"));
+    QCOMPARE(back.lblBfactorU,
+             (angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm")) + QChar(0x00B2));
+    // What it loads writes the same file again.
+    QCOMPARE(SaveData(back, LineStyles::builtInDefaults()).text, r.text);
+}
+
+void TestExtendedModel::fifthLineIsInvisibleToFourLineReaders() {
+    const ParameterForm plain = formWith({"0", "0", "0", "0", "0"}, false);
+    const ParameterForm extended = formWith({"0.07", "90", "50", "100", "30"}, true);
+    const QString four = SaveData(plain, LineStyles::builtInDefaults()).text;
+    const QString five = SaveData(extended, LineStyles::builtInDefaults()).text;
+    QCOMPARE(four.count(QLatin1Char('\n')), 4);
+    QVERIFY(five.startsWith(four)); // an older reader finds everything it knew
+    // And a file without the line loads with the defaults, whatever the form held before.
+    ParameterForm back = extended;
+    LoadData(four, back);
+    QCOMPARE(extrasOf(back), QStringList({"0", "0", "0", "0", "0"}));
+    QVERIFY(!back.chkEB);
+}
+
+void TestExtendedModel::fifthLineToleratesOddText_data() {
+    QTest::addColumn<QString>("line5");
+    QTest::addColumn<QStringList>("extras");
+    QTest::addColumn<bool>("eb");
+    QTest::addColumn<QString>("refusal"); // what the command line says; empty: it draws
+    QTest::newRow("empty columns read 0") << QString(60, QLatin1Char(' ')) + QStringLiteral("1")
+                                          << QStringList{"0", "0", "0", "0", "0"} << true << "";
+    QTest::newRow("short line") << QStringLiteral("        0.07")
+                                << QStringList{"0.07", "0", "0", "0", "0"} << false << "";
+    QTest::newRow("odd flag") << QString(60, QLatin1Char(' ')) + QStringLiteral("x")
+                              << QStringList{"0", "0", "0", "0", "0"} << false << "";
+    QTest::newRow("infinite W") << QStringLiteral("       1e999")
+                                << QStringList{"1e999", "0", "0", "0", "0"} << false
+                                << "the amplitude contrast W is not a finite number";
+    QTest::newRow("infinite azimuth")
+        << QString(48, QLatin1Char(' ')) + QStringLiteral("       1e999")
+        << QStringList{"0", "0", "0", "0", "1e999"} << false
+        << "the astigmatism azimuth is not a finite number";
+    QTest::newRow("values filling their columns")
+        << QStringLiteral("0.0700000000"
+                          "90.000000000"
+                          "50.000000000"
+                          "100.00000000"
+                          "30.000000000"
+                          "1")
+        << QStringList{"0.0700000000", "90.000000000", "50.000000000", "100.00000000",
+                       "30.000000000"}
+        << true << "";
+    QTest::newRow("values beyond the columns are cut")
+        << QStringLiteral("         0.1         0.2         0.3         0.4         0.51 and "
+                          "more")
+        << QStringList{"0.1", "0.2", "0.3", "0.4", "0.5"} << true << "";
+}
+
+void TestExtendedModel::fifthLineToleratesOddText() {
+    QFETCH(QString, line5);
+    QFETCH(QStringList, extras);
+    QFETCH(bool, eb);
+    QFETCH(QString, refusal);
+    QString text = SaveData(formWith({}, false), LineStyles::builtInDefaults()).text;
+    text += line5 + QLatin1Char('\n');
+    ParameterForm f;
+    LoadData(text, f);
+    QCOMPARE(extrasOf(f), extras);
+    QCOMPARE(f.chkEB, eb);
+    const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("odd.CTF"), QSize(1920, 1080));
+    if (refusal.isEmpty())
+        QVERIFY2(plot.error.isEmpty(), qPrintable(plot.error));
+    else
+        QCOMPARE(plot.error, QStringLiteral("odd.CTF: can't be drawn: ") + refusal);
+}
+
+void TestExtendedModel::valuesOutOfRangeAreRefused_data() {
+    QTest::addColumn<QStringList>("extras");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("W below 0") << QStringList{"-0.1"}
+                               << "The amplitude contrast W is -0.1; it must lie between 0 and 1.";
+    QTest::newRow("W above 1") << QStringList{"1.5"}
+                               << "The amplitude contrast W is 1.5; it must lie between 0 and 1.";
+    QTest::newRow("phase shift above 180")
+        << QStringList{"0", "200"}
+        << "The phase shift is 200 deg; it must lie between 0 and 180 deg.";
+    QTest::newRow("phase shift below 0")
+        << QStringList{"0", "-1"}
+        << "The phase shift is -1 deg; it must lie between 0 and 180 deg.";
+    QTest::newRow("negative B-factor")
+        << QStringList{"0", "0", "-5"}
+        << QString::fromUtf8("The B-factor is -5 Angstrom^2; it must be 0 or more.");
+    QTest::newRow("negative astigmatism")
+        << QStringList{"0", "0", "0", "-1"}
+        << "The astigmatism is -1 Angstrom; it must be 0 or more.";
+    QTest::newRow("limits themselves are fine") << QStringList{"1", "180", "0", "0", "-400"} << "";
+}
+
+void TestExtendedModel::valuesOutOfRangeAreRefused() {
+    QFETCH(QStringList, extras);
+    QFETCH(QString, message);
+    while (extras.size() < 5)
+        extras << QStringLiteral("0");
+    ParameterForm f = formWith(extras, false);
+    PlotParameters p;
+    tmpSave(f, p);
+    QCOMPARE(extendedModelRangeError(p), message);
+    // The command line refuses the same file with the same reason.
+    const LoadedPlot plot = plotFromCtfText(SaveData(f, LineStyles::builtInDefaults()).text,
+                                            QStringLiteral("bad.CTF"), QSize(1920, 1080));
+    if (message.isEmpty()) {
+        QVERIFY(plot.error.isEmpty());
+        return;
+    }
+    QString reason = message;
+    reason[0] = reason[0].toLower();
+    reason.chop(1);
+    QCOMPARE(plot.error, QStringLiteral("bad.CTF: can't be drawn: ") + reason);
+}
+
+void TestExtendedModel::transferConvertsIntoThePlotsUnits_data() {
+    QTest::addColumn<bool>("plotAngstrom");
+    QTest::addColumn<bool>("formAngstrom");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<double>("storedA");
+    QTest::addColumn<double>("storedB");
+    QTest::addColumn<QStringList>("restored");
+    QTest::newRow("drawn in Angstrom, redrawn from nm")
+        << true << false << QStringList{"0.07", "90", "0.5", "10", "30"} << 100.0 << 50.0
+        << QStringList{"0.07", "90", "0.5", "10", "30"};
+    QTest::newRow("drawn in nm, redrawn from Angstrom")
+        << false << true << QStringList{"0.1", "20", "50", "100", "-10"} << 10.0 << 0.5
+        << QStringList{"0.1", "20", "50", "100", "-10"};
+    QTest::newRow("same units") << true << true << QStringList{"0", "0", "33.3", "12.5", "0"}
+                                << 12.5 << 33.3 << QStringList{"0", "0", "33.3", "12.5", "0"};
+}
+
+void TestExtendedModel::transferConvertsIntoThePlotsUnits() {
+    QFETCH(bool, plotAngstrom);
+    QFETCH(bool, formAngstrom);
+    QFETCH(QStringList, typed);
+    PlotParameters rec;
+    ParameterForm first = formWith({}, false, plotAngstrom);
+    tmpSave(first, rec); // the first capture fixes the plot's units
+    QCOMPARE(rec.optAng, plotAngstrom);
+    QCOMPARE(rec.B_factor, 0.0);
+
+    ParameterForm f = formWith(typed, true, formAngstrom);
+    tmpSave(f, rec); // Redraw
+    QCOMPARE(rec.Amp_contrast, Val(typed[0]));
+    QCOMPARE(rec.Phase_shift, Val(typed[1]));
+    QTEST(rec.Astig_amp, "storedA");
+    QTEST(rec.B_factor, "storedB");
+    QCOMPARE(rec.Astig_angle, Val(typed[4]));
+    QVERIFY(rec.chkEB);
+
+    ParameterForm shown = formWith({}, false, formAngstrom);
+    tmpLoad(rec, shown);
+    QTEST(extrasOf(shown), "restored");
+    QVERIFY(shown.chkEB);
+}
+
+void TestExtendedModel::unitSwitchingConvertsAstigmatismAndBfactor() {
+    ParameterForm f = formWith({"0.07", "90", "50", "100", "30"}, false);
+    f.lblWaveLength = QStringLiteral("0.02508");
+    for (const auto& [from, to] : {std::pair{1, 4}, std::pair{2, 8}, std::pair{1, 8}}) {
+        ParameterForm g = f;
+        if (from == 2)
+            applyUnit(g, 1, 2);
+        applyUnit(g, from, to);
+        QCOMPARE(extrasOf(g), QStringList({"0.07", "90", "0.5", "10", "30"}));
+        QCOMPARE(g.lblAstigAmpU, QStringLiteral("nm"));
+        QCOMPARE(g.lblBfactorU, QStringLiteral("nm") + QChar(0x00B2));
+        applyUnit(g, to, from);
+        QCOMPARE(extrasOf(g), QStringList({"0.07", "90", "50", "100", "30"}));
+        QCOMPARE(g.lblAstigAmpU, QStringLiteral("Angstrom"));
+        QCOMPARE(g.lblBfactorU, QStringLiteral("Angstrom") + QChar(0x00B2));
+    }
+    // Into and out of mrad alone the lengths stay; empty fields read 0 after a unit change.
+    ParameterForm m = f;
+    applyUnit(m, 1, 2);
+    QCOMPARE(extrasOf(m), extrasOf(f));
+    m.txtBfactor.clear();
+    m.txtAstigAmp.clear();
+    applyUnit(m, 2, 4);
+    QCOMPARE(m.txtBfactor, QStringLiteral("0"));
+    QCOMPARE(m.txtAstigAmp, QStringLiteral("0"));
+}
+
+void TestExtendedModel::captionRowsForValuesInUse_data() {
+    QTest::addColumn<QStringList>("extras");
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("none") << QStringList{"0", "0", "0", "0", "0"} << true << QStringList{};
+    QTest::newRow("all, Angstrom")
+        << QStringList{"0.07", "90", "50", "100", "30"} << true
+        << QStringList{"W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"};
+    QTest::newRow("B and azimuth only, nm") << QStringList{"0", "0", "0.5", "0", "45"} << false
+                                            << QStringList{"B=0.5 nm^2", "Ast=0 nm @ 45 deg"};
+}
+
+void TestExtendedModel::captionRowsForValuesInUse() {
+    QFETCH(QStringList, extras);
+    QFETCH(bool, angstrom);
+    QFETCH(QStringList, rows);
+    ParameterForm f = formWith(extras, false, angstrom);
+    PlotParameters p;
+    tmpSave(f, p);
+    QCOMPARE(extendedCaptionRows(p), rows);
+    QCOMPARE(captionRowCount(p), 6 + int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        QCOMPARE(captionRow(p, 6 + r, QStringLiteral("200")), rows[r]);
+    QCOMPARE(captionRow(p, 6 + int(rows.size()), QStringLiteral("200")), QString());
+}
+
+void TestExtendedModel::captionRowsFitThePicture() {
+    // The smallest plot has room for six rows; four more make the picture taller, never wider.
+    PlotParameters p;
+    ParameterForm f = formWith({}, false);
+    f.txtHeight = QStringLiteral("150");
+    f.txtWidth = QStringLiteral("200");
+    tmpSave(f, p);
+    Resizeform(p, QSize(1920, 1080));
+    const QSize classic = p.buffer.size();
+    QCOMPARE(classic, QSize(200 + 90 + 160, 150 + 3 * 7));
+    p.Amp_contrast = 0.07;
+    p.Phase_shift = 90;
+    p.B_factor = 50;
+    p.Astig_amp = 100;
+    Resizeform(p, QSize(1920, 1080));
+    QCOMPARE(p.buffer.width(), classic.width());
+    const int lastBaseline = Data_AreaY(p, float(9 * captionRowStep(p)));
+    QVERIFY(p.buffer.height() > lastBaseline);
+    // The last row is drawn, inside the picture.
+    DrawInputs in;
+    in.screen = QSize(1920, 1080);
+    in.voltageText = QStringLiteral("200");
+    in.currentStyles = LineStyles::builtInDefaults();
+    QVERIFY(!drawGraph(p, 1, in).outOfMemory);
+    bool ink = false;
+    for (int y = lastBaseline - 8; y <= lastBaseline; ++y)
+        for (int x = Data_AreaX(p, 0); x < Data_AreaX(p, 60); ++x)
+            ink = ink || qGray(p.buffer.pixel(x, y)) < 128;
+    QVERIFY(ink);
+}
+
+void TestExtendedModel::samplesGainTheEBColumn() {
+    LoadedPlot plot = plotFromCtfFile(fixture(QStringLiteral("Default.CTF")), QSize(3840, 2160));
+    QVERIFY(plot.error.isEmpty());
+    // B-factor in use: the EB column follows Es, computed whatever the check box says.
+    plot.p.B_factor = 50;
+    QStringList lines = samplesCsv(plot.p, plot.in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,EB"));
+    for (int i : {1, 200, int(lines.size()) - 1}) {
+        const QStringList v = lines[i].split(QLatin1Char(','));
+        QCOMPARE(v.size(), 6);
+        const double k = v[0].toDouble();
+        QCOMPARE(v[5].toDouble(), std::exp(-(50 * k * k) / 4));
+    }
+    // EB ticked with B = 0: the column is all ones.
+    plot.p.B_factor = 0;
+    plot.p.chkEB = true;
+    lines = samplesCsv(plot.p, plot.in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,EB"));
+    for (int i = 1; i < int(lines.size()); ++i)
+        QVERIFY(lines[i].endsWith(QLatin1String(",1")));
+}
+
+void TestExtendedModel::cursorReadoutIncludesEB() {
+    LoadedPlot plot = plotFromCtfFile(fixture(QStringLiteral("extended.CTF")), QSize(3840, 2160));
+    QVERIFY(plot.error.isEmpty());
+    PlotParameters p = plot.p;
+    QVERIFY(!drawGraph(p, 1, plot.in).outOfMemory);
+    const QPoint at(plotAreaX(p, float(p.plotW * 0.6)), plotAreaY(p, 10));
+    const QStringList lines = curveReadout(p, at).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    const size_t i = size_t(std::lround(frequencyAtColumn(p, at.x()) / double(p.detail)));
+    const double env = p.efval[i] * p.esval[i] * p.ebval[i];
+    QVERIFY(p.ebval[i] < 0.5);
+    QCOMPARE(lines[2],
+             QStringLiteral("sin*Ef*Es*EB = ") + FormatSignificantFigures(p.sinval[i] * env, 4));
+    QCOMPARE(lines[3], QStringLiteral("Ef*Es*EB = ") + FormatSignificantFigures(env, 4));
+}
+
+void TestExtendedModel::keyFiguresWithTheExtendedModel() {
+    LoadedPlot plot = plotFromCtfFile(fixture(QStringLiteral("Default.CTF")), QSize(3840, 2160));
+    QVERIFY(plot.error.isEmpty());
+    PlotParameters p = plot.p;
+    // EB alone falls to 1/e^2 where B k^2 / 4 = 2: k = sqrt(8 / B) = 0.4 for B = 50.
+    p.chkEf = p.chkEs = false;
+    p.chkEB = true;
+    p.B_factor = 50;
+    QVERIFY(std::fabs(informationLimit(p, 0, 10) - 0.4) < 1e-9);
+    // With Ef and Es as well the limit can only come earlier.
+    p.chkEf = p.chkEs = true;
+    QVERIFY(informationLimit(p, 0, 10) < 0.4);
+    // The first zero of sin(chi - psi) with W = 0.07.
+    p.Amp_contrast = 0.07;
+    const double zero = firstPhaseZero(p, 0, 10);
+    PlotParameters s = sampledAt(p, {zero});
+    cal_sin(s, 0);
+    QVERIFY(std::fabs(s.sinval[0]) < 1e-9);
+    // At 500 Angstrom chi dips to about -1.3 and climbs back: sin(chi - psi) starts at sin(-psi)
+    // and reaches 0 only once chi has climbed past psi, after sin chi's own first zero.
+    QVERIFY(zero > firstPhaseZero(plot.p, 0, 10));
+
+    p.Phase_shift = 90;
+    p.Astig_amp = 100;
+    p.Astig_angle = 30;
+    const QStringList lines = plotInfoText(p, plot.in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(3, 4),
+             QStringList({"amplitude contrast W: 0.07", "phase shift: 90 deg",
+                          "B-factor: 50 Angstrom^2", "astigmatism: 100 Angstrom at 30 deg"}));
+    QVERIFY(lines.last().startsWith(QLatin1String("information limit: 0.")));
+    // Without them the text has its four lines.
+    QCOMPARE(plotInfoText(plot.p, plot.in).count(QLatin1Char('\n')), 4);
+}
+
+QTEST_MAIN(TestExtendedModel)
+#include "tst_extendedmodel.moc"

@@ -1,0 +1,316 @@
+// The extended model in the windows: its fields and the EB box in the parameter window, the draw
+// checks on its ranges, the step buttons of a graph, and saving and opening the fifth file line.
+#include "DialogAnswerer.h"
+#include "NumEditField.h"
+#include "PlotLayout.h"
+#include "TextFormat.h"
+#include "UnitSwitching.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestExtendedWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fieldsStartAtTheirDefaults();
+    void outOfRangeValuesAreNotDrawn_data();
+    void outOfRangeValuesAreNotDrawn();
+    void redrawWithAnOutOfRangeValueKeepsTheGraph();
+    void ebBoxEnablesTheEnvelope();
+    void stepButtonsStayInRange_data();
+    void stepButtonsStayInRange();
+    void graphKeepsValuesThroughActivation();
+    void unitSwitchAndRedrawConvertIntoTheGraphsUnits();
+    void savingAndOpeningTheFifthLine();
+
+private:
+    void draw();
+    NumEditField* field(const char* name) { return m_main->findChild<NumEditField*>(name); }
+    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+
+    frmCTFmain* m_main = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestExtendedWindows::init() {
+    m_dir = new QTemporaryDir;
+    m_main = new frmCTFmain;
+    m_main->setFolders(m_dir->path(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
+    m_main->show();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+}
+
+void TestExtendedWindows::cleanup() {
+    for (int n = m_main->View().size() - 1; n > 0; --n) {
+        if (frmOrigin* g = graph(n)) {
+            g->SetModified(false);
+            g->close();
+            QCoreApplication::processEvents();
+        }
+    }
+    delete m_main;
+    delete m_dir;
+}
+
+void TestExtendedWindows::draw() {
+    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    if (frmOrigin* g = graph(m_main->frmNumber()))
+        QVERIFY(QTest::qWaitForWindowActive(g));
+}
+
+void TestExtendedWindows::fieldsStartAtTheirDefaults() {
+    for (const char* name :
+         {"txtAmpContrast", "txtPhaseShift", "txtBfactor", "txtAstigAmp", "txtAstigAngle"})
+        QCOMPARE(field(name)->text(), QStringLiteral("0"));
+    QVERIFY(!m_main->chkEB->isChecked());
+    QCOMPARE(m_main->lblBfactorU->text(), QStringLiteral("Angstrom") + QChar(0x00B2));
+    QCOMPARE(m_main->lblAstigAmpU->text(), QStringLiteral("Angstrom"));
+    // The new group lies right of every control the window had.
+    for (const char* name : {"Frame1", "Frame2", "Frame3", "txtTitle", "cmdRedraw"})
+        QVERIFY(m_main->findChild<QWidget*>(name)->geometry().right() < 410);
+    // A graph drawn at the defaults has the classic size and caption.
+    draw();
+    QCOMPARE(graph(1)->picture().size(), QSize(760, 345));
+    QCOMPARE(captionRowCount(graph(1)->P), 6);
+}
+
+void TestExtendedWindows::outOfRangeValuesAreNotDrawn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("W") << "txtAmpContrast"
+                       << "1.5"
+                       << "The amplitude contrast W is 1.5; it must lie between 0 and 1. Nothing "
+                          "was drawn.";
+    QTest::newRow("phase shift") << "txtPhaseShift"
+                                 << "181"
+                                 << "The phase shift is 181 deg; it must lie between 0 and 180 "
+                                    "deg. Nothing was drawn.";
+    QTest::newRow("B-factor") << "txtBfactor"
+                              << "-20"
+                              << "The B-factor is -20 Angstrom^2; it must be 0 or more. Nothing "
+                                 "was drawn.";
+    QTest::newRow("astigmatism") << "txtAstigAmp"
+                                 << "-3"
+                                 << "The astigmatism is -3 Angstrom; it must be 0 or more. "
+                                    "Nothing was drawn.";
+}
+
+void TestExtendedWindows::outOfRangeValuesAreNotDrawn() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    NumEditField* f = field(qPrintable(name));
+    f->selectAll();
+    QTest::keyClicks(f, typed);
+    QCOMPARE(f->text(), typed);
+    QVERIFY(m_main->cmdDraw->isEnabled()); // the range is checked when drawing
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTRY_VERIFY(!said.isEmpty());
+    QTEST(said, "message");
+    QCOMPARE(m_main->cntfrm(), 0);
+    // Back in range, the same Draw draws.
+    f->setText(QStringLiteral("0"));
+    draw();
+    QCOMPARE(m_main->cntfrm(), 1);
+}
+
+void TestExtendedWindows::redrawWithAnOutOfRangeValueKeepsTheGraph() {
+    m_main->txtAmpContrast->setText(QStringLiteral("0.1"));
+    draw();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_main->txtAmpContrast->setText(QStringLiteral("2"));
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QTRY_VERIFY(!said.isEmpty());
+    QVERIFY(said.startsWith(QLatin1String("The amplitude contrast W is 2;")));
+    QCOMPARE(graph(1)->P.Amp_contrast, 0.1);
+}
+
+void TestExtendedWindows::ebBoxEnablesTheEnvelope() {
+    QTest::mouseClick(m_main->chkEf, Qt::LeftButton);
+    QTest::mouseClick(m_main->chkEs, Qt::LeftButton);
+    QVERIFY(!m_main->chkEnv->isEnabled());
+    QTest::mouseClick(m_main->chkEB, Qt::LeftButton);
+    QVERIFY(m_main->chkEnv->isEnabled());
+    m_main->txtBfactor->setText(QStringLiteral("50"));
+    draw();
+    const PlotParameters& p = graph(1)->P;
+    QVERIFY(p.chkEB && p.chkEnv && !p.chkEf && !p.chkEs);
+    QCOMPARE(p.B_factor, 50.0);
+    // The envelope drawn is EB: the value buffer holds the last series drawn.
+    QCOMPARE(p.value.back(), std::exp(-(50 * p.kval.back() * p.kval.back()) / 4));
+}
+
+void TestExtendedWindows::stepButtonsStayInRange_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stepField");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("mainField");
+    QTest::addColumn<QString>("shown");     // the parameter window after one press
+    QTest::addColumn<QString>("afterMany"); // ... and after many
+    QTest::newRow("W up") << "BtnUpAmpContrast"
+                          << "txtStepAmpContrast"
+                          << "0.01"
+                          << "txtAmpContrast"
+                          << "0.01"
+                          << "1";
+    QTest::newRow("W down from 0") << "BtnDownAmpContrast"
+                                   << "txtStepAmpContrast"
+                                   << "0.01"
+                                   << "txtAmpContrast"
+                                   << "0"
+                                   << "0";
+    QTest::newRow("phase shift up") << "BtnUpPhaseShift"
+                                    << "txtStepPhaseShift"
+                                    << "10"
+                                    << "txtPhaseShift"
+                                    << "10"
+                                    << "180";
+    QTest::newRow("B-factor up") << "BtnUpBfactor"
+                                 << "txtStepBfactor"
+                                 << "10"
+                                 << "txtBfactor"
+                                 << "10"
+                                 << "1110";
+    QTest::newRow("astigmatism down") << "BtnDownAstigAmp"
+                                      << "txtStepAstigAmp"
+                                      << "10"
+                                      << "txtAstigAmp"
+                                      << "0"
+                                      << "0";
+}
+
+void TestExtendedWindows::stepButtonsStayInRange() {
+    QFETCH(QString, button);
+    QFETCH(QString, stepField);
+    QFETCH(QString, step);
+    QFETCH(QString, mainField);
+    draw();
+    frmOrigin* g = graph(1);
+    g->SetModified(false);
+    QCOMPARE(g->findChild<NumEditField*>(stepField)->text(), step);
+    auto* b = g->findChild<QToolButton*>(button);
+    QVERIFY(b && b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTEST(field(qPrintable(mainField))->text(), "shown");
+    for (int i = 0; i < 110; ++i)
+        QTest::mouseClick(b, Qt::LeftButton);
+    QTEST(field(qPrintable(mainField))->text(), "afterMany");
+    QVERIFY(!g->IsModified());
+    QVERIFY(!g->picture().isNull());
+    QCOMPARE(m_main->frmNumber(), 1);
+}
+
+void TestExtendedWindows::graphKeepsValuesThroughActivation() {
+    m_main->txtAmpContrast->setText(QStringLiteral("0.07"));
+    m_main->txtPhaseShift->setText(QStringLiteral("90"));
+    m_main->txtBfactor->setText(QStringLiteral("50"));
+    m_main->txtAstigAmp->setText(QStringLiteral("100"));
+    m_main->txtAstigAngle->setText(QStringLiteral("30"));
+    draw();
+    const QSize withRows = graph(1)->picture().size();
+    QCOMPARE(withRows.width(), 760); // caption rows may make it taller, never wider
+    QCOMPARE(captionRow(graph(1)->P, 9, QStringLiteral("200")),
+             QStringLiteral("Ast=100 A @ 30 deg"));
+    // A second graph at the defaults, then the first one to the front again.
+    m_main->activateWindow();
+    for (NumEditField* f : {m_main->txtAmpContrast, m_main->txtPhaseShift, m_main->txtBfactor,
+                            m_main->txtAstigAmp, m_main->txtAstigAngle})
+        f->setText(QStringLiteral("0"));
+    draw();
+    QCOMPARE(graph(2)->picture().size(), QSize(760, 345));
+    graph(1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph(1)));
+    QCOMPARE(m_main->txtAmpContrast->text(), QStringLiteral("0.07"));
+    QCOMPARE(m_main->txtPhaseShift->text(), QStringLiteral("90"));
+    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("50"));
+    QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("100"));
+    QCOMPARE(m_main->txtAstigAngle->text(), QStringLiteral("30"));
+}
+
+void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
+    m_main->txtBfactor->setText(QStringLiteral("50"));
+    m_main->txtAstigAmp->setText(QStringLiteral("100"));
+    draw(); // an Angstrom graph
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    // The preferences switch the parameter window to nm the way Apply does.
+    ParameterForm f = m_main->form();
+    applyUnit(f, 1, 4);
+    m_main->applyForm(f);
+    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("0.5"));
+    QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("10"));
+    QCOMPARE(m_main->lblBfactorU->text(), QStringLiteral("nm") + QChar(0x00B2));
+    QCOMPARE(m_main->lblAstigAmpU->text(), QStringLiteral("nm"));
+    // Redraw stores them in the graph's own unit; its caption shows them so.
+    m_main->txtBfactor->setText(QStringLiteral("0.6"));
+    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    const PlotParameters& p = graph(1)->P;
+    QCOMPARE(p.B_factor, 60.0);
+    QCOMPARE(p.Astig_amp, 100.0);
+    QCOMPARE(extendedCaptionRows(p), QStringList({"B=60 A^2", "Ast=100 A @ 0 deg"}));
+}
+
+void TestExtendedWindows::savingAndOpeningTheFifthLine() {
+    // At the defaults, Save As writes the four-line file exactly.
+    const QString plain = m_dir->filePath(QStringLiteral("plain.CTF"));
+    answerFileDialog(plain);
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    QCOMPARE(fileBytes(plain), fileBytes(fixture("Default.CTF")));
+    // With the extended model it writes the fifth line.
+    m_main->txtAmpContrast->setText(QStringLiteral("0.07"));
+    m_main->txtPhaseShift->setText(QStringLiteral("90"));
+    m_main->txtBfactor->setText(QStringLiteral("50"));
+    m_main->txtAstigAmp->setText(QStringLiteral("100"));
+    m_main->txtAstigAngle->setText(QStringLiteral("30"));
+    m_main->chkEB->setChecked(true);
+    const QString extended = m_dir->filePath(QStringLiteral("extended.CTF"));
+    answerFileDialog(extended);
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    QCOMPARE(fileBytes(extended), fileBytes(fixture("extended.CTF")));
+    // Opening the plain file puts the defaults back; the extended one restores every value.
+    QVERIFY(m_main->OpenDataFile(plain));
+    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("0"));
+    QVERIFY(!m_main->chkEB->isChecked());
+    QVERIFY(m_main->OpenDataFile(extended));
+    QCOMPARE(m_main->txtAmpContrast->text(), QStringLiteral("0.07"));
+    QCOMPARE(m_main->txtAstigAngle->text(), QStringLiteral("30"));
+    QVERIFY(m_main->chkEB->isChecked());
+    QVERIFY(m_main->chkEnv->isEnabled());
+    // A value too wide for its columns is refused, naming the field.
+    m_main->txtAstigAngle->setText(QStringLiteral("30.0000000001"));
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    m_main->SaveDataFile(true, m_main->frmNumber());
+    QVERIFY2(said.contains(QLatin1String("Astigmatism azimuth")), qPrintable(said));
+    QCOMPARE(fileBytes(extended), fileBytes(fixture("extended.CTF")));
+}
+
+QTEST_MAIN(TestExtendedWindows)
+#include "tst_extendedwindows.moc"
