@@ -1,5 +1,6 @@
 #include "PlotLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,6 +60,19 @@ SizeCorrection Resizeform(PlotParameters& p, QSize screen) {
 
 QSize windowContentSize(const PlotParameters& p) {
     return QSize(p.plotW + p.L_W + 160, p.plotH + 3 * p.Y_marg);
+}
+
+QSize largestPlotSize(QSize area) {
+    // Beside the plot: the legend column (90 or 100 pixels, by the plot's width) and the caption
+    // with the step buttons (160).
+    int width = area.width() - (100 + 160);
+    if (width < 250)
+        width = std::min(249, area.width() - (90 + 160));
+    // Above and below the plot: three margins of 5 % of its height each, in whole pixels.
+    int height = area.height();
+    while (height > 150 && height + 3 * int(height * 0.05) > area.height())
+        --height;
+    return QSize(std::max(width, 200), std::max(height, 150));
 }
 
 QPoint stepPanelPosition(const PlotParameters& p) {
