@@ -59,6 +59,7 @@ private slots:
     void printingPutsThePictureOnAPage();
     void sizeMessageLetsTheDrawGoOn_data();
     void sizeMessageLetsTheDrawGoOn();
+    void sizeMessageWaitsForTheClickToEnd();
     void drawStaysOffWithoutACurve_data();
     void drawStaysOffWithoutACurve();
     void openHoldsRedrawUntilAGraphComesForward();
@@ -601,12 +602,21 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     QTest::keyClicks(m_main->txtWidth, QStringLiteral("5000"));
     QCOMPARE(m_main->txtWidth->text(), QStringLiteral("5000"));
 
+    // What the user does, in order; a message that comes takes the keys typed while it is up.
+    QList<Qt::Key> keys;
+    if (byKeyboard) {
+        keys << Qt::Key_Tab;
+        if (redraw)
+            keys << Qt::Key_Tab;
+        keys << Qt::Key_Space << Qt::Key_Return; // the button, then the message's OK
+    }
+    const auto typeNext = [&keys](QWidget* target) { QTest::keyClick(target, keys.takeFirst()); };
     QWindow* window = m_main->windowHandle();
     const QPoint at = button->mapTo(m_main, button->rect().center());
     int messages = 0;
     bool released = false;
     QString said;
-    const auto answer = [&](QWidget* box) {
+    const DialogAnswer message = whenDialogAppears([&](QWidget* box) {
         ++messages;
         said = qobject_cast<QMessageBox*>(box)->text();
         if (!byKeyboard && !released) {
@@ -614,26 +624,27 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
             QTest::mouseRelease(window, Qt::LeftButton, {}, at);
             released = true;
         }
-        clickButton(box, QStringLiteral("OK"));
-    };
-    const DialogAnswer first = whenDialogAppears(answer);
+        while (box->isVisible() && !keys.isEmpty())
+            typeNext(box->focusWidget() ? box->focusWidget() : box);
+        if (box->isVisible())
+            clickButton(box, QStringLiteral("OK"));
+    });
     if (byKeyboard) {
-        for (QWidget* w = m_main->txtWidth; w != button; w = QApplication::focusWidget()) {
-            QTest::keyClick(w, Qt::Key_Tab);
+        while (!keys.isEmpty()) {
+            if (!m_main->isActiveWindow()) { // back from a message
+                m_main->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(m_main));
+            }
+            typeNext(QApplication::focusWidget());
             QCoreApplication::processEvents();
-            m_main->activateWindow(); // back from a message, if one came
-            QVERIFY(QTest::qWaitForWindowActive(m_main));
         }
-        QCOMPARE(QApplication::focusWidget(), button);
-        QTest::keyClick(button, Qt::Key_Space);
     } else {
         QTest::mousePress(window, Qt::LeftButton, {}, at);
-        QCOMPARE(QApplication::focusWidget(), button);
         QCoreApplication::processEvents(); // the event loop runs while the button is held
         if (!released)
             QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     }
-    QVERIFY(first.fired());
+    QVERIFY(message.fired());
     QCOMPARE(messages, 1);
     const QString wMax = said.section(QLatin1Char(' '), 3, 3);
     QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
@@ -642,6 +653,36 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     frmOrigin* drawn = graph(redraw ? 1 : graphsBefore + 1);
     QVERIFY(drawn);
     QCOMPARE(drawn->P.plotW, wMax.toInt());
+}
+
+void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {
+    // Leaving a size field by clicking a check box: the box toggles, then the message comes.
+    m_main->txtHeight->setFocus(Qt::MouseFocusReason);
+    m_main->txtHeight->selectAll();
+    QTest::keyClicks(m_main->txtHeight, QStringLiteral("90"));
+    const bool wasChecked = m_main->chkCos->isChecked();
+    QWindow* window = m_main->windowHandle();
+    const QPoint at = m_main->chkCos->mapTo(m_main, QPoint(8, m_main->chkCos->height() / 2));
+    bool released = false;
+    QString said;
+    const DialogAnswer message = whenDialogAppears([&](QWidget* box) {
+        said = qobject_cast<QMessageBox*>(box)->text();
+        if (!released) {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            released = true;
+        }
+        clickButton(box, QStringLiteral("OK"));
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents(); // the event loop runs while the button is held
+    if (!released) {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        released = true;
+    }
+    QTRY_VERIFY(message.fired());
+    QCOMPARE(said, QStringLiteral("Minimum height is 150 pixel"));
+    QCOMPARE(m_main->txtHeight->text(), QStringLiteral("150"));
+    QCOMPARE(m_main->chkCos->isChecked(), !wasChecked);
 }
 
 void TestGraphWindows::drawStaysOffWithoutACurve_data() {

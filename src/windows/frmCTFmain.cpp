@@ -366,8 +366,11 @@ bool frmCTFmain::eventFilter(QObject* watched, QEvent* event) {
         sizeFieldLeft(f, static_cast<QFocusEvent*>(event)->reason());
     if ((watched == cmdDraw || watched == cmdRedraw) && event->type() == QEvent::FocusOut &&
         (m_widthCheckPending || m_heightCheckPending)) {
+        // Left for something other than the other button: the user has not drawn after all.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        const QWidget* to = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            to != cmdDraw && to != cmdRedraw)
             scheduleSizeChecks(reason);
     }
     return QMainWindow::eventFilter(watched, event);
