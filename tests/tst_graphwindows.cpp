@@ -60,6 +60,7 @@ private slots:
     void sizeMessageLetsTheDrawGoOn_data();
     void sizeMessageLetsTheDrawGoOn();
     void sizeMessageWaitsForTheClickToEnd();
+    void valuesPutInShowTheirStart();
     void drawStaysOffWithoutACurve_data();
     void drawStaysOffWithoutACurve();
     void openHoldsRedrawUntilAGraphComesForward();
@@ -683,6 +684,24 @@ void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {
     QCOMPARE(said, QStringLiteral("Minimum height is 150 pixel"));
     QCOMPARE(m_main->txtHeight->text(), QStringLiteral("150"));
     QCOMPARE(m_main->chkCos->isChecked(), !wasChecked);
+}
+
+void TestGraphWindows::valuesPutInShowTheirStart() {
+    // Values written into the window (a graph coming forward, a file, a unit change) show their
+    // first digits, as a narrow field would otherwise show only the last ones.
+    ParameterForm f = m_main->form();
+    const QString longValue = QStringLiteral("0.010007974481658691");
+    f.txtSph = f.txtFifthSphAbe = f.txtDefocV = f.txtDefocS = f.txtBeam = f.txtAcc = f.txtAper =
+        longValue;
+    m_main->applyForm(f);
+    for (NumEditField* field :
+         {m_main->txtSph, m_main->txtFifthSphAbe, m_main->txtDefocV, m_main->txtDefocS,
+          m_main->txtBeam, m_main->txtAcc, m_main->txtAper}) {
+        QCOMPARE(field->text(), longValue);
+        QCOMPARE(field->cursorPosition(), 0);
+    }
+    m_main->SetDefocusValue(-12345.678901234);
+    QCOMPARE(m_main->txtDefocV->cursorPosition(), 0);
 }
 
 void TestGraphWindows::drawStaysOffWithoutACurve_data() {

@@ -300,6 +300,10 @@ void frmCTFmain::applyForm(const ParameterForm& f) {
     lblAperU->setText(f.lblAperU);
     lblWaveLengthU->setText(f.lblWaveLengthU);
     m_iDefocusSign = f.defocusSign;
+    // With their signals blocked the fields can't see the new text: show each from its start.
+    for (NumEditField* field :
+         {txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam, txtAcc, txtAper})
+        field->setCursorPosition(0);
 }
 
 void frmCTFmain::applyButtons(const ParameterForm& f, const ButtonStates& b) {
