@@ -31,7 +31,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,29 @@ bool isDefaultFileName(const QString& path) {
 bool CheckExt(const QString& name, const QString& extension) {
     return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
 }
+
+// Watches the whole application for the end of the click under way, then runs a function once
+// that release has been delivered (so that whatever was clicked has seen it).
+class AfterMouseRelease : public QObject {
+public:
+    AfterMouseRelease(QObject* owner, std::function<void()> then)
+        : QObject(owner), m_then(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && m_then) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 bool IsWriteOK(const QString& path) {
     const QFileInfo info(path);
@@ -182,11 +206,10 @@ void frmCTFmain::connectHandlers() {
     for (QLineEdit* f : {static_cast<QLineEdit*>(txtSph), static_cast<QLineEdit*>(txtFifthSphAbe),
                          static_cast<QLineEdit*>(txtDefocV), static_cast<QLineEdit*>(txtDefocS),
                          static_cast<QLineEdit*>(txtBeam), static_cast<QLineEdit*>(txtAcc),
-                         static_cast<QLineEdit*>(txtAper), txtHeight, txtWidth}) {
-        if (f != txtHeight && f != txtWidth)
-            f->installEventFilter(this);
+                         static_cast<QLineEdit*>(txtAper)})
+        f->installEventFilter(this);
+    for (QLineEdit* f : findChildren<QLineEdit*>())
         connect(f, &QLineEdit::textEdited, this, &frmCTFmain::userEdited);
-    }
     for (QCheckBox* c : {chkSin, chkCos, chkEnv, chkEf, chkEs})
         connect(c, &QCheckBox::clicked, this, &frmCTFmain::userEdited);
     cmdDraw->installEventFilter(this);
@@ -355,13 +378,6 @@ void frmCTFmain::filterSizeField(QLineEdit* f) {
 }
 
 bool frmCTFmain::eventFilter(QObject* watched, QEvent* event) {
-    if (m_sizeCheckAwaitsRelease && event->type() == QEvent::MouseButtonRelease) {
-        // The click that took the focus from a size field has ended; whatever it pressed has
-        // seen its release by the time the check runs.
-        m_sizeCheckAwaitsRelease = false;
-        qApp->removeEventFilter(this);
-        QTimer::singleShot(0, this, &frmCTFmain::runPendingSizeChecks);
-    }
     auto* f = qobject_cast<QLineEdit*>(watched);
     if (f && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, f, [f] { f->selectAll(); });
@@ -396,7 +412,10 @@ void frmCTFmain::scheduleSizeChecks(Qt::FocusReason reason) {
         // would never toggle): check once the click is over.
         if (!m_sizeCheckAwaitsRelease) {
             m_sizeCheckAwaitsRelease = true;
-            qApp->installEventFilter(this);
+            new AfterMouseRelease(this, [this] {
+                m_sizeCheckAwaitsRelease = false;
+                runPendingSizeChecks();
+            });
         }
         return;
     }
