@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer, fuzzes the parameter
 # file reader for about a minute, then runs all tests headless. Any sanitizer report fails.
+# Then builds and runs every test once more optimised, without sanitizers: timing and
+# optimisation bring out faults (races, values read before they are set) that a slow
+# instrumented build hides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -25,6 +28,12 @@ build/fuzz/fuzz/fuzz_ctffile -max_total_time="${ABERLY_FUZZ_SECONDS:-60}" -timeo
 grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
 rm -rf "$corpus"
 
+(cd build/asan && ctest --output-on-failure -j "$(nproc)")
+
+cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release-tests
+(cd build/release-tests && ctest --output-on-failure -j "$(nproc)")
+
 # --- Python module and Debian package: begin ---
 # scripts/package.sh builds optimised in build/package and makes dist/aberly_<version>_amd64.deb;
 # pytest checks that build's Python module against its program, then the package's file list
@@ -34,5 +43,3 @@ ABERLY_BUILD_DIR="$PWD/build/package" ABERLY_DEB="$(ls dist/aberly_*_amd64.deb)"
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
 # --- Python module and Debian package: end ---
 
-cd build/asan
-ctest --output-on-failure -j "$(nproc)"

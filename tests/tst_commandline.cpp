@@ -1,5 +1,6 @@
 // The command-line modes run as a user would run them: pictures, drawings, samples, key
 // figures, and the exit codes and messages of failures.
+#include "CommandLine.h"
 #include "CtfCurves.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
@@ -52,6 +53,9 @@ private slots:
     void infoLines();
     void failures_data();
     void failures();
+    void qtOptionsAreLeftToQt_data();
+    void qtOptionsAreLeftToQt();
+    void qtOptionsWithACommandLineMode();
 
 private:
     QTemporaryDir m_dir;
@@ -181,6 +185,60 @@ void TestCommandLine::failures() {
     const QString err = QString::fromUtf8(r.err);
     QCOMPARE(err.count(QLatin1Char('\n')), 1); // one line
     QVERIFY2(err.contains(mentions), qPrintable(err));
+}
+
+void TestCommandLine::qtOptionsAreLeftToQt_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("headless");
+    QTest::addColumn<QStringList>("left"); // the arguments that are not Qt's
+    QTest::newRow("platform") << QStringList{"-platform", "offscreen", "a.CTF"} << false
+                              << QStringList{"a.CTF"};
+    QTest::newRow("two dashes") << QStringList{"--platform", "xcb", "a.CTF"} << false
+                                << QStringList{"a.CTF"};
+    QTest::newRow("style") << QStringList{"-style", "Fusion", "a.CTF", "b.bmp"} << false
+                           << QStringList{"a.CTF", "b.bmp"};
+    QTest::newRow("style with =") << QStringList{"-style=Fusion", "a.CTF"} << false
+                                  << QStringList{"a.CTF"};
+    QTest::newRow("display") << QStringList{"-display", ":1", "a.CTF"} << false
+                             << QStringList{"a.CTF"};
+    QTest::newRow("flag") << QStringList{"-reverse", "a.CTF"} << false << QStringList{"a.CTF"};
+    QTest::newRow("no documents") << QStringList{"-platform", "offscreen"} << false
+                                  << QStringList{};
+    QTest::newRow("a mode among them") << QStringList{"-platform", "offscreen", "--info", "a.CTF"}
+                                       << true << QStringList{"--info", "a.CTF"};
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus", "a.CTF"} << true << QStringList{"--bogus", "a.CTF"};
+    QTest::newRow("a value that looks like an option")
+        << QStringList{"-qwindowtitle", "-x", "a.CTF"} << false << QStringList{"a.CTF"};
+}
+
+void TestCommandLine::qtOptionsAreLeftToQt() {
+    QFETCH(QStringList, args);
+    args.prepend(QStringLiteral("aberly"));
+    QList<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QTEST(CommandLine::isHeadlessCall(int(bytes.size()), argv.data()), "headless");
+    QTEST(CommandLine::withoutQtOptions(args), "left");
+}
+
+void TestCommandLine::qtOptionsWithACommandLineMode() {
+    // Qt's options change nothing in a mode that opens no window; "-platform xcb" must not
+    // make it look for a display.
+    const Run info =
+        aberly({QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-style"),
+                QStringLiteral("Fusion"), QStringLiteral("--info"), fixture("Default.CTF")});
+    QCOMPARE(info.code, 0);
+    QCOMPARE(info.err, QByteArray());
+    QVERIFY(info.out.startsWith("wavelength: "));
+    const Run version =
+        aberly({QStringLiteral("-display"), QStringLiteral(":99"), QStringLiteral("--version")});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out, QByteArray("aberly " ABERLY_VERSION "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

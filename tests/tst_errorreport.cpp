@@ -5,6 +5,8 @@
 #include "SystemInformation.h"
 #include "aboutBox.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 class TestErrorReport : public QObject {
@@ -15,6 +17,8 @@ private slots:
     void stackIndexColumns();
     void systemInformationArrivesFirst();
     void closingBeforeTheWorkerFinishes();
+    void longLinesWrap();
+    void queryIsBoundedInTime();
     void aboutTexts();
     void aboutShowsOneWindow();
 };
@@ -75,7 +79,11 @@ void TestErrorReport::systemInformationArrivesFirst() {
     w->ShowModal(r);
     const QString log = w->logText();
     QVERIFY(log.startsWith(QStringLiteral("Aberly ") + QCoreApplication::applicationVersion()));
-    QVERIFY(log.contains(QLatin1String("\nMac OS (")));
+    // The real system and its kernel, not a fixed name.
+    QVERIFY(log.contains(QLatin1Char('\n') + systemLine() + QLatin1Char('\n')));
+    QVERIFY(systemLine().contains(QSysInfo::prettyProductName()));
+    QVERIFY(systemLine().contains(QSysInfo::kernelVersion()));
+    QVERIFY(!log.contains(QLatin1String("Mac OS")));
     QVERIFY(log.contains(QLatin1String("  Exception: E\n")));
     QVERIFY(!w->findChild<SpinningWheel*>()->isVisible());
     QVERIFY(!exec(QStringLiteral("uname"), {QStringLiteral("-s")}).isEmpty());
@@ -117,6 +125,29 @@ void TestErrorReport::aboutShowsOneWindow() {
     QVERIFY(ink.left() >= 12 && ink.top() >= 10);
     QVERIFY(ink.right() < 12 + 181 && ink.bottom() < 10 + 40);
     first->close();
+}
+
+void TestErrorReport::longLinesWrap() {
+    // A long system line (the kernel's build string) wraps instead of running out of sight.
+    ErrorLogWindow* w = ErrorLogWindow::showSystemInformation();
+    QTRY_VERIFY_WITH_TIMEOUT(w->informationArrived(), 10000);
+    auto* log = w->findChild<QPlainTextEdit*>(QStringLiteral("efLog"));
+    log->appendPlainText(
+        QString(40, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("word ")));
+    QCoreApplication::processEvents();
+    QCOMPARE(log->horizontalScrollBar()->maximum(), 0);
+    w->close();
+}
+
+void TestErrorReport::queryIsBoundedInTime() {
+    // A query that hangs is stopped at its deadline; what it printed until then is kept.
+    QElapsedTimer clock;
+    clock.start();
+    const QString out =
+        exec(QStringLiteral("sh"),
+             {QStringLiteral("-c"), QStringLiteral("echo started; exec sleep 120")}, 300);
+    QVERIFY2(clock.elapsed() < 60000, "the query ran to its end");
+    QCOMPARE(out, QStringLiteral("started\n"));
 }
 
 QTEST_MAIN(TestErrorReport)

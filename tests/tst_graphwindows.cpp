@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -62,6 +63,14 @@ private slots:
     void wordsForNonNumbersInAFileAreNotDrawn();
     void graphSavesDrawingsAndSamples();
     void printingPutsThePictureOnAPage();
+    void sizeMessageLetsTheDrawGoOn_data();
+    void sizeMessageLetsTheDrawGoOn();
+    void sizeMessageWaitsForTheClickToEnd();
+    void valuesPutInShowTheirStart();
+    void drawStaysOffWithoutACurve_data();
+    void drawStaysOffWithoutACurve();
+    void openHoldsRedrawUntilAGraphComesForward();
+    void largestSizeFitsTheScreen();
     void failedInPlaceSaveKeepsTheOldFile();
 
 private:
@@ -85,12 +94,14 @@ void TestGraphWindows::init() {
 }
 
 void TestGraphWindows::cleanup() {
+    const int pending = cancelDialogAnswers();
     for (int n = m_main->View().size() - 1; n > 0; --n) {
         if (frmOrigin* g = graph(n))
             closeWithoutQuestion(g);
     }
     delete m_main;
     delete m_dir;
+    QVERIFY2(pending == 0, "a dialog the test waited for never came");
 }
 
 void TestGraphWindows::closeWithoutQuestion(frmOrigin* g) {
@@ -378,8 +389,11 @@ void TestGraphWindows::activatingAGraphSwitchesTheParameterWindow() {
 }
 
 void TestGraphWindows::sizeChecksCorrectFields() {
-    const QSize screen = frmCTFmain::screenSize();
-    const int hMax = int(std::floor((screen.height() - 85) / 1.15));
+    // The limits are those at which the whole graph window fits the screen (see
+    // largestSizeFitsTheScreen); here: the messages name them and the fields take them.
+    const auto limitIn = [](const QString& said) {
+        return said.section(QLatin1Char(' '), 3, 3).toInt();
+    };
     QString said;
     m_main->txtHeight->setText(QStringLiteral("100"));
     answerMessage(QStringLiteral("OK"), &said);
@@ -389,14 +403,19 @@ void TestGraphWindows::sizeChecksCorrectFields() {
     m_main->txtHeight->setText(QStringLiteral("9999"));
     answerMessage(QStringLiteral("OK"), &said);
     m_main->wsizechk_height();
+    const int hMax = limitIn(said);
+    QVERIFY(hMax > 150 && hMax < 9999);
     QCOMPARE(said, QStringLiteral("Maximum height is %1 pixel").arg(hMax));
     QCOMPARE(m_main->txtHeight->text(), QString::number(hMax));
     // Draw with a width beyond the screen: corrected first, then drawn at the limit.
     m_main->txtWidth->setText(QStringLiteral("5000"));
     answerMessage(QStringLiteral("OK"), &said);
     draw();
-    QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(screen.width() - 169));
-    QCOMPARE(graph(1)->P.plotW, screen.width() - 169);
+    const int wMax = limitIn(said);
+    QVERIFY(wMax > 200 && wMax < 5000);
+    QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
+    QCOMPARE(m_main->txtWidth->text(), QString::number(wMax));
+    QCOMPARE(graph(1)->P.plotW, wMax);
 }
 
 void TestGraphWindows::sizeFieldFilter_data() {
@@ -680,6 +699,215 @@ void TestGraphWindows::failedInPlaceSaveKeepsTheOldFile() {
     QVERIFY(!QFileInfo::exists(lost));
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(m_main->projectFile(), path); // still tied to the file that was saved
+}
+
+void TestGraphWindows::sizeMessageLetsTheDrawGoOn_data() {
+    QTest::addColumn<bool>("redraw");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("Draw clicked") << false << false;
+    QTest::newRow("Draw by keyboard") << false << true;
+    QTest::newRow("Redraw clicked") << true << false;
+    QTest::newRow("Redraw by keyboard") << true << true;
+}
+
+void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
+    // 5000 typed into Width, the cursor left there, then the button: the message comes, the
+    // field is corrected, and the drawing goes on with the corrected value.
+    QFETCH(bool, redraw);
+    QFETCH(bool, byKeyboard);
+    if (redraw) {
+        draw();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+    }
+    QPushButton* button = redraw ? m_main->cmdRedraw : m_main->cmdDraw;
+    QVERIFY(button->isEnabled());
+    const int graphsBefore = m_main->cntfrm();
+    m_main->txtWidth->setFocus(Qt::MouseFocusReason);
+    m_main->txtWidth->selectAll();
+    QTest::keyClicks(m_main->txtWidth, QStringLiteral("5000"));
+    QCOMPARE(m_main->txtWidth->text(), QStringLiteral("5000"));
+
+    // What the user does, in order; a message that comes takes the keys typed while it is up.
+    QList<Qt::Key> keys;
+    if (byKeyboard) {
+        keys << Qt::Key_Tab;
+        if (redraw)
+            keys << Qt::Key_Tab;
+        keys << Qt::Key_Space << Qt::Key_Return; // the button, then the message's OK
+    }
+    const auto typeNext = [&keys](QWidget* target) { QTest::keyClick(target, keys.takeFirst()); };
+    QWindow* window = m_main->windowHandle();
+    const QPoint at = button->mapTo(m_main, button->rect().center());
+    int messages = 0;
+    bool released = false;
+    QString said;
+    const DialogAnswer message = whenDialogAppears([&](QWidget* box) {
+        ++messages;
+        said = qobject_cast<QMessageBox*>(box)->text();
+        if (!byKeyboard && !released) {
+            // The hand lets go of the mouse button while the message is up.
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            released = true;
+        }
+        while (box->isVisible() && !keys.isEmpty())
+            typeNext(box->focusWidget() ? box->focusWidget() : box);
+        if (box->isVisible())
+            clickButton(box, QStringLiteral("OK"));
+    });
+    if (byKeyboard) {
+        while (!keys.isEmpty()) {
+            if (!m_main->isActiveWindow()) { // back from a message
+                m_main->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(m_main));
+            }
+            typeNext(QApplication::focusWidget());
+            QCoreApplication::processEvents();
+        }
+    } else {
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents(); // the event loop runs while the button is held
+        if (!released)
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    }
+    QVERIFY(message.fired());
+    QCOMPARE(messages, 1);
+    const QString wMax = said.section(QLatin1Char(' '), 3, 3);
+    QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
+    QCOMPARE(m_main->txtWidth->text(), wMax);
+    QCOMPARE(m_main->cntfrm(), graphsBefore + (redraw ? 0 : 1));
+    frmOrigin* drawn = graph(redraw ? 1 : graphsBefore + 1);
+    QVERIFY(drawn);
+    QCOMPARE(drawn->P.plotW, wMax.toInt());
+}
+
+void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {
+    // Leaving a size field by clicking a check box: the box toggles, then the message comes.
+    m_main->txtHeight->setFocus(Qt::MouseFocusReason);
+    m_main->txtHeight->selectAll();
+    QTest::keyClicks(m_main->txtHeight, QStringLiteral("90"));
+    const bool wasChecked = m_main->chkCos->isChecked();
+    QWindow* window = m_main->windowHandle();
+    const QPoint at = m_main->chkCos->mapTo(m_main, QPoint(8, m_main->chkCos->height() / 2));
+    bool released = false;
+    QString said;
+    const DialogAnswer message = whenDialogAppears([&](QWidget* box) {
+        said = qobject_cast<QMessageBox*>(box)->text();
+        if (!released) {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            released = true;
+        }
+        clickButton(box, QStringLiteral("OK"));
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents(); // the event loop runs while the button is held
+    if (!released) {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        released = true;
+    }
+    QTRY_VERIFY(message.fired());
+    QCOMPARE(said, QStringLiteral("Minimum height is 150 pixel"));
+    QCOMPARE(m_main->txtHeight->text(), QStringLiteral("150"));
+    QCOMPARE(m_main->chkCos->isChecked(), !wasChecked);
+}
+
+void TestGraphWindows::valuesPutInShowTheirStart() {
+    // Values written into the window (a graph coming forward, a file, a unit change) show their
+    // first digits, as a narrow field would otherwise show only the last ones.
+    ParameterForm f = m_main->form();
+    const QString longValue = QStringLiteral("0.010007974481658691");
+    f.txtSph = f.txtFifthSphAbe = f.txtDefocV = f.txtDefocS = f.txtBeam = f.txtAcc = f.txtAper =
+        longValue;
+    m_main->applyForm(f);
+    for (NumEditField* field :
+         {m_main->txtSph, m_main->txtFifthSphAbe, m_main->txtDefocV, m_main->txtDefocS,
+          m_main->txtBeam, m_main->txtAcc, m_main->txtAper}) {
+        QCOMPARE(field->text(), longValue);
+        QCOMPARE(field->cursorPosition(), 0);
+    }
+    m_main->SetDefocusValue(-12345.678901234);
+    QCOMPARE(m_main->txtDefocV->cursorPosition(), 0);
+}
+
+void TestGraphWindows::drawStaysOffWithoutACurve_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("window activated") << "activation";
+    QTest::newRow("voltage typed") << "voltage";
+    QTest::newRow("size typed") << "size";
+    QTest::newRow("check run as after a transfer") << "transfer check";
+}
+
+void TestGraphWindows::drawStaysOffWithoutACurve() {
+    // Every input present but no curve chosen: whatever runs the checks, Draw stays off.
+    QFETCH(QString, path);
+    for (QCheckBox* c : {m_main->chkSin, m_main->chkCos, m_main->chkEf, m_main->chkEs})
+        if (c->isChecked())
+            QTest::mouseClick(c, Qt::LeftButton);
+    QVERIFY(!m_main->cmdDraw->isEnabled());
+    if (path == QLatin1String("activation")) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+    } else if (path == QLatin1String("voltage")) {
+        m_main->txtAcc->selectAll();
+        QTest::keyClicks(m_main->txtAcc, QStringLiteral("300"));
+    } else if (path == QLatin1String("size")) {
+        m_main->txtHeight->selectAll();
+        QTest::keyClicks(m_main->txtHeight, QStringLiteral("250"));
+    } else {
+        m_main->nullchk();
+    }
+    QVERIFY(!m_main->cmdDraw->isEnabled());
+    QVERIFY(!m_main->cmdRedraw->isEnabled());
+}
+
+void TestGraphWindows::openHoldsRedrawUntilAGraphComesForward() {
+    draw(); // the graph is in front
+    QVERIFY(m_main->cmdRedraw->isEnabled());
+    // The window now shows the file, not the graph: its activation keeps Redraw off.
+    QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(m_main->cmdDraw->isEnabled());
+    QVERIFY(!m_main->cmdRedraw->isEnabled());
+    // The graph coming forward shows its values again, and Redraw replots it.
+    graph(1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph(1)));
+    QVERIFY(m_main->cmdRedraw->isEnabled());
+    // So does the user's own edit of the values shown.
+    QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(!m_main->cmdRedraw->isEnabled());
+    m_main->txtDefocV->selectAll();
+    QTest::keyClicks(m_main->txtDefocV, QStringLiteral("-60"));
+    QVERIFY(m_main->cmdRedraw->isEnabled());
+}
+
+void TestGraphWindows::largestSizeFitsTheScreen() {
+    // The largest plot's window, frame, menu bar, caption and step buttons included, lies on
+    // the screen's available area.
+    m_main->txtWidth->setText(QStringLiteral("9999"));
+    m_main->txtHeight->setText(QStringLiteral("9999"));
+    whenDialogAppears([](QWidget* box) {
+        clickButton(box, QStringLiteral("OK"));
+        answerMessage(QStringLiteral("OK"));
+    });
+    draw();
+    frmOrigin* g = graph(1);
+    QVERIFY(g);
+    const QRect available = g->screen()->availableGeometry();
+    QVERIFY2(available.contains(g->frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(g->frameGeometry().width())
+                            .arg(g->frameGeometry().height())
+                            .arg(g->frameGeometry().x())
+                            .arg(g->frameGeometry().y())));
+    const QWidget* panel = g->findChild<QWidget*>(QStringLiteral("PanelBtn"));
+    QVERIFY(g->rect().contains(QRect(panel->mapTo(g, QPoint(0, 0)), panel->size())));
+    // Tight: the width reaches the edge of the available area.
+    QCOMPARE(g->frameGeometry().right(), available.right());
 }
 
 QTEST_MAIN(TestGraphWindows)

@@ -11,6 +11,8 @@ private slots:
     void sizeCorrections_data();
     void sizeCorrections();
     void mapsPlaceAreas();
+    void largestPlotFitsItsArea_data();
+    void largestPlotFitsItsArea();
 };
 
 void TestPlotLayout::layoutMetrics_data() {
@@ -94,6 +96,36 @@ void TestPlotLayout::mapsPlaceAreas() {
     QCOMPARE(QPoint(L_AreaX(p, 0), L_AreaY(p, 0)), QPoint(540, 30));
     QCOMPARE(QPoint(Data_AreaX(p, 0), Data_AreaY(p, 0)), QPoint(540, 180));
     QCOMPARE(plotAreaY(p, 1e30f), 1000000); // far off the picture, still a drawable pixel
+}
+
+void TestPlotLayout::largestPlotFitsItsArea_data() {
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("1920 x 1080 screen, window at 7, 80 with a menu bar") << QSize(1913, 978);
+    QTest::newRow("3840 x 2160") << QSize(3840, 2160);
+    QTest::newRow("800 x 600") << QSize(793, 499);
+    QTest::newRow("narrow: legend column of 90") << QSize(498, 400);
+    QTest::newRow("odd heights") << QSize(1000, 1001);
+}
+
+void TestPlotLayout::largestPlotFitsItsArea() {
+    // The largest plot's window content fits the area; a plot one pixel wider or taller would
+    // not.
+    QFETCH(QSize, area);
+    const auto content = [](QSize plot) {
+        PlotParameters p;
+        p.WWidth = plot.width();
+        p.WHeight = plot.height();
+        Resizeform(p, QSize(100000, 100000));
+        return windowContentSize(p);
+    };
+    const QSize largest = largestPlotSize(area);
+    const QSize fitted = content(largest);
+    QVERIFY2(fitted.width() <= area.width() && fitted.height() <= area.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(fitted.width()).arg(fitted.height())));
+    QVERIFY(content(largest + QSize(1, 0)).width() > area.width());
+    QVERIFY(content(largest + QSize(0, 1)).height() > area.height());
+    // Never below the smallest plot, even where that does not fit.
+    QCOMPARE(largestPlotSize(QSize(300, 100)), QSize(200, 150));
 }
 
 QTEST_GUILESS_MAIN(TestPlotLayout)

@@ -3,6 +3,7 @@
 #include "PlotRenderer.h"
 #include "TextFormat.h"
 
+#include <QFontMetrics>
 #include <QtTest>
 
 namespace {
@@ -73,6 +74,8 @@ private slots:
     void cutEx();
     void outOfMemoryStopsAndRecovers();
     void unsampledPlotStillDrawsFrame();
+    void titleStaysOverThePlot_data();
+    void titleStaysOverThePlot();
 };
 
 void TestPlotRenderer::gridLinesAtQuarters() {
@@ -322,6 +325,52 @@ void TestPlotRenderer::unsampledPlotStillDrawsFrame() {
     QVERIFY(!out.sampled);
     QVERIFY(!out.outOfMemory);
     QVERIFY(isBlack(p.buffer.pixel(155, 100))); // the grid is there, no curve
+}
+
+void TestPlotRenderer::titleStaysOverThePlot_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("plotWidth");
+    QTest::addColumn<bool>("cut");
+    const QString longTitle =
+        QStringLiteral("Objective lens of the 300 kV microscope, session of the 12th, grid 4");
+    QTest::newRow("short title") << QStringLiteral("CTF") << 500 << false;
+    QTest::newRow("long title, wide plot") << longTitle << 1200 << false;
+    QTest::newRow("long title, smallest plot") << longTitle << 200 << true;
+    QTest::newRow("one long word, small plot") << QString(60, QLatin1Char('W')) << 240 << true;
+}
+
+void TestPlotRenderer::titleStaysOverThePlot() {
+    // The title is centred over the plot; one wider than the plot is cut to its width instead of
+    // running off the picture and into the legend.
+    QFETCH(QString, title);
+    QFETCH(int, plotWidth);
+    QFETCH(bool, cut);
+    PlotParameters p = fixedSet();
+    p.graphTitle = title;
+    p.WWidth = plotWidth;
+    p.WHeight = 400; // margins wide enough that the title band holds nothing else
+    QVERIFY(!drawGraph(p, 1, inputs()).outOfMemory);
+    const QImage& img = p.buffer;
+    // The band from the top of the picture to just above the highest axis label.
+    const int bandBottom = plotAreaY(p, 0) - QFontMetrics(plotFont()).ascent() - 1;
+    QVERIFY(bandBottom > T_AreaY(p, 0));
+    const QRect ink = inkBox(img, QRect(0, 0, img.width(), bandBottom));
+    QVERIFY(!ink.isEmpty());
+    const int left = plotAreaX(p, 0);
+    const int right = plotAreaX(p, float(p.T_W)) - 1;
+    QVERIFY2(ink.left() >= left && ink.right() <= right,
+             qPrintable(QStringLiteral("title ink %1 .. %2, plot %3 .. %4")
+                            .arg(ink.left())
+                            .arg(ink.right())
+                            .arg(left)
+                            .arg(right)));
+    QVERIFY(qAbs((ink.left() + ink.right()) / 2 - (left + right) / 2) <= 4);
+    // A title that fits is drawn whole: about as wide as the text.
+    const int width = QFontMetrics(plotFont()).horizontalAdvance(title);
+    if (!cut)
+        QVERIFY(ink.width() >= width - 4);
+    else
+        QVERIFY(ink.width() > p.T_W / 2); // cut, not dropped
 }
 
 QTEST_MAIN(TestPlotRenderer)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,8 @@ private slots:
     void mradChangeWithoutVoltageIsRefused();
     void colourPickerStartsFromBlack();
     void sampleLinePixels();
+    void captions_data();
+    void captions();
 
 private:
     frmCTFprefer* open();
@@ -235,6 +238,45 @@ void TestPreferences::sampleLinePixels() {
     QCOMPARE(img.pixel(50, 13), qRgb(255, 255, 255));
     QCOMPARE(img.pixel(101, 11), qRgb(255, 255, 255));
     QCOMPARE(img.pixel(0, 5), black); // the outline
+}
+
+void TestPreferences::captions_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("caption");
+    const QList<QPair<QString, QString>> rows = {
+        {"Frame3", " Line property"},
+        {"Label1", "Line:"},
+        {"Label2", "Color:"},
+        {"Label3", "Width:"},
+        {"frameUnit", "Unit"},
+        {"optAng", "Angstrom"},
+        {"optNm", "nm"},
+        {"chkmrad", "Beam convergence in mrad"},
+        {"frameDefSign", "Defocus sign(underfocus)"},
+        {"radioDefSign0", "plus"},
+        {"radioDefSign1", "minus"},
+        {"cmdDefalt", "Default"},
+        {"cmdApply", "Apply"},
+        {"cmdClose", "Close"},
+    };
+    for (const auto& [control, caption] : rows)
+        QTest::newRow(qPrintable(control)) << control << caption;
+}
+
+void TestPreferences::captions() {
+    QFETCH(QString, control);
+    open();
+    QCOMPARE(m_prefs->windowTitle(), QStringLiteral("Preferences"));
+    QWidget* w = m_prefs->findChild<QWidget*>(control);
+    QVERIFY(w);
+    QString text;
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        text = box->title();
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        text = button->text();
+    QTEST(text, "caption");
 }
 
 QTEST_MAIN(TestPreferences)

@@ -4,6 +4,7 @@
 #include "DialogAnswerer.h"
 #include "ErrorLogWindow.h"
 #include "NumEditField.h"
+#include "aboutBox.h"
 #include "frmCTFmain.h"
 #include "frmOpenImage.h"
 #include "frmOrigin.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -53,6 +56,11 @@ private slots:
     void quitAsksAboutModifiedGraphs();
     void shiftClosesEverythingWithoutQuestions();
     void lastGraphClosedReadsDefaultFile();
+    void closeShortcutClosesEveryWindow_data();
+    void closeShortcutClosesEveryWindow();
+    void pictureWindowFitsTheScreen_data();
+    void pictureWindowFitsTheScreen();
+    // Last: the program then ends its event loops, so no later test could run a dialog.
     void failureNoHandlerCatchesIsReported();
 
 private:
@@ -73,6 +81,8 @@ void TestStartup::init() {
 }
 
 void TestStartup::cleanup() {
+    // An answerer left waiting would answer a later test's dialog with this test's variables.
+    const int pending = cancelDialogAnswers();
     frmCTFmain* main = app()->mainWindow();
     for (int n = main->View().size() - 1; n > 0; --n) {
         if (frmOrigin* g = main->View().exactly(n)) {
@@ -85,6 +95,7 @@ void TestStartup::cleanup() {
             w->close();
     QCoreApplication::processEvents();
     app()->destroyMainWindow();
+    QVERIFY2(pending == 0, "a dialog the test waited for never came");
 }
 
 void TestStartup::drawOne() {
@@ -122,8 +133,9 @@ void TestStartup::missingDefaultFileStillShowsTheWindow() {
     QTemporaryDir resources; // a resources folder without Default.CTF
     app()->mainWindow()->setFolders(QDir::tempPath(), resources.path());
     QString said;
-    answerMessage(QStringLiteral("OK"), &said);
+    const DialogAnswer message = answerMessage(QStringLiteral("OK"), &said);
     QVERIFY(app()->NewDocument());
+    QVERIFY(message.fired());
     QVERIFY(said.contains(QLatin1String("Default.CTF")));
     QVERIFY(app()->mainWindow()->isVisible());
     QCOMPARE(app()->mainWindow()->windowTitle(), QStringLiteral("Untit"));
@@ -135,17 +147,19 @@ void TestStartup::noResourcesFolderAsksForAFile() {
     app()->mainWindow()->setFolders(QDir::tempPath(), QStringLiteral("/no/such/Resources"));
     // Cancelling the open dialog ends the program.
     QString said;
-    whenDialogAppears([&](QWidget* w) {
+    const DialogAnswer dialog = whenDialogAppears([&](QWidget* w) {
         QVERIFY(qobject_cast<QFileDialog*>(w));
         static_cast<QDialog*>(w)->reject();
         answerMessage(QStringLiteral("OK"), &said);
     });
     QVERIFY(!app()->NewDocument());
+    QVERIFY(dialog.fired());
     QCOMPARE(said, QStringLiteral("Program was canceled by the user."));
     QVERIFY(quit);
     // Choosing a file opens it instead.
-    answerFileDialog(fixture("Default.CTF"));
+    const DialogAnswer chosen = answerFileDialog(fixture("Default.CTF"));
     QVERIFY(app()->NewDocument());
+    QVERIFY(chosen.fired());
     QCOMPARE(app()->mainWindow()->windowTitle(), QStringLiteral("Default.CTF-CTF"));
     app()->quitApplication = [] { QCoreApplication::quit(); };
 }
@@ -180,8 +194,9 @@ void TestStartup::documentsByExtension() {
     junk.write("not a picture");
     junk.close();
     QString said;
-    answerMessage(QStringLiteral("OK"), &said);
+    const DialogAnswer message = answerMessage(QStringLiteral("OK"), &said);
     QCOMPARE(frmOpenImage::LoadImage(nullptr, junk.fileName(), dir.path()), nullptr);
+    QVERIFY(message.fired());
     QVERIFY(said.contains(QLatin1String("junk.png")));
 }
 
@@ -234,11 +249,12 @@ void TestStartup::handlersMatchNamesWithoutCase() {
     // The parameter window registers "FileSaveas"; the item is "FileSaveAs".
     app()->NewDocument();
     bool asked = false;
-    whenDialogAppears([&](QWidget* w) {
+    const DialogAnswer dialog = whenDialogAppears([&](QWidget* w) {
         asked = qobject_cast<QFileDialog*>(w) != nullptr;
         w->close();
     });
     AppMenu::findItem(app()->mainWindow(), "FileSaveAs")->trigger();
+    QVERIFY(dialog.fired());
     QVERIFY(asked);
 }
 
@@ -248,9 +264,10 @@ void TestStartup::quitAsksAboutModifiedGraphs() {
     frmCTFmain* main = app()->mainWindow();
     frmOrigin* g = main->View().exactly(1);
     QString asked;
-    answerMessage(QStringLiteral("Cancel"), &asked);
+    const DialogAnswer question = answerMessage(QStringLiteral("Cancel"), &asked);
     AppMenu::findItem(g, "FileQuit")
         ->trigger(); // from the graph window: still through the parameter window
+    QVERIFY(question.fired());
     QVERIFY(asked.contains(QLatin1String("Default_500A")));
     QVERIFY(main->isVisible() && g->isVisible());
     // A graph asked to close while the application itself quits refuses.
@@ -268,17 +285,16 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     QVERIFY(main->View().exactly(2)->IsModified());
     QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
-    bool asked = false;
-    whenDialogAppears([&](QWidget* w) {
-        asked = true;
-        clickButton(w, QStringLiteral("Cancel"));
-    });
+    // Watches for a question that must not come.
+    DialogAnswer question =
+        whenDialogAppears([](QWidget* w) { clickButton(w, QStringLiteral("Cancel")); });
     QVERIFY(main->close());
     QTest::keyRelease(main->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::processEvents();
     QCOMPARE(main->cntfrm(), 0);
-    QVERIFY(!asked);
     QTest::qWait(50);
+    QVERIFY(!question.fired());
+    question.cancel();
 }
 
 void TestStartup::lastGraphClosedReadsDefaultFile() {
@@ -313,16 +329,109 @@ void TestStartup::failureNoHandlerCatchesIsReported() {
     Failing failing;
     QString report;
     QString title;
-    whenDialogAppears([&](QWidget* w) {
+    const DialogAnswer dialog = whenDialogAppears([&](QWidget* w) {
         title = w->windowTitle();
         report = static_cast<ErrorLogWindow*>(w)->logText();
         static_cast<QDialog*>(w)->accept();
     });
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&failing, &event); // reaches App::notify, which reports it
+    QVERIFY(dialog.fired());
     QCOMPARE(title, QStringLiteral("Error"));
     QVERIFY(report.startsWith(QLatin1String(
         "  Exception: RuntimeFailure\nDescription: the graph went away\n      Stack: \n   0 ")));
+}
+
+namespace {
+// Presses the Close item's shortcut in window; true when that closed it (else it is closed here,
+// so that no test waits on it).
+bool closedByShortcut(QWidget* window) {
+    QPointer<QWidget> w = window; // closing may delete it
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    QTest::keyClick(window->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    const bool closed = !w || !w->isVisible();
+    if (!closed)
+        w->close();
+    return closed;
+}
+} // namespace
+
+void TestStartup::closeShortcutClosesEveryWindow_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("preferences") << "preferences";
+    QTest::newRow("about") << "about";
+    QTest::newRow("system information") << "system information";
+    QTest::newRow("error report") << "error report";
+}
+
+void TestStartup::closeShortcutClosesEveryWindow() {
+    QFETCH(QString, window);
+    app()->NewDocument();
+    frmCTFmain* main = app()->mainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    bool closed = false;
+    if (window == QLatin1String("about")) {
+        closed = closedByShortcut(aboutBox::showAbout());
+    } else if (window == QLatin1String("system information")) {
+        closed = closedByShortcut(ErrorLogWindow::showSystemInformation());
+    } else {
+        // Modal windows: the shortcut is pressed while they run their own event loop.
+        const DialogAnswer modal =
+            whenDialogAppears([&closed](QWidget* w) { closed = closedByShortcut(w); });
+        if (window == QLatin1String("preferences")) {
+            AppMenu::findItem(main, "EditPreferences")->trigger();
+        } else {
+            ErrorReport report;
+            report.valid = true;
+            report.className = QStringLiteral("E");
+            ErrorLogWindow::report(report);
+        }
+        QVERIFY(modal.fired());
+    }
+    QVERIFY(closed);
+}
+
+void TestStartup::pictureWindowFitsTheScreen_data() {
+    QTest::addColumn<QSize>("beyondScreen"); // how much larger than the available area
+    QTest::newRow("small picture") << QSize(-400, -300);
+    QTest::newRow("wider than the screen") << QSize(500, -300);
+    QTest::newRow("larger than the screen") << QSize(600, 400);
+}
+
+void TestStartup::pictureWindowFitsTheScreen() {
+    QFETCH(QSize, beyondScreen);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = available.size() + beyondScreen;
+    QTemporaryDir dir;
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(picture.save(path));
+    frmOpenImage* w = frmOpenImage::LoadImage(nullptr, path, dir.path());
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->picture().size(), size);
+    QVERIFY(available.contains(w->frameGeometry()));
+    QScrollArea* area = w->scrollArea();
+    const bool wide = beyondScreen.width() > 0;
+    const bool tall = beyondScreen.height() > 0;
+    if (!wide && !tall) { // a window of exactly the picture's size
+        QCOMPARE(area->viewport()->size(), size);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    }
+    if (wide)
+        QVERIFY(area->horizontalScrollBar()->maximum() > 0);
+    if (tall)
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    // Scrolled to its far corner, the window shows the picture's last pixel.
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QPoint corner = area->widget()->mapFrom(
+        area->viewport(), QPoint(area->viewport()->width() - 1, area->viewport()->height() - 1));
+    QCOMPARE(corner, QPoint(size.width() - 1, size.height() - 1));
+    w->close();
 }
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "AppMenu.h"
+#include "CommandLine.h"
 #include "ErrorLogWindow.h"
 #include "FileTypes.h"
 #include "MsgBoxEx.h"
@@ -111,7 +112,9 @@ bool App::notify(QObject* receiver, QEvent* event) {
 int App::runDesktop(App& app) {
     app.InitGlobals();
     app.createMainWindow();
-    QStringList documents = app.arguments().mid(1);
+    // Qt has taken the options it acted on; those it leaves to another platform (such as
+    // -display under offscreen) are not documents either.
+    QStringList documents = CommandLine::withoutQtOptions(app.arguments());
     documents.removeIf([](const QString& a) { return a.startsWith(QLatin1Char('-')); });
     if (documents.isEmpty()) {
         if (!app.NewDocument())

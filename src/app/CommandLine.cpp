@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -41,11 +42,82 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
 
 } // namespace
 
+namespace {
+
+// The options every Qt program takes (QGuiApplication, QApplication and the X11 platform), with
+// whether a value follows. Qt accepts them with one dash or two.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"name", true},
+    {"visual", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+    {"qmljsdebugger", false}, // only as -qmljsdebugger=...
+};
+
+// How many arguments the Qt option at arguments[i] spans (0: not one of Qt's options).
+int qtOptionSpan(const QStringList& arguments, int i) {
+    QString a = arguments[i];
+    if (a.startsWith(QLatin1String("--")))
+        a.remove(0, 1);
+    if (!a.startsWith(QLatin1Char('-')) || a.size() < 2)
+        return 0;
+    const QString body = a.mid(1);
+    for (const QtOption& o : kQtOptions) {
+        const QLatin1String name(o.name);
+        if (body.startsWith(name + QLatin1Char('=')))
+            return 1; // -style=fusion
+        if (body == name)
+            return o.takesValue && i + 1 < arguments.size() ? 2 : 1;
+    }
+    return 0;
+}
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList out;
+    for (int i = 0; i < argc; ++i)
+        out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+} // namespace
+
+QStringList CommandLine::withoutQtOptions(const QStringList& arguments) {
+    QStringList out;
+    for (int i = 1; i < arguments.size();) {
+        const int span = qtOptionSpan(arguments, i);
+        if (span == 0)
+            out << arguments[i];
+        i += qMax(span, 1);
+    }
+    return out;
+}
+
 bool CommandLine::isHeadlessCall(int argc, char** argv) {
-    // The desktop program takes only file names; anything that looks like an option is for
+    // The desktop program takes only file names; anything else that looks like an option is for
     // the command line, which also reports options it does not know.
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-' && argv[i][1] != '\0')
+    for (const QString& a : withoutQtOptions(argumentsOf(argc, argv))) {
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
             return true;
     }
     return false;
@@ -60,7 +132,18 @@ static void quietMessages(QtMsgType type, const QMessageLogContext&, const QStri
 int CommandLine::run(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is opened
     qInstallMessageHandler(quietMessages);
-    QGuiApplication app(argc, argv);
+    // Qt's own options are accepted and have nothing to do here; a "-platform" among them
+    // must not take the place of the offscreen platform.
+    const QStringList ours = withoutQtOptions(argumentsOf(argc, argv));
+    QByteArrayList kept{QByteArray(argv[0])};
+    for (const QString& a : ours)
+        kept << a.toLocal8Bit();
+    std::vector<char*> keptArgv;
+    for (QByteArray& a : kept)
+        keptArgv.push_back(a.data());
+    keptArgv.push_back(nullptr);
+    int keptArgc = int(kept.size());
+    QGuiApplication app(keptArgc, keptArgv.data());
     QGuiApplication::setApplicationName(QStringLiteral("aberly"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ABERLY_VERSION));
 

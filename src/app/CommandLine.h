@@ -1,10 +1,15 @@
 #pragma once
 // The command-line modes that need no display: --render, --csv, --info, --help, --version.
 
+#include <QStringList>
+
 class CommandLine {
 public:
-    // Whether argv asks for one of these modes.
+    // Whether argv asks for one of these modes: it holds an option that is not one of Qt's own
+    // (-platform, -style, -display ...), which Qt takes for itself.
     static bool isHeadlessCall(int argc, char** argv);
+    // The arguments without the program name and without Qt's own options and their values.
+    static QStringList withoutQtOptions(const QStringList& arguments);
     // Runs the mode; exit status 0 on success, 1 for a file or plot that fails, 2 for a wrong call.
     static int run(int argc, char** argv);
 };

@@ -109,11 +109,10 @@ LoadedPlot plotFromForm(ParameterForm form, const CtfDisplaySettings& settings, 
         out.error = QStringLiteral("%1: can't be drawn: %2").arg(path, why);
         return out;
     }
-    // The size checks of the parameter window, on the given screen.
-    const int hMax = int(std::floor((screen.height() - 85) / 1.15));
-    const int wMax = screen.width() - 169;
-    form.txtHeight = QString::number(limited(form.txtHeight, 150, hMax));
-    form.txtWidth = QString::number(limited(form.txtWidth, 200, wMax));
+    // The size checks of the parameter window, the whole screen taken as the window's room.
+    const QSize largest = largestPlotSize(screen);
+    form.txtHeight = QString::number(limited(form.txtHeight, 150, largest.height()));
+    form.txtWidth = QString::number(limited(form.txtWidth, 200, largest.width()));
     form.chkEnvEnabled = form.chkEf || form.chkEs || form.chkEB;
 
     tmpSave(form, out.p);

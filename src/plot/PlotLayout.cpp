@@ -79,6 +79,19 @@ int captionRowStep(const PlotParameters& p) {
     return p.WHeight < 200 ? 15 : 20;
 }
 
+QSize largestPlotSize(QSize area) {
+    // Beside the plot: the legend column (90 or 100 pixels, by the plot's width) and the caption
+    // with the step buttons (160).
+    int width = area.width() - (100 + 160);
+    if (width < 250)
+        width = std::min(249, area.width() - (90 + 160));
+    // Above and below the plot: three margins of 5 % of its height each, in whole pixels.
+    int height = area.height();
+    while (height > 150 && height + 3 * int(height * 0.05) > area.height())
+        --height;
+    return QSize(std::max(width, 200), std::max(height, 150));
+}
+
 QPoint stepPanelPosition(const PlotParameters& p) {
     return QPoint(Data_AreaX(p, 0) + 110, Data_AreaY(p, 0) - kStepLabelHeight - kStepButtonHeight);
 }

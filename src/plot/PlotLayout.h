@@ -30,6 +30,10 @@ int captionRowStep(const PlotParameters& p);
 // extended-model caption rows would otherwise run off the bottom.
 QSize windowContentSize(const PlotParameters& p);
 
+// The largest plot (width, height) whose window content (title band, plot, legend, caption and
+// step buttons) fits into area; never less than the smallest plot of 200 x 150.
+QSize largestPlotSize(QSize area);
+
 // Top-left corner of the step-button panel.
 QPoint stepPanelPosition(const PlotParameters& p);
 

@@ -98,9 +98,14 @@ void drawLegend(QPainter& g, const PlotParameters& p) {
 
 void printTitle(QPainter& g, const PlotParameters& p) {
     const QFontMetrics fm(g.font());
-    const double x = p.T_W / 2.0 - fm.horizontalAdvance(p.graphTitle) / 2.0;
+    // Centred over the plot; a title wider than the plot is cut to its width, so that it runs
+    // neither off the picture nor into the legend.
+    QString title = p.graphTitle;
+    if (fm.horizontalAdvance(title) > p.T_W)
+        title = fm.elidedText(title, Qt::ElideRight, p.T_W);
+    const double x = p.T_W / 2.0 - fm.horizontalAdvance(title) / 2.0;
     g.setPen(QPen(Qt::black, 1));
-    g.drawText(QPoint(T_AreaX(p, float(x)), T_AreaY(p, 0)), p.graphTitle);
+    g.drawText(QPoint(T_AreaX(p, float(x)), T_AreaY(p, 0)), title);
 }
 
 void printData(QPainter& g, const PlotParameters& p, const QString& voltageText) {

@@ -45,6 +45,14 @@ const MenuDef kMenus[] = {
     {"HelpMenu", "&Help", {{"HelpAboutAberly", "About Aberly...", nullptr}}},
 };
 
+QString shortcutOf(const char* name) {
+    for (const MenuDef& def : kMenus)
+        for (const Item& item : def.items)
+            if (qstrcmp(item.name, name) == 0 && item.shortcut)
+                return QString::fromUtf8(item.shortcut);
+    return QString();
+}
+
 QHash<QString, AppMenu::Handler>& applicationHandlers() {
     static QHash<QString, AppMenu::Handler> handlers;
     return handlers;
@@ -121,6 +129,15 @@ QMenuBar* AppMenu::install(QMainWindow* window) {
     }
     window->setMenuBar(bar);
     return bar;
+}
+
+void AppMenu::addCloseShortcut(QWidget* window) {
+    auto* close = new QAction(window);
+    close->setObjectName(QStringLiteral("FileClose"));
+    close->setShortcut(QKeySequence(shortcutOf("FileClose")));
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }
 
 QAction* AppMenu::findItem(QWidget* window, const QString& item) {

@@ -28,6 +28,9 @@ public:
 
     static QAction* findItem(QWidget* window, const QString& item);
 
+    // Gives a window without a menu bar of its own (a dialog) the Close item's shortcut.
+    static void addCloseShortcut(QWidget* window);
+
 private:
     void trigger(const QString& item) const;
     QHash<QString, Handler> m_handlers; // keyed by lower-case item name

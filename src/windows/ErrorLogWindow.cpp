@@ -1,5 +1,6 @@
 #include "ErrorLogWindow.h"
 
+#include "AppMenu.h"
 #include "MsgBoxEx.h"
 #include "SpinningWheel.h"
 #include "SystemInformation.h"
@@ -21,6 +22,7 @@ ErrorLogWindow::ErrorLogWindow(QWidget* parent)
     setObjectName(QStringLiteral("ErrorLogWindow"));
     setWindowTitle(QStringLiteral("Error"));
     setAttribute(Qt::WA_DeleteOnClose);
+    AppMenu::addCloseShortcut(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -32,7 +34,7 @@ ErrorLogWindow::ErrorLogWindow(QWidget* parent)
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     m_efLog->setFont(mono);
-    m_efLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_efLog->setLineWrapMode(QPlainTextEdit::WidgetWidth); // long system lines wrap
     m_efLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pbOK = new QPushButton(QStringLiteral("OK"), this);
     m_pbOK->setObjectName(QStringLiteral("pbOK"));

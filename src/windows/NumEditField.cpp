@@ -1,5 +1,6 @@
 #include "NumEditField.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -33,10 +34,17 @@ QString keyTextOf(const QKeyEvent* event) {
     }
 }
 
-NumEditField::NumEditField(QWidget* parent) : QLineEdit(parent) {}
+NumEditField::NumEditField(QWidget* parent) : QLineEdit(parent) {
+    // A text the program puts in is shown from its start: a long number cut at the left
+    // would read as a different one.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_keyHandling)
+            setCursorPosition(0);
+    });
+}
 
 bool NumEditField::isNumberText(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d*)$"));
+    static const QRegularExpression number(QStringLiteral("^-?(\\d+[.,]?\\d*|[.,]\\d*)$"));
     return number.match(text).hasMatch();
 }
 
@@ -44,11 +52,17 @@ bool NumEditField::rejectsKey(const QString& key) {
     const auto askHolder = [&] { return keyDownHandler ? keyDownHandler(key) : false; };
     if (isDigit(key) || isCntrl(key))
         return askHolder();
+    // A typed key replaces the selection: judge it against the text that stays.
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    QString rest = text();
+    if (hasSelectedText())
+        rest.remove(selectionStart(), selectedText().size());
     if (!AbortMinus && key == QLatin1String("-") && start == 0 &&
-        !text().startsWith(QLatin1Char('-')))
+        !rest.startsWith(QLatin1Char('-')))
         return askHolder();
-    if (!AbortPeriod && key == QLatin1String(".") && !text().contains(QLatin1Char('.')))
+    const bool separator = key == QLatin1String(".") || key == QLatin1String(",");
+    if (!AbortPeriod && separator && !rest.contains(QLatin1Char('.')) &&
+        !rest.contains(QLatin1Char(',')))
         return askHolder();
     return true;
 }
@@ -71,10 +85,22 @@ void NumEditField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    m_keyHandling = true;
     QLineEdit::keyPressEvent(event);
+    m_keyHandling = false;
 }
 
 void NumEditField::keyReleaseEvent(QKeyEvent* event) {
+    m_keyHandling = true;
     QLineEdit::keyReleaseEvent(event);
     handleKeyUp(keyTextOf(event));
+    m_keyHandling = false;
+}
+
+void NumEditField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Leaving the field shows the start of its text; a menu or pop-up opened over it keeps
+    // the insertion point where the user left it.
+    if (event->reason() != Qt::PopupFocusReason)
+        setCursorPosition(0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A one-line text field that takes only what can become a decimal number: digits, one leading
-// minus sign and one decimal point. Other keys are swallowed; a text that is not a number after
-// a key release falls back to the last one that was.
+// minus sign and one decimal separator ("." or ","). Other keys are swallowed; a text that is
+// not a number after a key release falls back to the last one that was.
 
 #include <QLineEdit>
 
@@ -25,7 +25,7 @@ public:
 
     QString lastText() const { return m_sLastText; }
 
-    // Whether a text counts as a number as a whole (a trailing or leading point included).
+    // Whether a text counts as a number as a whole (a trailing or leading separator included).
     static bool isNumberText(const QString& text);
 
 signals:
@@ -34,9 +34,11 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_sLastText;
+    bool m_keyHandling = false; // a change made by a key the user typed
 };
 
 // The text of a key event, control keys (arrows, tab, backspace ...) as control characters.

@@ -1,22 +1,32 @@
 #include "SystemInformation.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSysInfo>
 
-QString exec(const QString& program, const QStringList& arguments) {
+#include <algorithm>
+
+QString exec(const QString& program, const QStringList& arguments, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(3000))
+    // A slice of the remaining time, at least a millisecond (0 would mean no waiting at all).
+    const auto slice = [&deadline](qint64 most) {
+        return int(std::clamp<qint64>(deadline.remainingTime(), 1, most));
+    };
+    if (!process.waitForStarted(slice(timeoutMs)))
         return QString();
     QByteArray out;
-    while (!process.waitForFinished(200)) {
+    while (!process.waitForFinished(slice(200))) {
         out += process.readAll();
         if (process.state() == QProcess::NotRunning)
             break;
-        if (out.size() > 1 << 20) { // a query that never ends is cut off
+        // A query that hangs or never ends is cut off.
+        if (deadline.hasExpired() || out.size() > 1 << 20) {
             process.kill();
+            process.waitForFinished(1000);
             break;
         }
     }
@@ -24,13 +34,23 @@ QString exec(const QString& program, const QStringList& arguments) {
     return QString::fromLocal8Bit(out);
 }
 
+QString systemLine() {
+    const QString product = QSysInfo::prettyProductName().trimmed();
+    const QString kernel =
+        (QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()).trimmed();
+    if (product.isEmpty() && kernel.isEmpty())
+        return QStringLiteral("System: unknown");
+    if (kernel.isEmpty() || product.contains(kernel))
+        return QStringLiteral("System: ") + product;
+    if (product.isEmpty())
+        return QStringLiteral("System: ") + kernel;
+    return QStringLiteral("System: %1, kernel %2").arg(product, kernel);
+}
+
 QString GetUname() {
     QString text =
         QStringLiteral("Aberly ") + QCoreApplication::applicationVersion() + QLatin1Char('\n');
-    const QString os = QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion();
-    text += os.trimmed().isEmpty()
-                ? QStringLiteral("Mac OS (unknown)\n")
-                : QStringLiteral("Mac OS (") + os.trimmed() + QStringLiteral(")\n");
+    text += systemLine() + QLatin1Char('\n');
     const QString lang = qEnvironmentVariable("LANG");
     if (!lang.isEmpty())
         text += QStringLiteral("LANG: ") + lang + QLatin1Char('\n');

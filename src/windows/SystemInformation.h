@@ -6,7 +6,11 @@
 #include <QStringList>
 
 // Runs a program with arguments (never through a shell) and returns what it printed, empty
-// when it can't be run.
-QString exec(const QString& program, const QStringList& arguments);
+// when it can't be run. A program still running after timeoutMs is stopped; what it printed
+// until then is returned.
+QString exec(const QString& program, const QStringList& arguments, int timeoutMs = 5000);
+
+// The operating system as the user knows it, with its kernel ("System: ..." line).
+QString systemLine();
 
 QString GetUname();

@@ -1,5 +1,7 @@
 #include "aboutBox.h"
 
+#include "AppMenu.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -61,6 +63,7 @@ QString aboutBox::longVersionTail(const QString& longVersion) {
 aboutBox::aboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutBox"));
     setAttribute(Qt::WA_DeleteOnClose);
+    AppMenu::addCloseShortcut(this);
     setWindowTitle(QStringLiteral("About Aberly"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);

@@ -24,12 +24,15 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -64,6 +67,29 @@ bool isDefaultFileName(const QString& path) {
 bool CheckExt(const QString& name, const QString& extension) {
     return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
 }
+
+// Watches the whole application for the end of the click under way, then runs a function once
+// that release has been delivered (so that whatever was clicked has seen it).
+class AfterMouseRelease : public QObject {
+public:
+    AfterMouseRelease(QObject* owner, std::function<void()> then)
+        : QObject(owner), m_then(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && m_then) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 bool IsWriteOK(const QString& path) {
     const QFileInfo info(path);
@@ -215,7 +241,7 @@ void frmCTFmain::buildExtendedControls() {
 
 void frmCTFmain::connectHandlers() {
     for (NumEditField* f : {txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam, txtAper})
-        connect(f, &QLineEdit::textChanged, this, [this] { runChecks(false); });
+        connect(f, &QLineEdit::textChanged, this, &frmCTFmain::checkInputs);
     connect(txtAcc, &QLineEdit::textChanged, this, &frmCTFmain::onVoltageChanged);
     for (QLineEdit* f : {txtHeight, txtWidth}) {
         connect(f, &QLineEdit::textChanged, this, [this, f] { filterSizeField(f); });
@@ -226,8 +252,12 @@ void frmCTFmain::connectHandlers() {
                          static_cast<QLineEdit*>(txtBeam), static_cast<QLineEdit*>(txtAcc),
                          static_cast<QLineEdit*>(txtAper)})
         f->installEventFilter(this);
+    for (QLineEdit* f : findChildren<QLineEdit*>())
+        connect(f, &QLineEdit::textEdited, this, &frmCTFmain::userEdited);
     for (QCheckBox* c : {chkSin, chkCos, chkEnv, chkEf, chkEs})
-        connect(c, &QCheckBox::clicked, this, [this] { selectChk(); });
+        connect(c, &QCheckBox::clicked, this, &frmCTFmain::userEdited);
+    cmdDraw->installEventFilter(this);
+    cmdRedraw->installEventFilter(this);
     connect(cmdDraw, &QPushButton::clicked, this, [this] { drawCommand(false); });
     connect(cmdRedraw, &QPushButton::clicked, this, [this] { drawCommand(true); });
 }
@@ -262,6 +292,19 @@ void frmCTFmain::setFolders(const QString& dataFolder, const QString& resourcesF
 QSize frmCTFmain::screenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(3840, 2160);
+}
+
+QSize frmCTFmain::graphContentArea() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(3840, 2160);
+    const QRect available = screen->availableGeometry();
+    // A graph window has the frame and the menu bar this window has.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const int menu = menuBar() ? menuBar()->sizeHint().height() : 0;
+    const QPoint first = cascadePlace(0);
+    return QSize(available.right() + 1 - frame.right() - first.x(),
+                 available.bottom() + 1 - frame.bottom() - menu - first.y());
 }
 
 ParameterForm frmCTFmain::form() const {
@@ -343,6 +386,11 @@ void frmCTFmain::applyForm(const ParameterForm& f) {
     chkEB->setChecked(f.chkEB);
     lblBfactorU->setText(f.lblBfactorU);
     lblAstigAmpU->setText(f.lblAstigAmpU);
+    // With their signals blocked the fields can't see the new text: show each from its start.
+    for (NumEditField* field :
+         {txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam, txtAcc, txtAper, txtAmpContrast,
+          txtPhaseShift, txtBfactor, txtAstigAmp, txtAstigAngle})
+        field->setCursorPosition(0);
 }
 
 void frmCTFmain::applyButtons(const ParameterForm& f, const ButtonStates& b) {
@@ -353,34 +401,27 @@ void frmCTFmain::applyButtons(const ParameterForm& f, const ButtonStates& b) {
         lblWaveLength->setText(f.lblWaveLength);
 }
 
-void frmCTFmain::nullchk() {
+void frmCTFmain::checkInputs() {
     ParameterForm f = form();
-    ButtonStates b{cmdDraw->isEnabled(), cmdRedraw->isEnabled()};
+    ButtonStates b;
+    // selectChk run last gives the whole verdict: a curve chosen and every value present.
     ::nullchk(f, b, cntfrm());
-    applyButtons(f, b);
-}
-
-void frmCTFmain::selectChk() {
-    ParameterForm f = form();
-    ButtonStates b{cmdDraw->isEnabled(), cmdRedraw->isEnabled()};
     ::selectChk(f, b, cntfrm());
+    const frmOrigin* driven = m_frmNumber > 0 ? m_view.exactly(m_frmNumber) : nullptr;
+    if (!driven || !driven->isVisible() || m_redrawHeld)
+        b.redraw = false;
     applyButtons(f, b);
 }
 
-void frmCTFmain::runChecks(bool selectFirst) {
-    if (selectFirst) {
-        selectChk();
-        nullchk();
-    } else {
-        nullchk();
-        selectChk();
-    }
+void frmCTFmain::userEdited() {
+    m_redrawHeld = false;
+    checkInputs();
 }
 
 void frmCTFmain::onVoltageChanged() {
     lblWaveLength->setText(
         WaveLength(txtAcc->text(), lblDefocSU->text() == QLatin1String("Angstrom")));
-    runChecks(false);
+    checkInputs();
 }
 
 void frmCTFmain::filterSizeField(QLineEdit* f) {
@@ -397,32 +438,71 @@ void frmCTFmain::filterSizeField(QLineEdit* f) {
         }
         m_filtering = false;
     }
-    runChecks(false);
+    checkInputs();
 }
 
 bool frmCTFmain::eventFilter(QObject* watched, QEvent* event) {
     auto* f = qobject_cast<QLineEdit*>(watched);
     if (f && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, f, [f] { f->selectAll(); });
-    if (f && event->type() == QEvent::FocusOut && !m_inSizeCheck) {
+    if (f && event->type() == QEvent::FocusOut && !m_inSizeCheck &&
+        (f == txtHeight || f == txtWidth))
+        sizeFieldLeft(f, static_cast<QFocusEvent*>(event)->reason());
+    if ((watched == cmdDraw || watched == cmdRedraw) && event->type() == QEvent::FocusOut &&
+        (m_widthCheckPending || m_heightCheckPending)) {
+        // Left for something other than the other button: the user has not drawn after all.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool leftField =
-            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (leftField && f == txtHeight)
-            QTimer::singleShot(0, this, [this] { wsizechk_height(); });
-        else if (leftField && f == txtWidth)
-            QTimer::singleShot(0, this, [this] { wsizechk_width(); });
+        const QWidget* to = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            to != cmdDraw && to != cmdRedraw)
+            scheduleSizeChecks(reason);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
+void frmCTFmain::sizeFieldLeft(QLineEdit* field, Qt::FocusReason reason) {
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return; // another window or a menu came up: the user has not left the field
+    (field == txtHeight ? m_heightCheckPending : m_widthCheckPending) = true;
+    const QWidget* to = QApplication::focusWidget();
+    if (to == cmdDraw || to == cmdRedraw)
+        return; // the button checks the sizes before it draws; leaving it unpressed checks them
+    scheduleSizeChecks(reason);
+}
+
+void frmCTFmain::scheduleSizeChecks(Qt::FocusReason reason) {
+    if (reason == Qt::MouseFocusReason) {
+        // A message now would take the mouse release from what was just pressed (a check box
+        // would never toggle): check once the click is over.
+        if (!m_sizeCheckAwaitsRelease) {
+            m_sizeCheckAwaitsRelease = true;
+            new AfterMouseRelease(this, [this] {
+                m_sizeCheckAwaitsRelease = false;
+                runPendingSizeChecks();
+            });
+        }
+        return;
+    }
+    QTimer::singleShot(0, this, &frmCTFmain::runPendingSizeChecks);
+}
+
+void frmCTFmain::runPendingSizeChecks() {
+    if (m_sizeCheckAwaitsRelease)
+        return; // a click is still under way
+    if (m_widthCheckPending)
+        wsizechk_width();
+    if (m_heightCheckPending)
+        wsizechk_height();
+}
+
 void frmCTFmain::wsizechk_height() {
+    m_heightCheckPending = false;
     m_inSizeCheck = true;
     if (Val(txtHeight->text()) < 150) {
         showMessage(this, QStringLiteral("Minimum height is 150 pixel"), true);
         txtHeight->setText(QStringLiteral("150"));
     }
-    const int hMax = int(std::floor((screenSize().height() - 85) / 1.15));
+    const int hMax = largestPlotSize(graphContentArea()).height();
     if (Val(txtHeight->text()) > hMax) {
         showMessage(this, QStringLiteral("Maximum height is %1 pixel").arg(hMax), true);
         txtHeight->setText(QString::number(hMax));
@@ -431,12 +511,13 @@ void frmCTFmain::wsizechk_height() {
 }
 
 void frmCTFmain::wsizechk_width() {
+    m_widthCheckPending = false;
     m_inSizeCheck = true;
     if (Val(txtWidth->text()) < 200) {
         showMessage(this, QStringLiteral("Minimum width is 200 pixel"), true);
         txtWidth->setText(QStringLiteral("200"));
     }
-    const int wMax = screenSize().width() - 169;
+    const int wMax = largestPlotSize(graphContentArea()).width();
     if (Val(txtWidth->text()) > wMax) {
         showMessage(this, QStringLiteral("Maximum width is %1 pixel").arg(wMax), true);
         txtWidth->setText(QString::number(wMax));
@@ -502,12 +583,12 @@ void frmCTFmain::tmpLoad(frmOrigin* graph) {
     ::tmpLoad(graph->P, f);
     SetfrmNumber(graph->MeNumber);
     applyForm(f);
-    nullchk();
+    m_redrawHeld = false; // the window shows the graph's values again
+    checkInputs();
 }
 
 void frmCTFmain::Moveform(frmOrigin* graph) {
-    const int c = cntfrm();
-    graph->setGeometry(QRect(QPoint(30 * c + 7, 30 * c + 80), graph->size()));
+    graph->setGeometry(QRect(cascadePlace(cntfrm()), graph->size()));
 }
 
 bool frmCTFmain::drawableValues(frmOrigin* graph) {
@@ -539,6 +620,7 @@ void frmCTFmain::NewDraw() {
     }
     tmpSave(w);
     Moveform(w);
+    m_redrawHeld = false;
     w->show();
     w->SavedData = false;
     w->SetModified(true);
@@ -585,10 +667,11 @@ void frmCTFmain::graphClosed(frmOrigin* graph) {
             applyForm(form);
         }
     }
-    cmdRedraw->setEnabled(false);
     const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
     if (m > 0)
-        tmpLoad(m_view.at(m));
+        tmpLoad(m_view.at(m)); // the front-most graph takes over; its values are shown
+    else
+        checkInputs();
 }
 
 void frmCTFmain::CloseAllGraph() {
@@ -633,12 +716,8 @@ void frmCTFmain::closeEvent(QCloseEvent* event) {
 }
 
 bool frmCTFmain::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        selectChk();
-        nullchk();
-        if (m_frmNumber == 0)
-            cmdRedraw->setEnabled(false);
-    }
+    if (event->type() == QEvent::WindowActivate)
+        checkInputs();
     return QMainWindow::event(event);
 }
 
@@ -696,8 +775,8 @@ bool frmCTFmain::OpenDataFile(const QString& chosen) {
     applyForm(f);
     setTiedFile(path);
     place0->SavedData = true;
-    selectChk();
-    cmdRedraw->setEnabled(false);
+    m_redrawHeld = true;
+    checkInputs();
     activateWindow();
     return true;
 }

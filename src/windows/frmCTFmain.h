@@ -62,9 +62,13 @@ public:
     GraphRegistry& View() { return m_view; }
     int cntfrm() const { return m_view.cntfrm(); }
 
-    // Input checks on the window's controls.
-    void nullchk();
-    void selectChk();
+    // The input checks on the window's controls: Draw is enabled while a curve is chosen and
+    // every required value is present, Redraw in addition while the window drives an open graph
+    // and shows that graph's values (or the user's own edits of them). Every path that enables
+    // a button runs this one check; the two names are those the other windows call it by.
+    void checkInputs();
+    void nullchk() { checkInputs(); }
+    void selectChk() { checkInputs(); }
 
     // The transfer between this window and a graph window.
     void tmpSave(frmOrigin* graph);
@@ -88,6 +92,11 @@ public:
 
     // The main screen's size, read afresh at every check.
     static QSize screenSize();
+    // The room a graph window's content has on the main screen's available area, read afresh at
+    // every check: opened at the first place of the cascade, with its frame and menu bar.
+    QSize graphContentArea() const;
+    // Where the window placed after c open graphs goes (its content's top-left corner).
+    static QPoint cascadePlace(int c) { return QPoint(30 * c + 7, 30 * c + 80); }
 
 protected:
     bool event(QEvent* event) override;
@@ -103,7 +112,10 @@ private:
     void connectHandlers();
     void filterSizeField(QLineEdit* field);
     void onVoltageChanged();
-    void runChecks(bool selectFirst);
+    void userEdited();
+    void sizeFieldLeft(QLineEdit* field, Qt::FocusReason reason);
+    void scheduleSizeChecks(Qt::FocusReason reason);
+    void runPendingSizeChecks();
     void applyButtons(const ParameterForm& f, const ButtonStates& b);
     void drawCommand(bool redraw);
     bool closeRequestAllowed();
@@ -127,6 +139,14 @@ private:
     bool m_quitting = false;
     bool m_inSizeCheck = false;
     bool m_filtering = false;
+    // Size fields left but not yet checked, and whether the check waits for a mouse release.
+    // A message must never come between the press and the release of a click.
+    bool m_widthCheckPending = false;
+    bool m_heightCheckPending = false;
+    bool m_sizeCheckAwaitsRelease = false;
+    // Set by opening a parameter file: the window no longer shows the driven graph's values, so
+    // Redraw waits until a graph comes forward, a Draw, or the user's next edit.
+    bool m_redrawHeld = false;
 
 public:
     // Controls, named as the rest of the application knows them.

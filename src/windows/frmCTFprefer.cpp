@@ -1,6 +1,7 @@
 #include "frmCTFprefer.h"
 
 #include "MsgBoxEx.h"
+#include "AppMenu.h"
 #include "Placed.h"
 #include "PlotRenderer.h"
 #include "UnitSwitching.h"
@@ -58,6 +59,7 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     setObjectName(QStringLiteral("frmCTFprefer"));
     setWindowTitle(QStringLiteral("Preferences"));
     setAttribute(Qt::WA_DeleteOnClose);
+    AppMenu::addCloseShortcut(this);
     QFont font = this->font();
     font.setPixelSize(12);
     setFont(font);
@@ -82,7 +84,7 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     m_optNm = placed<QRadioButton>(this, "optNm", {24, 176, 180, 20});
     m_optNm->setText(QStringLiteral("nm"));
     m_chkmrad = placed<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
-    m_chkmrad->setText(QStringLiteral("Beam convergnce in mrad"));
+    m_chkmrad->setText(QStringLiteral("Beam convergence in mrad"));
     auto* units = new QButtonGroup(this);
     units->addButton(m_optAng);
     units->addButton(m_optNm);

@@ -7,17 +7,24 @@
 #include "Printing.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWindow>
 
 frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
-    m_pic = new PlotCanvas(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_pic = new PlotCanvas;
     m_pic->setObjectName(QStringLiteral("pic"));
-    setCentralWidget(m_pic);
+    m_scroll->setWidget(m_pic);
+    setCentralWidget(m_scroll);
     for (const char* off : {"FileOpen", "FileLoadImage", "FileClose", "FileSave", "FileSaveAs",
                             "EditCopy", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
@@ -34,7 +41,25 @@ const QImage& frmOpenImage::picture() const {
 void frmOpenImage::CreateImagefrm(const QImage& picture) {
     m_pic->setBackdrop(picture);
     m_pic->setFixedSize(picture.size());
-    setFixedSize(picture.width(), picture.height() + menuBar()->sizeHint().height());
+    const int menu = menuBar()->sizeHint().height();
+    QSize size(picture.width(), picture.height() + menu);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // A picture larger than the screen gets a window that fits, and scroll bars.
+        const QRect available = screen->availableGeometry();
+        // The frame the window system puts around this window; before the window is first
+        // shown some window systems know it only for the program's other windows.
+        create();
+        QMargins frame = windowHandle()->frameMargins();
+        if (frame.isNull() && QGuiApplication::focusWindow())
+            frame = QGuiApplication::focusWindow()->frameMargins();
+        const QSize room =
+            available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        if (size.width() > room.width() || size.height() > room.height()) {
+            size = size.boundedTo(room);
+            move(available.topLeft()); // the frame's corner
+        }
+    }
+    setFixedSize(size);
     show();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A picture window: shows one picture file at its own size and prints it.
+// A picture window: shows one picture file at its own size (with scroll bars when the picture
+// is larger than the screen) and prints it.
 
 #include "AppMenu.h"
 
@@ -7,15 +8,18 @@
 #include <QMainWindow>
 
 class PlotCanvas;
+class QScrollArea;
 
 class frmOpenImage : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmOpenImage(QWidget* parent = nullptr);
 
-    // Sizes the window to the picture and shows it.
+    // Sizes the window to the picture, or to the screen's available area when the picture is
+    // larger, and shows it.
     void CreateImagefrm(const QImage& picture);
     const QImage& picture() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
 
     // Asks for a picture file when path is empty, reads it and shows it in a new picture window.
     // Returns the window, or null when cancelled or the file can't be read (after a message).
@@ -23,5 +27,6 @@ public:
 
 private:
     AppMenu m_menu;
+    QScrollArea* m_scroll;
     PlotCanvas* m_pic;
 };
