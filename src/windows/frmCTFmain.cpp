@@ -233,7 +233,7 @@ void frmCTFmain::buildExtendedControls() {
         setTabOrder(order[i], order[i + 1]);
     for (NumEditField* f :
          {txtAmpContrast, txtPhaseShift, txtBfactor, txtAstigAmp, txtAstigAngle}) {
-        connect(f, &QLineEdit::textChanged, this, [this] { runChecks(false); });
+        connect(f, &QLineEdit::textChanged, this, &frmCTFmain::checkInputs);
         f->installEventFilter(this);
     }
     connect(chkEB, &QCheckBox::clicked, this, [this] { selectChk(); });
