@@ -5,7 +5,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
     qt6-qpa-plugins libgl-dev libgif-dev libbenchmark-dev fonts-dejavu-core
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -40,8 +40,9 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
         } else {
             const int code = GetPictureFormatsWithExtension(QLatin1Char('.') + ext);
             PlotParameters p = plot.p;
-            const DrawOutcome drawn = drawGraph(p, 1, plot.in);
-            if (drawn.outOfMemory)
+            if (!canWritePicture(code))
+                error = unwritableNameMessage({QStringLiteral(".svg"), QStringLiteral(".pdf")});
+            else if (drawGraph(p, 1, plot.in).outOfMemory)
                 error = QStringLiteral("Out of memory.");
             else
                 error = writePicture(p.buffer, out, code);

@@ -110,5 +110,6 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     form.txtAper = Str(v.aperture);
     form.lblWaveLength = Str(v.wavelength);
     form.txtBeam = Str(v.beam);
-    form.windowTitle = rec.frmCaption + QStringLiteral("-CTF");
+    // The window title is left alone: it names the file that Save writes, which may have
+    // changed since this graph was drawn.
 }
