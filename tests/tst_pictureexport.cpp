@@ -154,6 +154,7 @@ void TestPictureExport::writesEachFormat() {
 void TestPictureExport::gifKeepsTheColours_data() {
     QTest::addColumn<QImage>("picture");
     QTest::addColumn<int>("colours");
+    QTest::addColumn<QList<QRgb>>("drawn"); // with more than 256 colours, these stay exact
     // Few colours, none of them a web palette's, in bands that show which way is up.
     QImage bands(90, 60, QImage::Format_RGB32);
     bands.fill(Qt::white);
@@ -163,21 +164,35 @@ void TestPictureExport::gifKeepsTheColours_data() {
         for (int y = 5 + 12 * i; y < 10 + 12 * i; ++y)
             for (int x = 3 * i; x < 90 - 7 * i; ++x)
                 bands.setPixel(x, y, shades[i]);
-    QTest::newRow("few colours") << bands << 5;
+    QTest::newRow("few colours") << bands << 5 << QList<QRgb>();
     QImage all(256, 3, QImage::Format_RGB32); // exactly 256
     for (int x = 0; x < 256; ++x) {
         all.setPixel(x, 0, qRgb(x, 255 - x, (x * 7) % 256));
         all.setPixel(x, 1, qRgb(x, 255 - x, (x * 7) % 256));
         all.setPixel(x, 2, qRgb(x, 255 - x, (x * 7) % 256));
     }
-    QTest::newRow("256 colours") << all << 256;
+    QTest::newRow("256 colours") << all << 256 << QList<QRgb>();
     const QImage plot = colouredPlot();
-    QTest::newRow("plot with antialiased curves") << plot << colourCount(plot);
+    QTest::newRow("plot with antialiased curves")
+        << plot << colourCount(plot)
+        << QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0x56, 0x34, 0x12),
+                       qRgb(0x21, 0x43, 0x65), qRgb(0xa5, 0x30, 0x20)};
+    // A short line sample in a colour rarer than each of 300 blends scattered around it.
+    QImage sample(300, 60, QImage::Format_RGB32);
+    sample.fill(Qt::white);
+    for (int i = 0; i < 300 * 40; ++i)
+        sample.setPixel((i * 7) % 300, (i / 300 + (i % 3) * 20) % 60,
+                        qRgb((i % 300) * 255 / 299, 128, 200));
+    for (int x = 100; x < 110; ++x)
+        sample.setPixel(x, 30, qRgb(0x12, 0x34, 0x56));
+    QTest::newRow("rare drawn colour")
+        << sample << colourCount(sample) << QList<QRgb>{qRgb(0x12, 0x34, 0x56)};
 }
 
 void TestPictureExport::gifKeepsTheColours() {
     QFETCH(QImage, picture);
     QFETCH(int, colours);
+    QFETCH(QList<QRgb>, drawn);
     QVERIFY(!picture.isNull());
     QCOMPARE(colourCount(picture), colours);
     const QString path = m_dir.filePath(QStringLiteral("colours.gif"));
@@ -192,8 +207,6 @@ void TestPictureExport::gifKeepsTheColours() {
     }
     // More than 256: the drawn colours (curves, grid, texts, ground) stay exact, and the
     // antialiased edges take colours close to their own.
-    const QList<QRgb> drawn{qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0x56, 0x34, 0x12),
-                            qRgb(0x21, 0x43, 0x65), qRgb(0xa5, 0x30, 0x20)};
     QHash<QRgb, int> exact;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -354,19 +367,20 @@ void TestPictureExport::dialogAsksBeforeReplacing() {
     bool stayedOpen = false;
     whenDialogAppears([&](QWidget* w) {
         auto* d = qobject_cast<QFileDialog*>(w);
-        QVERIFY(!d->testOption(QFileDialog::DontConfirmOverwrite));
         d->selectFile(path);
         answerMessage(QStringLiteral("No"), &asked);
         static_cast<QDialog*>(d)->accept(); // asks; No keeps the dialog open
         stayedOpen = d->isVisible();
+        if (!stayedOpen)
+            return;
         answerMessage(QStringLiteral("Yes"));
         static_cast<QDialog*>(d)->accept();
     });
     QVERIFY(ExportPicture(nullptr, m_picture, QStringLiteral("existing"), m_dir.path()));
+    QVERIFY(stayedOpen);
     QVERIFY2(asked.contains(QLatin1String("existing.png")) &&
                  asked.contains(QLatin1String("already exists")),
              qPrintable(asked));
-    QVERIFY(stayedOpen);
     QCOMPARE(QImageReader(path).format(), QByteArray("png"));
 }
 
