@@ -1,5 +1,7 @@
 // SVG and PDF drawings of a plot hold what its picture shows: grid, curves and texts in their
-// places and colours, on a small set of parameter files.
+// places and colours, on a small set of parameter files. The drawing and sample writers replace
+// a file in one piece.
+#include "CsvExport.h"
 #include "ImageCompare.h"
 #include "PlotFromFile.h"
 #include "VectorExport.h"
@@ -7,6 +9,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +61,8 @@ class TestVectorExport : public QObject {
 private slots:
     void drawingsMatchThePicture_data();
     void drawingsMatchThePicture();
+    void replacingWritesANewFile_data();
+    void replacingWritesANewFile();
 
 private:
     QTemporaryDir m_dir;
@@ -95,6 +101,33 @@ void TestVectorExport::drawingsMatchThePicture() {
     const QString pdfDiff = ImageCompare::sameDrawing(picture, page, colours);
     QVERIFY2(svgDiff.isEmpty() && pdfDiff.isEmpty(),
              qPrintable(QStringLiteral("SVG: %1 PDF: %2").arg(svgDiff, pdfDiff)));
+}
+
+void TestVectorExport::replacingWritesANewFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("SVG") << "replaced.svg";
+    QTest::newRow("PDF") << "replaced.pdf";
+    QTest::newRow("CSV") << "replaced.csv";
+}
+
+void TestVectorExport::replacingWritesANewFile() {
+    // Written into the old file, a save that failed part way would leave it damaged; written
+    // beside it and put in its place, another name of the old file keeps the old bytes.
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    const QString second = path + QStringLiteral(".second");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    const LoadedPlot plot = plotFromCtfFile(fixture("Default.CTF"), QSize(1920, 1080));
+    const QString error = name.endsWith(QLatin1String(".svg"))   ? writeSvg(plot.p, plot.in, path)
+                          : name.endsWith(QLatin1String(".pdf")) ? writePdf(plot.p, plot.in, path)
+                                                                 : writeCsv(plot.p, plot.in, path);
+    QCOMPARE(error, QString());
+    QVERIFY(QFileInfo(path).size() > 100);
+    QCOMPARE(fileText(second), QStringLiteral("old"));
 }
 
 QTEST_MAIN(TestVectorExport)
