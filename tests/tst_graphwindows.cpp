@@ -641,6 +641,10 @@ void TestGraphWindows::offeredPictureNameSaves() {
         auto* d = qobject_cast<QFileDialog*>(w);
         shown = d->selectedFiles().value(0);
         filter = d->selectedNameFilter();
+        if (QFileInfo(shown).fileName() != offered) {
+            d->reject(); // a name that would not save: the comparisons below tell
+            return;
+        }
         if (existing)
             answerMessage(QStringLiteral("Yes"), &replaceAsked);
         static_cast<QDialog*>(d)->accept(); // the name as offered

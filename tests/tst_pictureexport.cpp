@@ -302,7 +302,10 @@ void TestPictureExport::offeredNameSaves() {
         auto* d = qobject_cast<QFileDialog*>(w);
         shown = d->selectedFiles().value(0);
         filter = d->selectedNameFilter();
-        static_cast<QDialog*>(d)->accept(); // as offered
+        if (QFileInfo(shown).fileName() != offered)
+            d->reject(); // a name that would not save: the comparison below tells
+        else
+            static_cast<QDialog*>(d)->accept(); // as offered
     });
     QVERIFY(ExportPicture(nullptr, m_picture, suggested, m_dir.path()));
     QCOMPARE(QFileInfo(shown).fileName(), offered);
@@ -347,6 +350,8 @@ void TestPictureExport::everyOfferedTypeSaves() {
         }
         d->selectFile(QStringLiteral("typed.5A")); // no extension a writer knows
         static_cast<QDialog*>(d)->accept();
+        if (!d->selectedFiles().value(0).endsWith(written))
+            answerMessage(QStringLiteral("OK")); // the refusal that follows
     });
     QVERIFY(ExportPicture(nullptr, m_picture, QStringLiteral("plot"), dir.path(), markerWriters()));
     QCOMPARE(offered.size(), 6); // PNG, JPEG, TIFF, SVG, PDF, CSV: each of them saves
