@@ -7,6 +7,7 @@ packages=(
     qt6-qpa-plugins libgl-dev libgif-dev libbenchmark-dev fonts-dejavu-core
     clang libclang-rt-14-dev
     pybind11-dev python3-dev python3-numpy python3-pytest dpkg-dev file
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,9 +2,11 @@
 // figures, and the exit codes and messages of failures.
 #include "CommandLine.h"
 #include "CtfCurves.h"
+#include "ImageCompare.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
 
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
 
@@ -72,20 +74,30 @@ void TestCommandLine::renderPictureHasTheWindowsSize() {
 }
 
 void TestCommandLine::renderVectorDrawings() {
+    // Each drawing shows what the picture of the same call shows.
+    const QString png = m_dir.filePath(QStringLiteral("same.png"));
+    QCOMPARE(aberly({QStringLiteral("--render"), png, fixture("nm_mrad_minus.CTF")}).code, 0);
+    const QImage picture(png);
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(0x12, 0x34, 0x56)};
     const QString svg = m_dir.filePath(QStringLiteral("plot.svg"));
-    QCOMPARE(aberly({QStringLiteral("--render"), svg, fixture("Default.CTF")}).code, 0);
+    QCOMPARE(aberly({QStringLiteral("--render"), svg, fixture("nm_mrad_minus.CTF")}).code, 0);
     QSvgRenderer renderer(svg);
     QVERIFY(renderer.isValid());
-    QCOMPARE(renderer.viewBox(), QRect(0, 0, 760, 345));
-    QFile svgFile(svg);
-    QVERIFY(svgFile.open(QIODevice::ReadOnly));
-    const QByteArray drawing = svgFile.readAll();
-    QVERIFY(drawing.contains("stroke=\"#ff0000\"")); // the file's red envelope style
+    QCOMPARE(renderer.viewBox(), QRect(QPoint(0, 0), picture.size()));
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    renderer.render(&painter, QRectF(drawn.rect()));
+    painter.end();
+    QString diff = ImageCompare::sameDrawing(picture, drawn, colours);
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("SVG: ") + diff));
     const QString pdf = m_dir.filePath(QStringLiteral("plot.pdf"));
-    QCOMPARE(aberly({QStringLiteral("--render"), pdf, fixture("Default.CTF")}).code, 0);
-    QFile f(pdf);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.read(5) == "%PDF-");
+    QCOMPARE(aberly({QStringLiteral("--render"), pdf, fixture("nm_mrad_minus.CTF")}).code, 0);
+    QString error;
+    const QImage page = ImageCompare::renderPdf(pdf, &error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    diff = ImageCompare::sameDrawing(picture, page, colours);
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("PDF: ") + diff));
 }
 
 void TestCommandLine::csvMatchesTheOpticsCore() {
@@ -174,6 +186,8 @@ void TestCommandLine::failures_data() {
     QTest::newRow("negative voltage, render")
         << QStringList{"--render", "x.png", defaultWith(m_dir, "negative2.CTF", 61, "-200")} << 1
         << "the accelerating voltage is below 0";
+    QTest::newRow("unknown type names all that save")
+        << QStringList{"--render", "x.5A", fixture("Default.CTF")} << 1 << ".gif, .svg or .pdf";
 }
 
 void TestCommandLine::failures() {
@@ -242,4 +256,5 @@ void TestCommandLine::qtOptionsWithACommandLineMode() {
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
+QTEST_MAIN(TestCommandLine) // the drawings are rendered to compare them
 #include "tst_commandline.moc"

@@ -2,6 +2,7 @@
 // numbering and cascade, closing with the save question, steps, units and saving files.
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
+#include "ImageCompare.h"
 #include "NumEditField.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
@@ -9,16 +10,21 @@
 #include "Printing.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
+#include "frmOpenImage.h"
 #include "frmOrigin.h"
 
 #include <QCheckBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +35,18 @@ QString fixture(const char* name) {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A second name for the file at path (a hard link): a save that writes a new file and puts it
+// in place leaves the second name with the old bytes; one that writes into the old file does not.
+bool linkSecondName(const QString& path, const QString& second) {
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0;
 }
 
 } // namespace
@@ -72,6 +90,13 @@ private slots:
     void openHoldsRedrawUntilAGraphComesForward();
     void largestSizeFitsTheScreen();
     void failedInPlaceSaveKeepsTheOldFile();
+    void offeredPictureNameSaves_data();
+    void offeredPictureNameSaves();
+    void saveAsAsksBeforeReplacing();
+    void savingWritesANewFile();
+    void titleNamesTheFileSaveWrites();
+    void unreadableFilesSayWhy_data();
+    void unreadableFilesSayWhy();
 
 private:
     void draw();
@@ -514,13 +539,16 @@ void TestGraphWindows::saveRefusals() {
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("old");
     existing.close();
+    QString dialogAsked;
     whenDialogAppears([&](QWidget* w) {
         auto* d = qobject_cast<QFileDialog*>(w);
         d->selectFile(plain);
+        answerMessage(QStringLiteral("Yes"), &dialogAsked); // the dialog's own question first
         static_cast<QDialog*>(d)->accept();
         answerMessage(QStringLiteral("OK"), &said);
     });
     m_main->SaveDataFile(false, 0);
+    QVERIFY(dialogAsked.contains(QLatin1String("already exists")));
     QCOMPARE(said, QStringLiteral("Do you want to replace the data with the old one?"));
     QVERIFY(fileBytes(plain).startsWith(' '));
     QVERIFY(!fileBytes(plain).contains('\r'));
@@ -641,10 +669,28 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
         QVERIFY2(!g->IsModified(), name);
         QVERIFY(QFileInfo(path).size() > 0);
     }
+    // The drawings and the GIF show what the window shows.
+    const QImage picture = g->picture();
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 0, 0)}; // Default.CTF: black sin, red Ef*Es
     QSvgRenderer svg(m_dir->filePath(QStringLiteral("plot.svg")));
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox(), QRect(0, 0, 760, 345));
-    QVERIFY(fileBytes(m_dir->filePath(QStringLiteral("plot.pdf"))).startsWith("%PDF-"));
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    svg.render(&painter, QRectF(drawn.rect()));
+    painter.end();
+    QString diff = ImageCompare::sameDrawing(picture, drawn, colours);
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("SVG: ") + diff));
+    QString error;
+    const QImage page =
+        ImageCompare::renderPdf(m_dir->filePath(QStringLiteral("plot.pdf")), &error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    diff = ImageCompare::sameDrawing(picture, page, colours);
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("PDF: ") + diff));
+    diff = ImageCompare::sameDrawing(picture, QImage(m_dir->filePath(QStringLiteral("plot.gif"))),
+                                     colours, 1.0);
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("GIF: ") + diff));
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
@@ -908,6 +954,184 @@ void TestGraphWindows::largestSizeFitsTheScreen() {
     QVERIFY(g->rect().contains(QRect(panel->mapTo(g, QPoint(0, 0)), panel->size())));
     // Tight: the width reaches the edge of the available area.
     QCOMPARE(g->frameGeometry().right(), available.right());
+void TestGraphWindows::offeredPictureNameSaves_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("defocus");
+    QTest::addColumn<bool>("atClose");  // Save in the question when the graph closes
+    QTest::addColumn<bool>("existing"); // a file of the offered name is there already
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("dot in the defocus") << "Default.CTF"
+                                        << "12.5" << false << false << "Default_12.5A.png";
+    QTest::newRow("dots in the file name") << "my.data.CTF"
+                                           << "500" << false << true << "my.data_500A.png";
+    QTest::newRow("both, at close") << "my.data.CTF"
+                                    << "12.5" << true << false << "my.data_12.5A.png";
+    QTest::newRow("both, at close, replacing") << "my.data.CTF"
+                                               << "12.5" << true << true << "my.data_12.5A.png";
+}
+
+void TestGraphWindows::offeredPictureNameSaves() {
+    QFETCH(QString, file);
+    QFETCH(QString, defocus);
+    QFETCH(bool, atClose);
+    QFETCH(bool, existing);
+    QFETCH(QString, offered);
+    const QString ctf = m_dir->filePath(file);
+    QVERIFY(QFile::copy(fixture("Default.CTF"), ctf));
+    QVERIFY(m_main->OpenDataFile(ctf));
+    m_main->txtDefocV->setText(defocus);
+    draw();
+    QPointer<frmOrigin> g(graph(1));
+    const QString target = m_dir->filePath(offered);
+    if (existing)
+        writeBytes(target, "old");
+    QString shown;
+    QString filter;
+    QString replaceAsked;
+    const auto answerSaveDialog = [&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        shown = d->selectedFiles().value(0);
+        filter = d->selectedNameFilter();
+        if (QFileInfo(shown).fileName() != offered) {
+            d->reject(); // a name that would not save: the comparisons below tell
+            return;
+        }
+        if (existing)
+            answerMessage(QStringLiteral("Yes"), &replaceAsked);
+        static_cast<QDialog*>(d)->accept(); // the name as offered
+    };
+    if (atClose) {
+        whenDialogAppears([&](QWidget* w) {
+            clickButton(w, QStringLiteral("Save"));
+            whenDialogAppears(answerSaveDialog);
+        });
+        g->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!g || !g->isVisible()); // saved, so the close went on
+    } else {
+        whenDialogAppears(answerSaveDialog);
+        AppMenu::findItem(g, "FileSave")->trigger();
+        QVERIFY(!g->IsModified());
+    }
+    QCOMPARE(QFileInfo(shown).fileName(), offered);
+    QVERIFY(filter.startsWith(QLatin1String("PNG")));
+    QCOMPARE(existing, replaceAsked.contains(QLatin1String("already exists")));
+    QImageReader written(target);
+    QCOMPARE(written.format(), QByteArray("png"));
+    QCOMPARE(written.read().size(), QSize(760, 345));
+}
+
+void TestGraphWindows::saveAsAsksBeforeReplacing() {
+    const QString path = m_dir->filePath(QStringLiteral("there.CTF"));
+    writeBytes(path, "old");
+    QString asked;
+    bool stayedOpen = false;
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        d->selectFile(path);
+        answerMessage(QStringLiteral("No"), &asked);
+        static_cast<QDialog*>(d)->accept(); // No: the dialog stays
+        stayedOpen = d->isVisible();
+        d->reject();
+    });
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    QVERIFY2(asked.contains(QLatin1String("there.CTF")) &&
+                 asked.contains(QLatin1String("already exists")),
+             qPrintable(asked));
+    QVERIFY(stayedOpen);
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
+}
+
+void TestGraphWindows::savingWritesANewFile() {
+    // Save As over an existing file, then Save in place: both put a new file in place, so a
+    // failure part way could never leave a half-written one.
+    const QString path = m_dir->filePath(QStringLiteral("lens.CTF"));
+    const QString second = m_dir->filePath(QStringLiteral("second name"));
+    writeBytes(path, "old");
+    QVERIFY(linkSecondName(path, second));
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        d->selectFile(path);
+        answerMessage(QStringLiteral("Yes"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    QCOMPARE(fileBytes(path), fileBytes(fixture("Default.CTF")));
+    QCOMPARE(fileBytes(second), QByteArray("old"));
+
+    QVERIFY(QFile::remove(second));
+    QVERIFY(linkSecondName(path, second));
+    const QByteArray saved = fileBytes(path);
+    m_main->txtDefocV->setText(QStringLiteral("-250"));
+    m_main->SaveDataFile(true, m_main->frmNumber());
+    QVERIFY(fileBytes(path).contains("        -250"));
+    QCOMPARE(fileBytes(second), saved);
+}
+
+void TestGraphWindows::titleNamesTheFileSaveWrites() {
+    QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
+    m_main->selectChk();
+    draw();
+    const QString path = m_dir->filePath(QStringLiteral("tt.CTF"));
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    answerFileDialog(path);
+    AppMenu::findItem(m_main, "FileSaveas")->trigger();
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("tt.CTF-CTF"));
+    // A click on the graph shows its values, and the title still names tt.CTF ...
+    graph(1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph(1)));
+    QCOMPARE(m_main->frmNumber(), 1);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("tt.CTF-CTF"));
+    // ... which Save writes.
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_main->txtSph->setText(QStringLiteral("2.5"));
+    AppMenu::findItem(m_main, "FileSave")->trigger();
+    QVERIFY(fileBytes(path).split('\n').value(1).startsWith("         2.5"));
+    // Opening another file ties the window to it, whichever graph is shown next.
+    QVERIFY(m_main->OpenDataFile(fixture("Default.CTF")));
+    graph(1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph(1)));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
+}
+
+void TestGraphWindows::unreadableFilesSayWhy_data() {
+    QTest::addColumn<bool>("picture"); // opened as a picture, else as a parameter file
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing parameter file") << false << "missing.CTF"
+                                            << "not found";
+    QTest::newRow("parameter file is a folder") << false << "folder.CTF"
+                                                << "is a folder";
+    QTest::newRow("missing picture") << true << "missing.png"
+                                     << "not found";
+    QTest::newRow("picture is a folder") << true << "folder.png"
+                                         << "is a folder";
+    QTest::newRow("not a picture") << true << "junk.png"
+                                   << "Unsupported image format";
+}
+
+void TestGraphWindows::unreadableFilesSayWhy() {
+    QFETCH(bool, picture);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString path = m_dir->filePath(name);
+    if (name.startsWith(QLatin1String("folder")))
+        QVERIFY(QDir().mkdir(path));
+    if (name.startsWith(QLatin1String("junk")))
+        writeBytes(path, "not a picture");
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    if (picture)
+        QCOMPARE(frmOpenImage::LoadImage(m_main, path, m_dir->path()), nullptr);
+    else
+        QVERIFY(!m_main->OpenDataFile(path));
+    QVERIFY2(said.contains(QDir::toNativeSeparators(path)) && said.contains(reason) &&
+                 !said.contains(QLatin1String("Unknown error")),
+             qPrintable(said));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Default.CTF-CTF")); // nothing changed
 }
 
 QTEST_MAIN(TestGraphWindows)

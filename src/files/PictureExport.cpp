@@ -30,6 +30,13 @@ int GetPictureFormatsWithExtension(const QString& extension) {
     return PictureFormat::None;
 }
 
+QStringList pictureExtensions() {
+    return {QStringLiteral(".png"), QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),
+            QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".bmp"),
+            QStringLiteral(".gif"), QStringLiteral(".wmf"),  QStringLiteral(".emf"),
+            QStringLiteral(".pct"), QStringLiteral(".pict")};
+}
+
 namespace {
 
 QByteArray qtFormatName(int code) {
@@ -48,11 +55,11 @@ QByteArray qtFormatName(int code) {
 }
 
 QString encode(const QImage& image, int code, QByteArray& bytes) {
-    if (!canWritePictureFormat(code))
-        return QStringLiteral("Aberly can't write this kind of picture. Choose a name ending in "
-                              ".png, .jpg, .tif, .bmp or .gif.");
     if (code == PictureFormat::Gif)
         return encodeGif(image, bytes);
+    const QByteArray format = qtFormatName(code);
+    if (format.isEmpty())
+        return unwritableNameMessage();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, qtFormatName(code));
@@ -63,8 +70,18 @@ QString encode(const QImage& image, int code, QByteArray& bytes) {
 
 } // namespace
 
-bool canWritePictureFormat(int formatCode) {
+bool canWritePicture(int formatCode) {
     return formatCode == PictureFormat::Gif || !qtFormatName(formatCode).isEmpty();
+}
+
+QString unwritableNameMessage(const QStringList& otherExtensions) {
+    QStringList saving = {QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".tif"),
+                          QStringLiteral(".bmp"), QStringLiteral(".gif")};
+    saving += otherExtensions;
+    const QString last = saving.takeLast();
+    return QStringLiteral("Aberly can't write this kind of picture. Choose a name ending in %1 "
+                          "or %2.")
+        .arg(saving.join(QStringLiteral(", ")), last);
 }
 
 QString writePicture(const QImage& image, const QString& path, int formatCode) {

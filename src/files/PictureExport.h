@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace PictureFormat {
 enum Code {
@@ -23,8 +24,16 @@ QString GetExtension(const QString& fileName);
 // The format code of an extension (compared without regard to case); 0 when there is none.
 int GetPictureFormatsWithExtension(const QString& extension);
 
-// Whether a format code has a writer (PNG, JPEG, BMP, TIFF, GIF).
-bool canWritePictureFormat(int formatCode);
+// Every extension that names a picture format, whether Aberly writes it or not (lower case,
+// with the dot): a name ending in one of them asks for that format.
+QStringList pictureExtensions();
+
+// Whether writePicture writes the format of this code.
+bool canWritePicture(int formatCode);
+
+// The message for a name that no writer takes. It names the picture extensions that save and
+// the others given (e.g. ".svg"), which the caller writes itself.
+QString unwritableNameMessage(const QStringList& otherExtensions = {});
 
 // Writes the picture to path in the format of the code, completely or not at all (the file is
 // replaced only once the new contents are written). Returns an empty text on success, else a

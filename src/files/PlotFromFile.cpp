@@ -4,6 +4,7 @@
 #include "CtfFile.h"
 #include "InputChecks.h"
 #include "ParameterTransfer.h"
+#include "ReadProblem.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
 
@@ -64,15 +65,9 @@ int32_t limited(const QString& text, int minimum, int maximum) {
 } // namespace
 
 bool readCtfText(const QString& path, QString& text, QString& error) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("%1: no such file").arg(path);
+    error = whyUnreadable(path, QStringLiteral("parameter file"));
+    if (!error.isEmpty())
         return false;
-    }
-    if (info.isDir()) {
-        error = QStringLiteral("%1: is a folder, not a parameter file").arg(path);
-        return false;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -16,7 +16,7 @@ QString extensionOf(const QString& path) {
 bool isPlotFileName(const QString& path) {
     const QString ext = extensionOf(path);
     return ext == QLatin1String("svg") || ext == QLatin1String("pdf") ||
-           canWritePictureFormat(GetPictureFormatsWithExtension(QLatin1Char('.') + ext));
+           canWritePicture(GetPictureFormatsWithExtension(QLatin1Char('.') + ext));
 }
 
 PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path) {
@@ -29,6 +29,11 @@ PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path) {
         result.error = writePdf(plot.p, plot.in, path);
     } else {
         const int code = GetPictureFormatsWithExtension(QLatin1Char('.') + ext);
+        if (!canWritePicture(code)) {
+            result.error =
+                unwritableNameMessage({QStringLiteral(".svg"), QStringLiteral(".pdf")});
+            return result;
+        }
         PlotParameters p = plot.p;
         const DrawOutcome drawn = drawGraph(p, 1, plot.in);
         result.outOfMemory = drawn.outOfMemory;

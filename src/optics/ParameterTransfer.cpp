@@ -114,7 +114,8 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     form.txtAper = NumberText(v.aperture);
     form.lblWaveLength = NumberText(v.wavelength);
     form.txtBeam = NumberText(v.beam);
-    form.windowTitle = rec.frmCaption + QStringLiteral("-CTF");
+    // The window title is left alone: it names the file that Save writes, which may have
+    // changed since this graph was drawn.
     restoreExtendedModel(rec, form);
 }
 
@@ -141,12 +142,10 @@ void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
 
 void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
     const bool formAngstrom = form.units().angstrom;
-    form.txtAmpContrast = Str(rec.Amp_contrast);
-    form.txtPhaseShift = Str(rec.Phase_shift);
-    form.txtBfactor =
-        FormatSignificantFigures(convertLengthPower(rec.B_factor, rec.optAng, formAngstrom, 2), 8);
-    form.txtAstigAmp =
-        FormatSignificantFigures(convertLengthPower(rec.Astig_amp, rec.optAng, formAngstrom, 1), 8);
-    form.txtAstigAngle = Str(rec.Astig_angle);
+    form.txtAmpContrast = NumberText(rec.Amp_contrast);
+    form.txtPhaseShift = NumberText(rec.Phase_shift);
+    form.txtBfactor = NumberText(convertLengthPower(rec.B_factor, rec.optAng, formAngstrom, 2));
+    form.txtAstigAmp = NumberText(convertLengthPower(rec.Astig_amp, rec.optAng, formAngstrom, 1));
+    form.txtAstigAngle = NumberText(rec.Astig_angle);
     form.chkEB = rec.chkEB;
 }

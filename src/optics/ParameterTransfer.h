@@ -10,8 +10,8 @@
 // the record's units.
 void tmpSave(ParameterForm& form, PlotParameters& rec);
 
-// Writes the record back into the form, converted into the form's units, and sets the window
-// title from the record's caption. Draw enabling is left to the caller.
+// Writes the record back into the form, converted into the form's units. The window title stays:
+// it names the parameter window's file, not the graph's. Draw enabling is left to the caller.
 void tmpLoad(const PlotParameters& rec, ParameterForm& form);
 
 // A size field's number as a whole pixel count (rounded, kept within int32).

@@ -8,31 +8,59 @@
 #include <QHash>
 #include <QStandardPaths>
 
+namespace {
+
+// The extra writers' extensions in the order the dialog offers them.
+QStringList extraExtensions(const QHash<QString, ExtraWriter>& extraWriters) {
+    QStringList known;
+    for (const FileType* t : {&FileTypes::SVG(), &FileTypes::PDF(), &FileTypes::CSV()}) {
+        if (extraWriters.contains(t->extension))
+            known << t->extension;
+    }
+    QStringList others;
+    for (auto it = extraWriters.cbegin(); it != extraWriters.cend(); ++it) {
+        if (!known.contains(it.key()))
+            others << it.key();
+    }
+    others.sort();
+    return known + others;
+}
+
+} // namespace
+
 QString exportPictureTo(const QImage& picture, const QString& path,
                         const QHash<QString, ExtraWriter>& extraWriters) {
     const QString extension = GetExtension(path).toLower();
     if (const auto it = extraWriters.find(extension); it != extraWriters.end())
         return (*it)(path);
-    return writePicture(picture, path, GetPictureFormatsWithExtension(extension));
+    const int code = GetPictureFormatsWithExtension(extension);
+    if (!canWritePicture(code))
+        return unwritableNameMessage(extraExtensions(extraWriters));
+    return writePicture(picture, path, code);
 }
 
 bool ExportPicture(QWidget* parent, const QImage& picture, const QString& suggestedName,
                    const QString& folder, const QHash<QString, ExtraWriter>& extraWriters) {
+    // Only types that save are offered; BMP and GIF save too when named.
     QStringList filters;
-    for (const FileType* t :
-         {&FileTypes::PNG(), &FileTypes::JPEG(), &FileTypes::TIFF(), &FileTypes::PICT()})
+    for (const FileType* t : {&FileTypes::PNG(), &FileTypes::JPEG(), &FileTypes::TIFF()})
         filters << t->dialogFilter();
+    const QStringList extras = extraExtensions(extraWriters);
     for (const FileType* t : {&FileTypes::SVG(), &FileTypes::PDF(), &FileTypes::CSV()}) {
-        if (extraWriters.contains(t->extension))
+        if (extras.contains(t->extension))
             filters << t->dialogFilter();
     }
+    // A name that does not end in a known extension (a graph's title such as "my.data_12.5A")
+    // gets the first filter's.
+    const QStringList known = pictureExtensions() + extras;
     QString name = suggestedName;
-    if (GetExtension(name).isEmpty())
+    if (!known.contains(GetExtension(name).toLower()))
         name += FileTypes::PNG().extension;
     const QString start = folder.isEmpty()
                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                               : folder;
-    const QString path = askSaveFile(parent, QStringLiteral("Save Picture"), start, name, filters);
+    const QString path =
+        askSaveFile(parent, QStringLiteral("Save Picture"), start, name, filters, known);
     if (path.isEmpty())
         return false;
     const QString error = exportPictureTo(picture, path, extraWriters);

@@ -13,9 +13,10 @@ class QWidget;
 // they return an empty text on success or a message.
 using ExtraWriter = std::function<QString(const QString& path)>;
 
-// Shows the save dialog (PNG, JPEG, TIFF, PICT, then the extra types) with the suggested name
-// (".png" added when it has no extension), writes the file and returns true only when the file
-// was really written. Failures show a message and write nothing.
+// Shows the save dialog (PNG, JPEG, TIFF, then the extra types) with the suggested name (".png"
+// added when it does not end in a picture's or an extra type's extension; a chosen name that
+// does not either gets the selected type's), writes the file and returns true only when the
+// file was really written. Failures show a message and write nothing.
 bool ExportPicture(QWidget* parent, const QImage& picture, const QString& suggestedName,
                    const QString& folder = QString(),
                    const QHash<QString, ExtraWriter>& extraWriters = {});

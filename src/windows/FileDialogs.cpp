@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -12,6 +14,38 @@ QString runDialog(QFileDialog& dialog) {
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+// The first extension a filter names: ".png" for "PNG (*.png *.PNG)".
+QString filterExtension(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.[^\\s)*]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Completes a typed name before the dialog's own accept, so that its question about replacing
+// a file is asked about the file that will really be written.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* parent, const QString& caption, const QString& folder,
+               const QStringList& knownExtensions)
+        : QFileDialog(parent, caption, folder), m_known(knownExtensions) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!m_known.isEmpty() && !files.isEmpty()) {
+            const QFileInfo chosen(files.constFirst());
+            const QString suffix = QLatin1Char('.') + chosen.suffix().toLower();
+            const QString added = filterExtension(selectedNameFilter());
+            if (!chosen.fileName().isEmpty() && !chosen.isDir() &&
+                (chosen.suffix().isEmpty() || !m_known.contains(suffix)) && !added.isEmpty())
+                selectFile(chosen.absoluteFilePath() + added);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QStringList m_known;
+};
 
 } // namespace
 
@@ -26,14 +60,11 @@ QString askOpenFile(QWidget* parent, const QString& caption, const QString& fold
 
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& folder,
                     const QString& suggestedName, const QStringList& filters,
-                    const QString& defaultSuffix) {
-    QFileDialog dialog(parent, caption, folder);
+                    const QStringList& knownExtensions) {
+    SaveDialog dialog(parent, caption, folder, knownExtensions);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(filters);
-    if (!defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(defaultSuffix);
     if (!suggestedName.isEmpty())
         dialog.selectFile(QDir(folder).filePath(suggestedName));
     return runDialog(dialog);

@@ -10,7 +10,9 @@ class QWidget;
 // Returns the chosen path, or an empty text when cancelled.
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                     const QStringList& filters);
-// A save dialog does not ask about replacing files: callers decide that themselves.
+// Returns the chosen path, or an empty text when cancelled. The dialog asks before it lets an
+// existing file be chosen. With knownExtensions (lower case, with their dots), a chosen name
+// whose extension is none of them gets the selected filter's extension, before that question.
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& folder,
                     const QString& suggestedName, const QStringList& filters,
-                    const QString& defaultSuffix = QString());
+                    const QStringList& knownExtensions = {});

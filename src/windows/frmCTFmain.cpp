@@ -8,6 +8,7 @@
 #include "NumEditField.h"
 #include "ParameterTransfer.h"
 #include "Placed.h"
+#include "PlotFromFile.h"
 #include "Printing.h"
 #include "SafeWrite.h"
 #include "TextFormat.h"
@@ -756,15 +757,12 @@ bool frmCTFmain::OpenDataFile(const QString& chosen) {
         if (path.isEmpty())
             return false;
     }
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        showMessage(this, QStringLiteral("\"%1\" can't be opened: %2")
-                              .arg(QFileInfo(path).fileName(),
-                                   QFileInfo(path).isDir() ? QStringLiteral("it is a folder")
-                                                           : file.errorString()));
+    QString text;
+    QString error;
+    if (!readCtfText(path, text, error)) {
+        showMessage(this, QStringLiteral("Can't open %1. Nothing was changed.").arg(error));
         return false;
     }
-    const QString text = QString::fromUtf8(file.read(kMaxParameterFileRead));
     ParameterForm f = form();
     const CtfDisplaySettings s = LoadData(text, f);
     frmOrigin* place0 = m_view.at(0);

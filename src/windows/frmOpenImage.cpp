@@ -5,7 +5,9 @@
 #include "MsgBoxEx.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
+#include "ReadProblem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -74,12 +76,17 @@ frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,
         if (path.isEmpty())
             return nullptr;
     }
+    if (const QString why = whyUnreadable(path, QStringLiteral("picture")); !why.isEmpty()) {
+        showMessage(parent, QStringLiteral("Can't open %1.").arg(why));
+        return nullptr;
+    }
     QImageReader reader(path);
     reader.setAllocationLimit(256); // MB: refuse absurd picture sizes instead of exhausting memory
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        showMessage(parent, QStringLiteral("\"%1\" can't be shown as a picture: %2")
-                                .arg(QFileInfo(path).fileName(), reader.errorString()));
+        showMessage(parent, QStringLiteral("Can't show %1 as a picture: %2.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                     reader.errorString()));
         return nullptr;
     }
     auto* window = new frmOpenImage;
