@@ -255,6 +255,5 @@ void TestCommandLine::qtOptionsWithACommandLineMode() {
     QCOMPARE(version.out, QByteArray("aberly " ABERLY_VERSION "\n"));
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
 QTEST_MAIN(TestCommandLine) // the drawings are rendered to compare them
 #include "tst_commandline.moc"

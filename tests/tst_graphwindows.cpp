@@ -954,6 +954,8 @@ void TestGraphWindows::largestSizeFitsTheScreen() {
     QVERIFY(g->rect().contains(QRect(panel->mapTo(g, QPoint(0, 0)), panel->size())));
     // Tight: the width reaches the edge of the available area.
     QCOMPARE(g->frameGeometry().right(), available.right());
+}
+
 void TestGraphWindows::offeredPictureNameSaves_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("defocus");
