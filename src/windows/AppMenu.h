@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMenu;
 class QMenuBar;
 class QMainWindow;
 class QAction;
@@ -27,6 +28,9 @@ public:
     QMenuBar* install(QMainWindow* window);
 
     static QAction* findItem(QWidget* window, const QString& item);
+
+    // A window's own menu (View in graph windows), put before Help on an installed bar.
+    static QMenu* insertMenu(QMenuBar* bar, const QString& name, const QString& caption);
 
 private:
     void trigger(const QString& item) const;
