@@ -1,12 +1,13 @@
 // Compiled once per SIMD target by Highway's foreach_target; the best one is picked at run time.
 #include "ThonKernel.h"
 
-// clang-format off: foreach_target must come first; it includes this file once per target.
+// foreach_target must come first: it includes this file once per target.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ThonKernel.cpp"
-#include <hwy/contrib/math/math-inl.h>
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
 // clang-format on
 
 HWY_BEFORE_NAMESPACE();
