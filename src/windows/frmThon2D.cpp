@@ -58,10 +58,12 @@ frmThon2D::frmThon2D(frmOrigin* graph) : QMainWindow(graph, Qt::Window), m_graph
     if (screen.isValid())
         side = std::max(kThonMinSize, std::min(side, screen.height() - bar - 60));
     resize(side, side + bar);
-    QPoint at(graph->frameGeometry().right() + kGap, graph->geometry().top());
+    // The frame is not known before the window is shown; the graph's serves as its measure.
+    const QSize frame = graph->frameGeometry().size() - graph->size() + size();
+    QPoint at(graph->frameGeometry().right() + 1 + kGap, graph->frameGeometry().top());
     if (screen.isValid()) {
-        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() - width())));
-        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() - height())));
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - frame.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - frame.height())));
     }
     move(at);
     follow();
