@@ -131,13 +131,13 @@ void TestCommandLine::render2dPictures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("side");
     QTest::addColumn<ThonMode>("mode");
-    QTest::newRow("default: 512, power spectrum") << QStringList() << "v.png" << 512
-                                                  << ThonMode::Power;
+    QTest::newRow("default: 512, power spectrum")
+        << QStringList() << "v.png" << 512 << ThonMode::Power;
     QTest::newRow("signed CTF") << QStringList{"--signed"} << "v.png" << 512 << ThonMode::Ctf;
     QTest::newRow("size, option first")
         << QStringList{"--size", "100"} << "v.bmp" << 100 << ThonMode::Power;
-    QTest::newRow("smallest, TIFF") << QStringList{"--size", "16", "--signed"} << "v.tif" << 16
-                                    << ThonMode::Ctf;
+    QTest::newRow("smallest, TIFF")
+        << QStringList{"--size", "16", "--signed"} << "v.tif" << 16 << ThonMode::Ctf;
     QTest::newRow("GIF") << QStringList{"--size", "64"} << "v.gif" << 64 << ThonMode::Power;
 }
 
@@ -147,8 +147,8 @@ void TestCommandLine::render2dPictures() {
     QFETCH(int, side);
     QFETCH(ThonMode, mode);
     const QString out = m_dir.filePath(name);
-    const Run r =
-        aberly(options + QStringList{QStringLiteral("--render2d"), out, fixture("nm_mrad_minus.CTF")});
+    const Run r = aberly(
+        options + QStringList{QStringLiteral("--render2d"), out, fixture("nm_mrad_minus.CTF")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QByteArray());
     const QImage written(out);
@@ -190,8 +190,8 @@ void TestCommandLine::failures_data() {
     QTest::newRow("size without the 2D view")
         << QStringList{"--render", "x.png", "--size", "64", fixture("Default.CTF")} << 2
         << "--render2d";
-    QTest::newRow("signed without the 2D view") << QStringList{"--info", "--signed", fixture("Default.CTF")}
-                                                << 2 << "--render2d";
+    QTest::newRow("signed without the 2D view")
+        << QStringList{"--info", "--signed", fixture("Default.CTF")} << 2 << "--render2d";
     QTest::newRow("2D view and plot at once")
         << QStringList{"--render2d", "x.png", "--render", "y.png", fixture("Default.CTF")} << 2
         << "--render2d";

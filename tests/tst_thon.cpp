@@ -146,6 +146,10 @@ void TestThon::picturesMatchTheFormula_data() {
     far.cs5 = 5e7;
     far.range = 0.8;
     QTest::newRow("large phases") << far << ThonMode::Power << 256;
+    ThonInputs aliased = far;
+    aliased.defocus = 1e8; // 10^6 radians: rings finer than the pixels, still exact pointwise
+    aliased.applyEs = false;
+    QTest::newRow("phases of a million radians") << aliased << ThonMode::Ctf << 128;
     ThonInputs huge = a;
     huge.cs = 1e30; // phases beyond what the SIMD arithmetic may take
     huge.applyEs = false;

@@ -23,8 +23,9 @@ struct ThonCoefficients {
     double scale = 0, bias = 0;
 };
 
-// Fills rows rowBegin ... rowEnd - 1 of an n-pixel-wide 8-bit picture; row j starts at
-// bits + j * bytesPerLine. Needs n >= thonKernelMinWidth().
+// Fills rows rowBegin ... rowEnd - 1 of an n x n 8-bit picture and, for the rows of its upper
+// half, their point mirrors n - 1 - j; row j starts at bits + j * bytesPerLine. Needs
+// n >= thonKernelMinWidth().
 void thonKernelRows(const ThonCoefficients& c, int n, int rowBegin, int rowEnd, uint8_t* bits,
                     std::ptrdiff_t bytesPerLine);
 int thonKernelMinWidth();

@@ -57,7 +57,7 @@ bool fitsFastPath(const ThonCoefficients& c, double range) {
     const double bracket = std::abs(c.g6) * k2 * k2 * k2 + std::abs(c.g4) * k2 * k2 + dMax;
     const double exponent = c.ef4 * k2 * k2 + c.es * k2 * bracket + c.eb * k2;
     return phase < kMaxPhase && bracket < kMaxBracket && std::isfinite(exponent) &&
-           c.eb * k2 > -600 && std::isfinite(c.step) && std::isfinite(c.scale);
+           c.eb * k2 > -80 && std::isfinite(c.step) && std::isfinite(c.scale);
 }
 
 // Runs work over [0, rows) in bands, on the calling thread and the idle threads of the pool.
@@ -129,10 +129,11 @@ QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
     // value(-k) = value(k): the lower half is the upper half turned by 180 degrees.
     const int computed = (n + 1) / 2;
     inBands(computed, [&](int begin, int end) {
-        if (fast)
+        if (fast) {
             thonKernelRows(c, n, begin, end, bits, bpl);
-        else
-            plainRows(in, mode, n, bits, bpl, begin, end);
+            return;
+        }
+        plainRows(in, mode, n, bits, bpl, begin, end);
         for (int j = begin; j < end; ++j) {
             const int mirror = n - 1 - j;
             if (mirror > j) {
