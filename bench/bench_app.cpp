@@ -5,8 +5,10 @@
 #include "PlotFromFile.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
+#include "frmThon2D.h"
 
 #include <QPushButton>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -70,6 +72,30 @@ void BM_MemoryPerGraphWindow(benchmark::State& state) {
     state.counters["bytes_per_window"] = perWindow;
 }
 BENCHMARK(BM_MemoryPerGraphWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A step press with a graph and its 2D view open (512 x 512): both recomputed and painted.
+void BM_StepWithView2D(benchmark::State& state) {
+    App* app = static_cast<App*>(qApp);
+    app->createMainWindow();
+    frmCTFmain* main = app->mainWindow();
+    main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+    app->NewDocument();
+    main->cmdDraw->click();
+    frmOrigin* graph = main->View().exactly(1);
+    frmThon2D* view = graph->show2DView();
+    QCoreApplication::processEvents();
+    auto* up = graph->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
+    for (auto _ : state) {
+        up->click();
+        QCoreApplication::processEvents(); // the repaints of both windows
+    }
+    state.counters["view_pixels"] = double(view->picture().width()) * view->picture().height();
+    graph->SetModified(false);
+    graph->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->destroyMainWindow();
+}
+BENCHMARK(BM_StepWithView2D)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
