@@ -5,10 +5,17 @@
 #include "PlotFromFile.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
+#include "frmThon2D.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 
 namespace {
@@ -71,10 +78,83 @@ void BM_MemoryPerGraphWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerGraphWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A whole process, from its start to the parameter window filled from the default file and
+// painted for the first time: this program started again in the start-up mode below, which
+// goes the way the desktop program's start goes and says when the window has been painted.
+void BM_ProcessStartToParameterWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-probe")});
+        if (!child.waitForReadyRead(30000)) {
+            state.SkipWithError("the start-up probe said nothing");
+            break;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        child.waitForFinished(30000);
+    }
+}
+BENCHMARK(BM_ProcessStartToParameterWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+// The start-up mode: the desktop program's start, ended at the first paint of the window.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return false;
+    }
+};
+
+int startProbe(int argc, char** argv) {
+    App app(argc, argv);
+    app.InitGlobals();
+    app.createMainWindow();
+    app.mainWindow()->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+    FirstPaint probe;
+    app.mainWindow()->installEventFilter(&probe);
+    if (!app.NewDocument())
+        return 1;
+    return app.exec();
+}
+
+// A step press with a graph and its 2D view open (512 x 512): both recomputed and painted.
+void BM_StepWithView2D(benchmark::State& state) {
+    App* app = static_cast<App*>(qApp);
+    app->createMainWindow();
+    frmCTFmain* main = app->mainWindow();
+    main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+    app->NewDocument();
+    main->cmdDraw->click();
+    frmOrigin* graph = main->View().exactly(1);
+    frmThon2D* view = graph->show2DView();
+    QCoreApplication::processEvents();
+    auto* up = graph->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
+    for (auto _ : state) {
+        up->click();
+        QCoreApplication::processEvents(); // the repaints of both windows
+    }
+    state.counters["view_pixels"] = double(view->picture().width()) * view->picture().height();
+    graph->SetModified(false);
+    graph->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->destroyMainWindow();
+}
+BENCHMARK(BM_StepWithView2D)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && std::strcmp(argv[1], "--start-probe") == 0)
+        return startProbe(argc, argv);
     App app(argc, argv);
     app.InitGlobals();
     benchmark::Initialize(&argc, argv);

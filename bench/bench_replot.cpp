@@ -1,12 +1,19 @@
 // Times what a step-button press costs: the curve computation alone, and the full replot
 // (layout, sampling, curves, drawing into the picture) at the largest plot a 1920 x 1080
-// screen allows, with all three series and both envelopes.
+// screen allows, with all three series and both envelopes. Beside each runs its plain floor:
+// the same work written as one straight loop and one straight drawing, with nothing shared
+// with the program's code but the layout's pixel mapping and texts.
 #include "CtfCurves.h"
 #include "PlotRenderer.h"
+#include "TextFormat.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -62,6 +69,124 @@ void BM_FullReplot(benchmark::State& state) {
     state.counters["pixels"] = double(p.buffer.width()) * p.buffer.height();
 }
 BENCHMARK(BM_FullReplot)->Unit(benchmark::kMillisecond);
+
+// The curves of every sample in one loop: k, then sin, cos, Ef, Es and the three damped series.
+struct PlainCurves {
+    std::vector<double> k, sin, cos, ef, es, sinDamped, cosDamped, env;
+
+    void compute(const PlotParameters& p, int width) {
+        const float step = float(p.CalRange / width);
+        size_t n = 0;
+        for (double k = 0; k <= p.CalRange; k += double(step))
+            ++n;
+        for (auto* v : {&k, &sin, &cos, &ef, &es, &sinDamped, &cosDamped, &env})
+            v->resize(n + 1);
+        const double lam = p.lamda, pi = p.pai, df = p.z;
+        const double a = 2 * pi / lam, aEf = pi * p.del / 2 * lam, aEs = pi * p.q;
+        double kk = 0;
+        for (size_t i = 0; i <= n; ++i, kk += double(step)) {
+            const double u = lam * kk, u2 = u * u, u4 = u2 * u2;
+            const double chi = a * ((p.cs5 / 6 * u4 * u2 + p.cs / 4 * u4) - df / 2 * u2);
+            const double b = aEf * kk * kk;
+            const double d = aEs * ((p.cs5 * u4 + p.cs * u2) - df) * lam * kk;
+            k[i] = kk;
+            sin[i] = std::sin(chi);
+            cos[i] = std::cos(chi);
+            ef[i] = std::exp(-b * b);
+            es[i] = std::exp(-d * d);
+            env[i] = ef[i] * es[i];
+            sinDamped[i] = sin[i] * env[i];
+            cosDamped[i] = cos[i] * env[i];
+        }
+    }
+};
+
+void BM_ComputationPlainFloor(benchmark::State& state) {
+    PlotParameters p = largestPlot();
+    Resizeform(p, QSize(1920, 1080));
+    const int width = windowContentSize(p).width();
+    convValue(p);
+    PlainCurves curves;
+    for (auto _ : state) {
+        curves.compute(p, width);
+        benchmark::DoNotOptimize(curves.sinDamped.data());
+    }
+    state.counters["samples"] = double(curves.k.size());
+}
+BENCHMARK(BM_ComputationPlainFloor)->Unit(benchmark::kMicrosecond);
+
+// A fresh picture, the curves in one loop, three polylines, the grid and the texts.
+void BM_FullReplotPlainFloor(benchmark::State& state) {
+    PlotParameters p = largestPlot();
+    p.styles = LineStyles::builtInDefaults();
+    Resizeform(p, QSize(1920, 1080));
+    const QSize size = windowContentSize(p);
+    dataHandle(p, size.width()); // the layout's scale values
+    const QString voltage = QStringLiteral("200");
+    PlainCurves curves;
+    for (auto _ : state) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        curves.compute(p, size.width());
+        QPainter g(&picture);
+        g.setFont(plotFont());
+        const QFontMetrics fm(g.font());
+        // Legend, title, caption.
+        const struct {
+            Series s;
+            int32_t color;
+        } series[] = {{Series::Sin, p.styles.sin_line_color},
+                      {Series::Cos, p.styles.cos_line_color},
+                      {Series::Envelope, p.styles.env_line_color}};
+        for (int r = 0; r < 3; ++r) {
+            const int y = L_AreaY(p, float(r * 20));
+            g.setPen(Qt::black);
+            g.drawText(QPoint(L_AreaX(p, 30), y + fm.height() / 2),
+                       QStringLiteral(" ") + legendLabel(p, series[r].s));
+            g.setPen(IntToColor(series[r].color));
+            g.drawLine(L_AreaX(p, 0), y, L_AreaX(p, 30), y);
+        }
+        g.setPen(Qt::black);
+        g.drawText(QPoint(T_AreaX(p, float(p.T_W / 2.0 - fm.horizontalAdvance(p.graphTitle) / 2.0)),
+                          T_AreaY(p, 0)),
+                   p.graphTitle);
+        for (int r = 0; r < 6; ++r)
+            g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * 20))),
+                       captionRow(p, r, voltage));
+        // Curves.
+        const std::vector<double>* values[] = {&curves.sinDamped, &curves.cosDamped, &curves.env};
+        g.setRenderHint(QPainter::Antialiasing, true);
+        for (int c = 0; c < 3; ++c) {
+            QPolygon line(int(curves.k.size()));
+            for (size_t i = 0; i < curves.k.size(); ++i)
+                line[int(i)] = QPoint(plotAreaX(p, float(curves.k[i] * p.magX)),
+                                      plotAreaY(p, float(-((*values[c])[i] * p.magY) + p.center)));
+            g.setPen(
+                QPen(IntToColor(series[c].color), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            g.drawPolyline(line);
+        }
+        // Grid and scale labels.
+        g.setRenderHint(QPainter::Antialiasing, false);
+        g.setPen(Qt::black);
+        for (int s = 0; s <= 8; s += 2) {
+            const int x = plotAreaX(p, float(p.plotW / 8.0 * s));
+            g.drawLine(x, plotAreaY(p, 0), x, plotAreaY(p, float(p.plotH)));
+            const QString label = FormatSignificantFigures((s * p.CalRange) / 8, 2);
+            g.drawText(QPoint(x - fm.horizontalAdvance(label), plotAreaY(p, p.plotH / 2.0f)),
+                       label);
+        }
+        for (int i = 0; i <= 4; ++i) {
+            const int y = plotAreaY(p, float(p.plotH / 4.0 * i));
+            g.drawLine(plotAreaX(p, 0), y, plotAreaX(p, float(p.plotW)), y);
+            const QString label = FormatSignificantFigures(1 - 2.0 * i / 4, 2);
+            g.drawText(QPoint(plotAreaX(p, 0) - fm.horizontalAdvance(label), y), label);
+        }
+        g.end();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["pixels"] = double(size.width()) * size.height();
+}
+BENCHMARK(BM_FullReplotPlainFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,10 +5,13 @@
 #include "ImageCompare.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
+#include "ThonPicture.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ThonMode)
 
 namespace {
 
@@ -53,6 +56,8 @@ private slots:
     void renderVectorDrawings();
     void csvMatchesTheOpticsCore();
     void infoLines();
+    void render2dPictures_data();
+    void render2dPictures();
     void failures_data();
     void failures();
     void qtOptionsAreLeftToQt_data();
@@ -152,6 +157,42 @@ void TestCommandLine::infoLines() {
     QVERIFY(limit > 0.3 && limit <= efLimit * 1.0001);
 }
 
+void TestCommandLine::render2dPictures_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<ThonMode>("mode");
+    QTest::newRow("default: 512, power spectrum")
+        << QStringList() << "v.png" << 512 << ThonMode::Power;
+    QTest::newRow("signed CTF") << QStringList{"--signed"} << "v.png" << 512 << ThonMode::Ctf;
+    QTest::newRow("size, option first")
+        << QStringList{"--size", "100"} << "v.bmp" << 100 << ThonMode::Power;
+    QTest::newRow("smallest, TIFF")
+        << QStringList{"--size", "16", "--signed"} << "v.tif" << 16 << ThonMode::Ctf;
+    QTest::newRow("GIF") << QStringList{"--size", "64"} << "v.gif" << 64 << ThonMode::Power;
+}
+
+void TestCommandLine::render2dPictures() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    QFETCH(ThonMode, mode);
+    const QString out = m_dir.filePath(name);
+    const Run r = aberly(
+        options + QStringList{QStringLiteral("--render2d"), out, fixture("nm_mrad_minus.CTF")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QImage written(out);
+    QCOMPARE(written.size(), QSize(side, side));
+    // The file's plot, its units and its sign convention, as the 2D view computes it.
+    const LoadedPlot plot = plotFromCtfFile(fixture("nm_mrad_minus.CTF"), QSize(3840, 2160));
+    const QImage expected = thonPicture(thonInputs(plot.p, plot.in.defocusSign), side, mode);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i)
+            QCOMPARE(qGray(written.pixel(i, j)), qGray(expected.pixel(i, j)));
+    }
+}
+
 void TestCommandLine::failures_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -188,6 +229,23 @@ void TestCommandLine::failures_data() {
         << "the accelerating voltage is below 0";
     QTest::newRow("unknown type names all that save")
         << QStringList{"--render", "x.5A", fixture("Default.CTF")} << 1 << ".gif, .svg or .pdf";
+    QTest::newRow("2D view as a drawing")
+        << QStringList{"--render2d", "x.svg", fixture("Default.CTF")} << 1 << "x.svg";
+    QTest::newRow("2D view too small")
+        << QStringList{"--render2d", "x.png", "--size", "15", fixture("Default.CTF")} << 2 << "16";
+    QTest::newRow("2D view too large")
+        << QStringList{"--render2d", "x.png", "--size", "4097", fixture("Default.CTF")} << 2
+        << "4096";
+    QTest::newRow("2D view size not a number")
+        << QStringList{"--render2d", "x.png", "--size", "2k", fixture("Default.CTF")} << 2 << "2k";
+    QTest::newRow("size without the 2D view")
+        << QStringList{"--render", "x.png", "--size", "64", fixture("Default.CTF")} << 2
+        << "--render2d";
+    QTest::newRow("signed without the 2D view")
+        << QStringList{"--info", "--signed", fixture("Default.CTF")} << 2 << "--render2d";
+    QTest::newRow("2D view and plot at once")
+        << QStringList{"--render2d", "x.png", "--render", "y.png", fixture("Default.CTF")} << 2
+        << "--render2d";
 }
 
 void TestCommandLine::failures() {

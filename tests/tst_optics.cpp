@@ -386,6 +386,16 @@ void TestOptics::seriesAndEnvelopes() {
             seen << letter + (factor < 1.0 ? QStringLiteral("d") : QStringLiteral("u"));
     });
     QCOMPARE(seen.join(QLatin1Char(' ')), drawn);
+    // The series hold the curves cal_sin and cal_cos compute one at a time.
+    PlotParameters alone = p;
+    cal_sin(alone, 0);
+    cal_cos(alone, 0);
+    for (size_t k = 0; k < p.kval.size(); ++k) {
+        if (sin)
+            QVERIFY(std::abs(p.sinval[k] - alone.sinval[k]) < 1e-15);
+        if (cos)
+            QVERIFY(std::abs(p.cosval[k] - alone.cosval[k]) < 1e-15);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOptics)

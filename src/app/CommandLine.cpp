@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 
 #include "CsvExport.h"
+#include "PictureExport.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
 #include "PlotOutput.h"
+#include "ThonPicture.h"
+#include "VectorExport.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -33,6 +36,20 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
     } else {
         error = writePlotFile(plot, out).error;
     }
+    if (!error.isEmpty()) {
+        fail(QStringLiteral("%1: %2").arg(out, error));
+        return 1;
+    }
+    return 0;
+}
+
+// The 2D view of the plot as an n x n picture.
+int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode) {
+    const QImage picture = thonPicture(thonInputs(plot.p, plot.in.defocusSign), n, mode);
+    const QString error =
+        picture.isNull()
+            ? QStringLiteral("Out of memory.")
+            : writePicture(picture, out, GetPictureFormatsWithExtension(GetExtension(out)));
     if (!error.isEmpty()) {
         fail(QStringLiteral("%1: %2").arg(out, error));
         return 1;
@@ -166,9 +183,25 @@ int CommandLine::run(int argc, char** argv) {
     const QCommandLineOption info(
         QStringLiteral("info"), QStringLiteral("Print the wavelength, Scherzer defocus, first zero "
                                                "and information limit of FILE."));
+    const QCommandLineOption render2d(
+        QStringLiteral("render2d"),
+        QStringLiteral("Write the 2D view (Thon rings) of FILE's plot to OUT as a picture, the "
+                       "power spectrum unless --signed."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption size(
+        QStringLiteral("size"),
+        QStringLiteral("With --render2d: the picture's side in pixels, %1 to %2 (default 512).")
+            .arg(kThonMinSize)
+            .arg(kThonMaxSize),
+        QStringLiteral("N"), QStringLiteral("512"));
+    const QCommandLineOption signedCtf(QStringLiteral("signed"),
+                                       QStringLiteral("With --render2d: the signed CTF instead."));
     parser.addOption(render);
     parser.addOption(csv);
     parser.addOption(info);
+    parser.addOption(render2d);
+    parser.addOption(size);
+    parser.addOption(signedCtf);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A .CTF parameter file."));
     if (!parser.parse(app.arguments())) {
         fail(parser.errorText());
@@ -182,10 +215,24 @@ int CommandLine::run(int argc, char** argv) {
         std::printf("aberly %s\n", ABERLY_VERSION);
         return 0;
     }
-    const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info));
+    const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info)) +
+                      int(parser.isSet(render2d));
     if (modes != 1 || parser.positionalArguments().size() != 1) {
-        fail(QStringLiteral("give one of --render OUT, --csv OUT or --info, and one parameter file "
-                            "(see --help)"));
+        fail(QStringLiteral("give one of --render OUT, --render2d OUT, --csv OUT or --info, and "
+                            "one parameter file (see --help)"));
+        return 2;
+    }
+    if ((parser.isSet(size) || parser.isSet(signedCtf)) && !parser.isSet(render2d)) {
+        fail(QStringLiteral("--size and --signed go with --render2d"));
+        return 2;
+    }
+    bool sizeIsNumber = false;
+    const int side = parser.value(size).toInt(&sizeIsNumber);
+    if (!sizeIsNumber || side < kThonMinSize || side > kThonMaxSize) {
+        fail(QStringLiteral("--size takes a whole number of pixels from %1 to %2, not \"%3\"")
+                 .arg(kThonMinSize)
+                 .arg(kThonMaxSize)
+                 .arg(parser.value(size)));
         return 2;
     }
     const QString file = parser.positionalArguments().constFirst();
@@ -200,5 +247,8 @@ int CommandLine::run(int argc, char** argv) {
     }
     if (parser.isSet(csv))
         return writeOutput(parser.value(csv), plot, QStringLiteral("csv"));
+    if (parser.isSet(render2d))
+        return writeView2D(parser.value(render2d), plot, side,
+                           parser.isSet(signedCtf) ? ThonMode::Ctf : ThonMode::Power);
     return writeOutput(parser.value(render), plot, QStringLiteral("render"));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The command-line modes that need no display: --render, --csv, --info, --help, --version.
+// The command-line modes that need no display: --render, --render2d, --csv, --info, --help,
+// --version.
 
 #include <QStringList>
 

@@ -16,22 +16,27 @@ void clearSamples(PlotParameters& p) {
 
 } // namespace
 
+// Whole powers by multiplication: a power function call per term would cost more than the
+// rest of a sample together, and the results agree to rounding.
 double chiAt(const PlotParameters& p, double k, double df) {
     const double lam = p.lamda;
     const double u = lam * k;
     const double a = (2 * p.pai) / lam;
-    const double t6 = (p.cs5 * 0.16666666666666666) * std::pow(u, 6);
-    const double t4 = (0.25 * p.cs) * std::pow(u, 4);
-    const double t2 = (0.5 * df) * std::pow(u, 2);
+    const double u2 = u * u;
+    const double u4 = u2 * u2;
+    const double t6 = (p.cs5 * 0.16666666666666666) * (u4 * u2);
+    const double t4 = (0.25 * p.cs) * u4;
+    const double t2 = (0.5 * df) * u2;
     return a * ((t6 + t4) - t2);
 }
 
 double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
     const double a = p.pai * p.q;
     const double u = p.lamda * k;
-    const double g = (p.cs5 * std::pow(u, 4) + p.cs * std::pow(u, 2)) - df;
+    const double u2 = u * u;
+    const double g = (p.cs5 * (u2 * u2) + p.cs * u2) - df;
     const double d = ((a * g) * p.lamda) * k;
-    return std::exp(-std::pow(d, 2));
+    return std::exp(-(d * d));
 }
 
 double extraPhase(double W, double phiDeg) {
@@ -85,26 +90,45 @@ bool dataHandle(PlotParameters& p, int width) {
     return true;
 }
 
-void cal_sin(PlotParameters& p, int defocusSign) {
+namespace {
+
+// The one place the phase CTF and the amplitude CTF are computed; with both asked for, one phase
+// serves both (a joint sine and cosine costs little more than either).
+void phaseCurves(PlotParameters& p, int defocusSign, bool sine, bool cosine) {
     const double df = signedDefocus(p, defocusSign);
     const double psi = extraPhase(p.Amp_contrast, p.Phase_shift); // 0: chi - psi is chi exactly
-    for (size_t i = 0; i < p.kval.size(); ++i)
-        p.sinval[i] = std::sin(chiAt(p, p.kval[i], df) - psi);
+    const size_t n = p.kval.size();
+    if (sine && cosine) {
+        for (size_t i = 0; i < n; ++i) {
+            const double phase = chiAt(p, p.kval[i], df) - psi;
+            p.sinval[i] = std::sin(phase);
+            p.cosval[i] = std::cos(phase);
+        }
+    } else if (sine) {
+        for (size_t i = 0; i < n; ++i)
+            p.sinval[i] = std::sin(chiAt(p, p.kval[i], df) - psi);
+    } else if (cosine) {
+        for (size_t i = 0; i < n; ++i)
+            p.cosval[i] = std::cos(chiAt(p, p.kval[i], df) - psi);
+    }
+}
+
+} // namespace
+
+void cal_sin(PlotParameters& p, int defocusSign) {
+    phaseCurves(p, defocusSign, true, false);
 }
 
 void cal_cos(PlotParameters& p, int defocusSign) {
-    const double df = signedDefocus(p, defocusSign);
-    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
-    for (size_t i = 0; i < p.kval.size(); ++i)
-        p.cosval[i] = std::cos(chiAt(p, p.kval[i], df) - psi);
+    phaseCurves(p, defocusSign, false, true);
 }
 
 void cal_ef(PlotParameters& p) {
     const double a = (p.pai * p.del) / 2;
     for (size_t i = 0; i < p.kval.size(); ++i) {
         const double k = p.kval[i];
-        const double b = a * p.lamda * std::pow(k, 2);
-        p.efval[i] = std::exp(-std::pow(b, 2));
+        const double b = a * p.lamda * (k * k);
+        p.efval[i] = std::exp(-(b * b));
     }
 }
 
@@ -157,14 +181,13 @@ void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Ser
         cal_es(p, defocusSign);
     if (p.chkEB)
         cal_eb(p);
+    phaseCurves(p, defocusSign, p.chkSin, p.chkCos);
     if (p.chkSin) {
-        cal_sin(p, defocusSign);
         p.value = p.sinval;
         envelope_effect(p);
         draw(Series::Sin);
     }
     if (p.chkCos) {
-        cal_cos(p, defocusSign);
         p.value = p.cosval;
         envelope_effect(p);
         draw(Series::Cos);

@@ -148,3 +148,15 @@ QAction* AppMenu::findItem(QWidget* window, const QString& item) {
     }
     return nullptr;
 }
+
+QMenu* AppMenu::insertMenu(QMenuBar* bar, const QString& name, const QString& caption) {
+    auto* menu = new QMenu(caption, bar);
+    menu->setObjectName(name);
+    QAction* help = nullptr;
+    for (QAction* a : bar->actions()) {
+        if (a->menu() && a->menu()->objectName() == QLatin1String("HelpMenu"))
+            help = a;
+    }
+    bar->insertMenu(help, menu);
+    return menu;
+}

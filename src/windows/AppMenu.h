@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMenu;
 class QMenuBar;
 class QMainWindow;
 class QAction;
@@ -30,6 +31,9 @@ public:
 
     // Gives a window without a menu bar of its own (a dialog) the Close item's shortcut.
     static void addCloseShortcut(QWidget* window);
+
+    // A window's own menu (View in graph windows), put before Help on an installed bar.
+    static QMenu* insertMenu(QMenuBar* bar, const QString& name, const QString& caption);
 
 private:
     void trigger(const QString& item) const;

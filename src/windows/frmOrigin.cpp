@@ -11,6 +11,7 @@
 #include "Printing.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
+#include "frmThon2D.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -200,7 +201,25 @@ void frmOrigin::buildMenu() {
     m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
     m_menu.addHandler(QStringLiteral("EditCopy"), [this] { copyToClipboard(); });
     m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
-    m_menu.install(this);
+    QMenu* view = AppMenu::insertMenu(m_menu.install(this), QStringLiteral("ViewMenu"),
+                                      QStringLiteral("&View"));
+    QAction* item = view->addAction(QStringLiteral("2D View"));
+    item->setObjectName(QStringLiteral("View2DView"));
+    item->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
+    connect(item, &QAction::triggered, this, [this] { show2DView(); });
+}
+
+frmThon2D* frmOrigin::view2D() const {
+    return m_view2D;
+}
+
+frmThon2D* frmOrigin::show2DView() {
+    if (!m_view2D)
+        m_view2D = new frmThon2D(this);
+    m_view2D->show();
+    m_view2D->raise();
+    m_view2D->activateWindow();
+    return m_view2D;
 }
 
 bool frmOrigin::drawGraph(int a) {
@@ -218,6 +237,7 @@ bool frmOrigin::drawGraph(int a) {
     setFixedSize(content.width(),
                  content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
     setWindowTitle(out.windowTitle);
+    emit drawn();
     return true;
 }
 
@@ -326,6 +346,8 @@ void frmOrigin::closeEvent(QCloseEvent* event) {
         return;
     }
     hide();
+    if (m_view2D)
+        m_view2D->close();
     m_main->graphClosed(this);
     event->accept();
 }

@@ -6,6 +6,7 @@
 #include "PlotParameters.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class frmCTFmain;
 class PlotCanvas;
@@ -13,6 +14,7 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class NumEditField;
+class frmThon2D;
 
 class frmOrigin : public QMainWindow {
     Q_OBJECT
@@ -41,10 +43,18 @@ public:
     QLabel* readout() const { return m_readout; }
     frmCTFmain* mainWindow() const { return m_main; }
 
+    // Opens this graph's 2D view beside it (or brings it to the front) and returns it.
+    frmThon2D* show2DView();
+    frmThon2D* view2D() const;
+
     // The step rows: C3, C5, defocus, defocus spread, beam convergence.
     static constexpr int kStepRows = 5;
     // The extended model's step rows below them: W, phase shift, B-factor, astigmatism.
     static constexpr int kExtraStepRows = 4;
+
+signals:
+    // A drawing succeeded: the 2D view follows.
+    void drawn();
 
 protected:
     bool event(QEvent* event) override;
@@ -69,4 +79,5 @@ private:
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
     bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
+    QPointer<frmThon2D> m_view2D;
 };

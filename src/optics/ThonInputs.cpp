@@ -1,0 +1,72 @@
+#include "ThonInputs.h"
+
+#include <cmath>
+
+ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
+    PlotParameters w;
+    // Only the inputs convValue reads; the sampled arrays and the picture are not copied.
+    w.Sph_aber_coeff = p.Sph_aber_coeff;
+    w.Sph_aber_coeff5 = p.Sph_aber_coeff5;
+    w.Def_value = p.Def_value;
+    w.Def_spread = p.Def_spread;
+    w.Beam_conv = p.Beam_conv;
+    w.WaveLength = p.WaveLength;
+    w.Cal_range = p.Cal_range;
+    w.optAng = p.optAng;
+    w.optNm = p.optNm;
+    w.chkmrad = p.chkmrad;
+    convValue(w);
+
+    ThonInputs in;
+    in.lambda = w.lamda;
+    in.cs = w.cs;
+    in.cs5 = w.cs5;
+    in.defocus = w.z;
+    in.defocusSpread = w.del;
+    in.q = w.q;
+    in.range = w.CalRange;
+    in.defocusSign = defocusSign;
+    in.applyEf = p.chkEnv && p.chkEf;
+    in.applyEs = p.chkEnv && p.chkEs;
+    in.applyEB = p.chkEnv && p.chkEB;
+    in.ampContrast = p.Amp_contrast;
+    in.phaseShiftDeg = p.Phase_shift;
+    in.bFactor = p.B_factor;
+    in.astigAmp = p.Astig_amp;
+    in.astigAngleDeg = p.Astig_angle;
+    return in;
+}
+
+double thonValue(const ThonInputs& in, double kx, double ky) {
+    const double pi = 4.0 * std::atan(1.0);
+    const double lam = in.lambda;
+    const double k2 = kx * kx + ky * ky;
+    const double k = std::sqrt(k2);
+    const double theta = std::atan2(ky, kx);
+    double df =
+        in.defocus + (in.astigAmp / 2) * std::cos(2 * (theta - in.astigAngleDeg * pi / 180));
+    if (in.defocusSign == 1)
+        df = -df;
+
+    const double u = lam * k;
+    const double a = (2 * pi) / lam;
+    const double t6 = (in.cs5 * 0.16666666666666666) * std::pow(u, 6);
+    const double t4 = (0.25 * in.cs) * std::pow(u, 4);
+    const double t2 = (0.5 * df) * std::pow(u, 2);
+    const double chi = a * ((t6 + t4) - t2);
+    const double psi = in.phaseShiftDeg * pi / 180 + std::asin(in.ampContrast);
+    double v = std::sin(chi - psi);
+
+    if (in.applyEf) {
+        const double b = ((pi * in.defocusSpread) / 2) * lam * std::pow(k, 2);
+        v *= std::exp(-std::pow(b, 2));
+    }
+    if (in.applyEs) {
+        const double g = (in.cs5 * std::pow(u, 4) + in.cs * std::pow(u, 2)) - df;
+        const double d = (((pi * in.q) * g) * lam) * k;
+        v *= std::exp(-std::pow(d, 2));
+    }
+    if (in.applyEB)
+        v *= std::exp(-in.bFactor * k2 / 4);
+    return v;
+}

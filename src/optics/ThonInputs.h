@@ -1,0 +1,32 @@
+#pragma once
+// What the two-dimensional CTF (the Thon rings of a diffractogram) is computed from, and the
+// value of that pattern at one point of the frequency plane, evaluated plainly in double
+// precision. Lengths are in the plot's own unit, reciprocal lengths in its reciprocal unit.
+
+#include "PlotParameters.h"
+
+struct ThonInputs {
+    double lambda = 0;        // electron wavelength
+    double cs = 0;            // C3 as a length
+    double cs5 = 0;           // C5 as a length
+    double defocus = 0;       // mean defocus as entered (before the sign convention)
+    double defocusSpread = 0; // for Ef
+    double q = 0;             // beam convergence as a reciprocal length, for Es
+    double range = 0;         // the picture spans -range ... +range in kx and ky
+    int defocusSign = 0;      // 1: the whole defocus Δf(θ) is negated
+    bool applyEf = false;     // the envelopes multiplied into the CTF
+    bool applyEs = false;
+    bool applyEB = false;
+    double ampContrast = 0;   // W, a fraction
+    double phaseShiftDeg = 0; // φ, degrees
+    double bFactor = 0;       // B, squared length, for EB = exp(-B k^2 / 4)
+    double astigAmp = 0;      // A, a length: Δf(θ) = Δf + (A/2) cos(2(θ - θA))
+    double astigAngleDeg = 0; // θA, degrees
+};
+
+// The inputs of a graph's record (its working values are refreshed from its inputs first) with
+// the defocus sign convention in force; the envelopes are those the graph multiplies in.
+ThonInputs thonInputs(const PlotParameters& p, int defocusSign);
+
+// sin(χ(k, θ) - ψ) times the selected envelopes at (kx, ky), with θ = atan2(ky, kx).
+double thonValue(const ThonInputs& in, double kx, double ky);

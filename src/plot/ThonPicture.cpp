@@ -1,0 +1,177 @@
+#include "ThonPicture.h"
+
+#include "TextFormat.h"
+#include "ThonKernel.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const double kPi = 4.0 * std::atan(1.0);
+
+// Beyond these magnitudes the SIMD path's rounding could show in the 8 bits (or its
+// intermediate squares could overflow); such values go through the plain formula instead.
+constexpr double kMaxPhase = 1e9;
+constexpr double kMaxBracket = 1e100;
+
+ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
+    ThonCoefficients c;
+    const double lam = in.lambda;
+    const double s = in.defocusSign == 1 ? -1.0 : 1.0;
+    const double a = (2 * kPi) / lam;
+    const double thetaA = in.astigAngleDeg * kPi / 180;
+    c.step = 2 * in.range / n;
+    c.offset = 0.5 - n / 2.0;
+    c.c6 = a * (in.cs5 * 0.16666666666666666) * std::pow(lam, 6);
+    c.c4 = a * (0.25 * in.cs) * std::pow(lam, 4);
+    c.pil = a * 0.5 * lam * lam;
+    c.dk2 = s * in.defocus;
+    c.dxx = s * (in.astigAmp / 2) * std::cos(2 * thetaA);
+    c.dxy = s * in.astigAmp * std::sin(2 * thetaA);
+    c.g6 = in.cs5 * std::pow(lam, 4);
+    c.g4 = in.cs * lam * lam;
+    c.psi = in.phaseShiftDeg * kPi / 180 + std::asin(in.ampContrast);
+    c.ef4 = in.applyEf ? std::pow(kPi * in.defocusSpread * lam / 2, 2) : 0.0;
+    c.es = in.applyEs ? std::pow(kPi * in.q * lam, 2) : 0.0;
+    c.eb = in.applyEB ? in.bFactor / 4 : 0.0;
+    c.square = mode == ThonMode::Power;
+    c.scale = c.square ? 255.0 : 127.5;
+    c.bias = c.square ? 0.0 : 127.5;
+    return c;
+}
+
+// Whether the SIMD path computes these coefficients as exactly as 8 bits need, everywhere in
+// the picture (the corners have the largest frequency).
+bool fitsFastPath(const ThonCoefficients& c, double range) {
+    const double k2 = 2 * range * range;
+    const double dMax = (std::abs(c.dk2) + std::abs(c.dxx) + std::abs(c.dxy) / 2) * k2;
+    const double phase =
+        std::abs(c.c6) * k2 * k2 * k2 + std::abs(c.c4) * k2 * k2 + c.pil * dMax + std::abs(c.psi);
+    const double bracket = std::abs(c.g6) * k2 * k2 * k2 + std::abs(c.g4) * k2 * k2 + dMax;
+    const double exponent = c.ef4 * k2 * k2 + c.es * k2 * bracket + c.eb * k2;
+    return phase < kMaxPhase && bracket < kMaxBracket && std::isfinite(exponent) &&
+           c.eb * k2 > -80 && std::isfinite(c.step) && std::isfinite(c.scale);
+}
+
+// Runs work over [0, rows) in bands, on the calling thread and the idle threads of the pool.
+void inBands(int rows, const std::function<void(int, int)>& work) {
+    constexpr int kBand = 16;
+    std::atomic<int> next{0};
+    const auto loop = [&] {
+        for (;;) {
+            const int begin = next.fetch_add(kBand);
+            if (begin >= rows)
+                return;
+            work(begin, std::min(rows, begin + kBand));
+        }
+    };
+    QSemaphore finished;
+    int started = 0;
+    if (rows > kBand) {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int helpers = std::min(pool->maxThreadCount(), QThread::idealThreadCount()) - 1;
+        for (int h = 0; h < helpers; ++h) {
+            if (pool->tryStart([&] {
+                    loop();
+                    finished.release();
+                }))
+                ++started;
+        }
+    }
+    loop();
+    finished.acquire(started);
+}
+
+void plainRows(const ThonInputs& in, ThonMode mode, int n, uchar* bits, qsizetype bpl, int begin,
+               int end) {
+    for (int j = begin; j < end; ++j) {
+        uchar* row = bits + j * bpl;
+        const double ky = thonKy(in.range, n, j);
+        for (int i = 0; i < n; ++i)
+            row[i] = uchar(thonGrey(thonValue(in, thonKx(in.range, n, i), ky), mode));
+    }
+}
+
+} // namespace
+
+double thonKx(double range, int n, double i) {
+    return (i + 0.5 - n / 2.0) * (2 * range / n);
+}
+
+double thonKy(double range, int n, double j) {
+    return (n / 2.0 - j - 0.5) * (2 * range / n);
+}
+
+int thonGrey(double value, ThonMode mode) {
+    if (!std::isfinite(value))
+        value = 0;
+    const double g = mode == ThonMode::Power ? value * value * 255.0 : value * 127.5 + 127.5;
+    return int(std::floor(std::clamp(g + 0.5, 0.0, 255.0)));
+}
+
+QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
+    if (n < kThonMinSize || n > kThonMaxSize)
+        return QImage();
+    QImage image(n, n, QImage::Format_Grayscale8);
+    if (image.isNull())
+        return image;
+    const ThonCoefficients c = coefficients(in, n, mode);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    // value(-k) = value(k): the lower half is the upper half turned by 180 degrees.
+    const int computed = (n + 1) / 2;
+    inBands(computed, [&](int begin, int end) {
+        if (fast) {
+            thonKernelRows(c, n, begin, end, bits, bpl);
+            return;
+        }
+        plainRows(in, mode, n, bits, bpl, begin, end);
+        for (int j = begin; j < end; ++j) {
+            const int mirror = n - 1 - j;
+            if (mirror > j) {
+                const uchar* from = bits + j * bpl;
+                std::reverse_copy(from, from + n, bits + mirror * bpl);
+            }
+        }
+    });
+    return image;
+}
+
+QImage thonPicturePlain(const ThonInputs& in, int n, ThonMode mode) {
+    if (n < kThonMinSize || n > kThonMaxSize)
+        return QImage();
+    QImage image(n, n, QImage::Format_Grayscale8);
+    if (!image.isNull())
+        plainRows(in, mode, n, image.bits(), image.bytesPerLine(), 0, n);
+    return image;
+}
+
+QString thonScaleLabel(double range, const QString& unit) {
+    return QStringLiteral("\u00b1%1 /%2").arg(Str(range), unit);
+}
+
+QString thonReadout(double range, const QString& unit, double side, QPointF position) {
+    if (!(side > 0) || position.x() < 0 || position.y() < 0 || position.x() >= side ||
+        position.y() >= side)
+        return QString();
+    const double kx = (position.x() / side - 0.5) * 2 * range;
+    const double ky = (0.5 - position.y() / side) * 2 * range;
+    const double k = std::hypot(kx, ky);
+    double azimuth = std::atan2(ky, kx) * 180 / kPi;
+    if (azimuth < 0)
+        azimuth += 360;
+    QStringList lines;
+    lines << QStringLiteral("k = %1 /%2").arg(FormatSignificantFigures(k, 4), unit);
+    lines << (k > 0 ? QStringLiteral("1/k = %1 %2").arg(FormatSignificantFigures(1 / k, 4), unit)
+                    : QStringLiteral("1/k = \u221e"));
+    lines << QStringLiteral("azimuth = %1\u00b0").arg(QString::number(azimuth, 'f', 1));
+    return lines.join(QLatin1Char('\n'));
+}

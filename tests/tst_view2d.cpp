@@ -1,0 +1,267 @@
+// The 2D view of a graph driven as a user would: opened from the graph's View menu, following
+// steps and Redraw, switching modes, resizing, pointing, saving, copying, printing and closing.
+#include "AppMenu.h"
+#include "DialogAnswerer.h"
+#include "NumEditField.h"
+#include "PlotCanvas.h"
+#include "Printing.h"
+#include "ThonPicture.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+#include "frmThon2D.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// What the view must show for its graph as it is now.
+QImage expectedPicture(const frmOrigin* g, int n, ThonMode mode) {
+    return thonPicture(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), n, mode);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestView2D : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensFromTheGraphsViewMenu();
+    void followsStepsAndRedraw();
+    void switchesModes();
+    void fillsItsSquareWhenResized();
+    void readoutUnderThePointer();
+    void closesWithItsGraph();
+    void savesCopiesAndPrints();
+
+private:
+    frmOrigin* draw();
+    frmThon2D* openView(frmOrigin* g);
+
+    frmCTFmain* m_main = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestView2D::init() {
+    m_dir = new QTemporaryDir;
+    m_main = new frmCTFmain;
+    m_main->setFolders(m_dir->path(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
+    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
+    m_main->show();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+}
+
+void TestView2D::cleanup() {
+    for (int n = m_main->View().size() - 1; n > 0; --n) {
+        if (frmOrigin* g = m_main->View().exactly(n)) {
+            g->SetModified(false);
+            g->close();
+        }
+    }
+    QCoreApplication::processEvents();
+    delete m_main;
+    delete m_dir;
+}
+
+frmOrigin* TestView2D::draw() {
+    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    frmOrigin* g = m_main->View().exactly(m_main->frmNumber());
+    if (g)
+        g->SetModified(false);
+    return g;
+}
+
+frmThon2D* TestView2D::openView(frmOrigin* g) {
+    QAction* item = AppMenu::findItem(g, QStringLiteral("View2DView"));
+    if (!item)
+        return nullptr;
+    item->trigger();
+    return g->view2D();
+}
+
+void TestView2D::opensFromTheGraphsViewMenu() {
+    QVERIFY(!AppMenu::findItem(m_main, QStringLiteral("View2DView")));
+    frmOrigin* g = draw();
+    QVERIFY(g);
+    QAction* item = AppMenu::findItem(g, QStringLiteral("View2DView"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("2D View"));
+    QVERIFY(!item->shortcut().isEmpty());
+    // View sits between Edit and Help.
+    QStringList menus;
+    for (QAction* a : g->menuBar()->actions())
+        menus << a->text().remove(QLatin1Char('&'));
+    QCOMPARE(menus, (QStringList{"File", "Edit", "View", "Help"}));
+
+    frmThon2D* v = openView(g);
+    QVERIFY(v);
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    QCOMPARE(v->windowTitle(), g->windowTitle() + QStringLiteral(" 2D"));
+    // Beside the graph where the screen has room, and on the screen in any case.
+    const QRect screen = v->screen()->availableGeometry();
+    QVERIFY(screen.contains(v->geometry()));
+    if (g->frameGeometry().right() + v->frameGeometry().width() < screen.right())
+        QVERIFY(v->x() > g->frameGeometry().right());
+    QCOMPARE(v->canvas()->width(), v->canvas()->height());
+    const int n = v->picture().width();
+    QCOMPARE(v->picture().size(), QSize(n, n));
+    QCOMPARE(v->mode(), ThonMode::Power);
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+    QCOMPARE(v->scaleLabel()->text(), QStringLiteral("\u00b10.5 /A"));
+    // A second request shows the same view.
+    QCOMPARE(openView(g), v);
+    QCOMPARE(g->findChildren<frmThon2D*>().size(), 1);
+}
+
+void TestView2D::followsStepsAndRedraw() {
+    frmOrigin* g = draw();
+    frmThon2D* v = openView(g);
+    const int n = v->picture().width();
+    const QImage before = v->picture();
+    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
+                      Qt::LeftButton);
+    QCOMPARE(g->P.Def_value, 501.0);
+    QVERIFY(v->picture() != before);
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+    QCOMPARE(v->windowTitle(), QStringLiteral("Default_501A 2D"));
+    // Redraw with another C3 and the other sign convention.
+    m_main->activateWindow();
+    m_main->txtSph->setText(QStringLiteral("2"));
+    m_main->SetDefocusSign(1);
+    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QCOMPARE(g->P.Sph_aber_coeff, 2.0);
+    QCOMPARE(v->inputs().defocusSign, 1);
+    QCOMPARE(v->inputs().cs, 2e7);
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+}
+
+void TestView2D::switchesModes() {
+    frmOrigin* g = draw();
+    frmThon2D* v = openView(g);
+    const int n = v->picture().width();
+    QAction* ctf = AppMenu::findItem(v, QStringLiteral("ViewCTF"));
+    QAction* power = AppMenu::findItem(v, QStringLiteral("ViewPowerSpectrum"));
+    QVERIFY(ctf && power);
+    QVERIFY(power->isChecked() && !ctf->isChecked());
+    ctf->trigger();
+    QCOMPARE(v->mode(), ThonMode::Ctf);
+    QVERIFY(ctf->isChecked() && !power->isChecked());
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Ctf));
+    // A step keeps the mode.
+    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Ctf));
+    power->trigger();
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+    // The view has no 2D View item of its own, and the graph's menu none of the modes.
+    QVERIFY(!AppMenu::findItem(v, QStringLiteral("View2DView")));
+    QVERIFY(!g->menuBar()->findChild<QAction*>(QStringLiteral("ViewCTF")));
+}
+
+void TestView2D::fillsItsSquareWhenResized() {
+    frmOrigin* g = draw();
+    frmThon2D* v = openView(g);
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    const int bar = v->menuBar()->height();
+    v->resize(300, 400 + bar);
+    QTRY_COMPARE(v->centralWidget()->size(), QSize(300, 400));
+    QCOMPARE(v->canvas()->geometry(), QRect(0, 50, 300, 300));
+    const double dpr = v->devicePixelRatioF();
+    const int n = int(std::lround(300 * dpr));
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+    // The scale label stays in the picture's lower left corner.
+    QVERIFY(v->scaleLabel()->geometry().bottom() < 300);
+    QVERIFY(v->scaleLabel()->x() < 20);
+}
+
+void TestView2D::readoutUnderThePointer() {
+    frmOrigin* g = draw();
+    frmThon2D* v = openView(g);
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    v->resize(200, 200 + v->menuBar()->height());
+    QTRY_COMPARE(v->canvas()->size(), QSize(200, 200));
+    const auto moveTo = [v](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, v->canvas()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v->canvas(), &move);
+    };
+    moveTo(QPoint(100, 60)); // straight up from the centre: ky = 0.2 /A
+    QVERIFY(v->readout()->isVisible());
+    QCOMPARE(v->readout()->text(), QStringLiteral("k = 0.2 /A\n1/k = 5 A\nazimuth = 90.0\u00b0"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(v->canvas(), &leave);
+    QVERIFY(!v->readout()->isVisible());
+}
+
+void TestView2D::closesWithItsGraph() {
+    frmOrigin* g = draw();
+    QPointer<frmThon2D> v = openView(g);
+    // Closing the view alone leaves the graph; the menu opens a new one.
+    AppMenu::findItem(v, QStringLiteral("FileClose"))->trigger();
+    QTRY_VERIFY(v.isNull());
+    QVERIFY(g->isVisible());
+    v = openView(g);
+    QVERIFY(v);
+    QVERIFY(v->isVisible());
+    // Closing the graph closes its view at once.
+    QPointer<frmOrigin> graph = g;
+    g->close();
+    QVERIFY(!v || !v->isVisible());
+    QTRY_VERIFY(v.isNull());
+    QTRY_VERIFY(graph.isNull());
+}
+
+void TestView2D::savesCopiesAndPrints() {
+    frmOrigin* g = draw();
+    frmThon2D* v = openView(g);
+    // Save: the picture formats a graph offers, no CSV; the suggested name is the title.
+    const QString path = m_dir->filePath(QStringLiteral("rings.png"));
+    QStringList filters;
+    QString suggested;
+    whenDialogAppears([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        suggested = dialog->selectedFiles().value(0);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    AppMenu::findItem(v, QStringLiteral("FileSave"))->trigger();
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_Grayscale8), v->picture());
+    QVERIFY(QFileInfo(suggested).fileName() == QStringLiteral("Default_500A 2D.png"));
+    QVERIFY(!filters.join(QLatin1Char(' ')).contains(QLatin1String("csv")));
+    QVERIFY(filters.join(QLatin1Char(' ')).contains(QLatin1String("png")));
+    // Save As under another format.
+    const QString tiff = m_dir->filePath(QStringLiteral("rings.tif"));
+    answerFileDialog(tiff);
+    AppMenu::findItem(v, QStringLiteral("FileSaveAs"))->trigger();
+    QCOMPARE(QImage(tiff).size(), v->picture().size());
+    // Copy.
+    AppMenu::findItem(v, QStringLiteral("EditCopy"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
+             v->picture());
+    // Print to a PDF through the shared page setup.
+    const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
+    PrinterSettings().setOutputFormat(QPrinter::PdfFormat);
+    PrinterSettings().setOutputFileName(pdf);
+    whenDialogAppears([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    AppMenu::findItem(v, QStringLiteral("FilePrint"))->trigger();
+    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+    // What a graph disables stays disabled here too.
+    QVERIFY(!AppMenu::findItem(v, QStringLiteral("FileOpen"))->isEnabled());
+    QVERIFY(!AppMenu::findItem(v, QStringLiteral("EditPreferences"))->isEnabled());
+}
+
+QTEST_MAIN(TestView2D)
+#include "tst_view2d.moc"
