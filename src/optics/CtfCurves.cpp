@@ -16,27 +16,24 @@ void clearSamples(PlotParameters& p) {
 
 } // namespace
 
-// Whole powers by multiplication: a power function call per term would cost more than the
-// rest of a sample together, and the results agree to rounding.
+// The powers are taken with std::pow on purpose: repeated multiplication rounds differently and
+// moves the last bits of the samples that files, CSV and the worked values pin down.
 double chiAt(const PlotParameters& p, double k, double df) {
     const double lam = p.lamda;
     const double u = lam * k;
     const double a = (2 * p.pai) / lam;
-    const double u2 = u * u;
-    const double u4 = u2 * u2;
-    const double t6 = (p.cs5 * 0.16666666666666666) * (u4 * u2);
-    const double t4 = (0.25 * p.cs) * u4;
-    const double t2 = (0.5 * df) * u2;
+    const double t6 = (p.cs5 * 0.16666666666666666) * std::pow(u, 6);
+    const double t4 = (0.25 * p.cs) * std::pow(u, 4);
+    const double t2 = (0.5 * df) * std::pow(u, 2);
     return a * ((t6 + t4) - t2);
 }
 
 double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
     const double a = p.pai * p.q;
     const double u = p.lamda * k;
-    const double u2 = u * u;
-    const double g = (p.cs5 * (u2 * u2) + p.cs * u2) - df;
+    const double g = (p.cs5 * std::pow(u, 4) + p.cs * std::pow(u, 2)) - df;
     const double d = ((a * g) * p.lamda) * k;
-    return std::exp(-(d * d));
+    return std::exp(-std::pow(d, 2));
 }
 
 double extraPhase(double W, double phiDeg) {
@@ -127,8 +124,8 @@ void cal_ef(PlotParameters& p) {
     const double a = (p.pai * p.del) / 2;
     for (size_t i = 0; i < p.kval.size(); ++i) {
         const double k = p.kval[i];
-        const double b = a * p.lamda * (k * k);
-        p.efval[i] = std::exp(-(b * b));
+        const double b = a * p.lamda * std::pow(k, 2);
+        p.efval[i] = std::exp(-std::pow(b, 2));
     }
 }
 
