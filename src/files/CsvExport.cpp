@@ -4,6 +4,20 @@
 #include "SafeWrite.h"
 #include "TextFormat.h"
 
+namespace {
+
+// A header field as CSV needs it: quoted when it holds a comma, a quote or a line end.
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
 QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
     PlotParameters p = source;
     Resizeform(p, in.screen);
@@ -14,12 +28,24 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
     cal_cos(p, in.defocusSign);
     cal_ef(p);
     cal_es(p, in.defocusSign);
-    QString out = QStringLiteral("k,sin,cos,Ef,Es\n");
-    out.reserve(int(p.kval.size()) * 90);
+    QString out = QStringLiteral("k,sin,cos,Ef,Es");
+    // A column for each overlaid graph, its samples at this plot's k; measured data stays out.
+    std::vector<std::vector<double>> overlaid;
+    for (const PlotOverlay& o : in.overlays) {
+        if (o.kind != PlotOverlay::Kind::Graph || !o.graph)
+            continue;
+        out += QLatin1Char(',') + csvField(o.label);
+        overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.optAng));
+    }
+    out += QLatin1Char('\n');
+    out.reserve(int(p.kval.size()) * int(90 + 22 * overlaid.size()));
     for (size_t i = 0; i < p.kval.size(); ++i) {
         out += Str(p.kval[i]) + QLatin1Char(',') + Str(p.sinval[i]) + QLatin1Char(',') +
                Str(p.cosval[i]) + QLatin1Char(',') + Str(p.efval[i]) + QLatin1Char(',') +
-               Str(p.esval[i]) + QLatin1Char('\n');
+               Str(p.esval[i]);
+        for (const std::vector<double>& column : overlaid)
+            out += QLatin1Char(',') + Str(column[i]);
+        out += QLatin1Char('\n');
     }
     return out;
 }

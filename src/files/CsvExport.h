@@ -1,5 +1,6 @@
 #pragma once
-// The samples of a plot as comma-separated values: "k,sin,cos,Ef,Es" and one row per sample.
+// The samples of a plot as comma-separated values: "k,sin,cos,Ef,Es", a column per overlaid
+// graph, and one row per sample.
 
 #include "PlotRenderer.h"
 
@@ -7,8 +8,9 @@
 
 // Samples a copy of the record exactly as a drawing would (same k values, N + 1 rows) and
 // returns the CSV text: sin and cos undamped, Ef and Es whatever the check boxes say, the sign
-// convention of in applied, numbers in their shortest round-trip text. Empty when the values
-// give no samples.
+// convention of in applied, numbers in their shortest round-trip text; then each graph overlay
+// of in: its phase CTF as drawn (envelopes applied) at the same k, headed by its legend label.
+// Empty when the values give no samples.
 QString samplesCsv(const PlotParameters& p, const DrawInputs& in);
 
 // Writes samplesCsv to path completely or not at all; returns an empty text or a message.

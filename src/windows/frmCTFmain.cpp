@@ -518,6 +518,7 @@ void frmCTFmain::graphClosed(frmOrigin* graph) {
     const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
     if (m > 0)
         tmpLoad(m_view.at(m));
+    emit graphsChanged();
 }
 
 void frmCTFmain::CloseAllGraph() {

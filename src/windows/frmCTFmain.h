@@ -89,6 +89,10 @@ public:
     // The main screen's size, read afresh at every check.
     static QSize screenSize();
 
+signals:
+    // A graph window was closed and the later ones renumbered.
+    void graphsChanged();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,12 +3,16 @@
 // with step buttons that change one value and replot, and Copy, Print and Save.
 
 #include "AppMenu.h"
+#include "PlotOverlay.h"
 #include "PlotParameters.h"
 
 #include <QMainWindow>
 
 class frmCTFmain;
+class GraphOverlays;
 class PlotCanvas;
+struct DrawInputs;
+class QMenu;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -44,6 +48,14 @@ public:
     // The step rows: C3, C5, defocus, defocus spread, beam convergence.
     static constexpr int kStepRows = 5;
 
+    // Other graphs and measured data drawn into this plot, and what the last drawing drew.
+    GraphOverlays* overlays() const { return m_overlays; }
+    const std::vector<PlotOverlay>& drawnOverlays() const { return m_drawnOverlays; }
+
+signals:
+    // The plot was drawn from its own values (Draw, Redraw, a step): overlays of it follow.
+    void redrawn();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +67,9 @@ private:
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
+    QMenu* viewMenu();
+    DrawInputs overlaidInputs();
+    void followOverlays();
 
     frmCTFmain* m_main;
     AppMenu m_menu;
@@ -64,4 +79,8 @@ private:
     NumEditField* m_stepFields[kStepRows] = {};
     bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
+    GraphOverlays* m_overlays = nullptr;
+    std::vector<PlotOverlay> m_drawnOverlays;
+    QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow
+    bool m_following = false;
 };
