@@ -176,6 +176,7 @@ void TestOverlayWindows::overlaySamplesAreTheSourcesOwn() {
 
 void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     frmOrigin* receiving = draw(500);
+    const QImage drawn = receiving->picture();
     frmOrigin* source = draw(600, 300);
     chooseOverlay(receiving, 2);
     receiving->SetModified(false);
@@ -194,7 +195,7 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     QCOMPARE(labels(receiving), QStringList{"#2 Default_601A"});
     QVERIFY(receiving->picture() != before);
     // Its own caption still shows its own voltage, not the source's in the parameter window.
-    QCOMPARE(receiving->picture().copy(caption), before.copy(caption));
+    QCOMPARE(receiving->picture().copy(caption), drawn.copy(caption));
     QVERIFY(!receiving->IsModified());
     QCOMPARE(m_main->frmNumber(), 2); // following does not take the parameter window
 

@@ -119,6 +119,20 @@ int countNear(const QImage& img, const QRect& r, QColor c, int tolerance = 60) {
     return n;
 }
 
+// Pixels inside r with a colour of their own: text and grid are black, the overlays are not.
+int countColoured(const QImage& img, const QRect& r) {
+    int n = 0;
+    const QRect inside = r & img.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            n += std::max({qRed(c), qGreen(c), qBlue(c)}) -
+                     std::min({qRed(c), qGreen(c), qBlue(c)}) >
+                 24;
+        }
+    return n;
+}
+
 // The parts of the picture left of, above and below the plot area, up to the legend column.
 QList<QRect> outsidePlotArea(const PlotParameters& p) {
     const int top = plotAreaY(p, 0);
@@ -300,10 +314,8 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     const QColor dataColour = overlayStyle(1).color;
     QVERIFY(countNear(img, plotArea, graphColour) > 200);
     QVERIFY(countNear(img, plotArea, dataColour) > 20);
-    for (const QRect& r : outsidePlotArea(p)) {
-        QCOMPARE(countNear(img, r, graphColour), 0);
-        QCOMPARE(countNear(img, r, dataColour), 0);
-    }
+    for (const QRect& r : outsidePlotArea(p))
+        QCOMPARE(countColoured(img, r), 0);
     // Legend rows after the plot's own two, their samples in the overlay colours.
     const int row = ownLegendRows(p);
     QCOMPARE(row, 2); // sin*Ef*Es and Ef*Es
@@ -330,7 +342,7 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
                          laidOut.plotH + 1);
     QVERIFY(countNear(img, plotArea, colour) > 50);
     for (const QRect& r : outsidePlotArea(laidOut))
-        QCOMPARE(countNear(img, r, colour), 0);
+        QCOMPARE(countColoured(img, r), 0);
 }
 
 void TestPlotOverlay::closedSourceLeavesOnlyANote() {
