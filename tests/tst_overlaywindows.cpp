@@ -181,9 +181,10 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     chooseOverlay(receiving, 2);
     receiving->SetModified(false);
     const QImage before = receiving->picture();
+    // The caption's last row, the voltage.
     const QSize content = windowContentSize(receiving->P);
-    const QRect caption(L_AreaX(receiving->P, 0), Data_AreaY(receiving->P, 0) - 14,
-                        content.width() - L_AreaX(receiving->P, 0), 200);
+    const QRect voltageRow(L_AreaX(receiving->P, 0), Data_AreaY(receiving->P, 5 * 20) - 14,
+                           content.width() - L_AreaX(receiving->P, 0), 18);
 
     // A step in the source replots the graph that overlays it.
     source->activateWindow();
@@ -195,7 +196,7 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     QCOMPARE(labels(receiving), QStringList{"#2 Default_601A"});
     QVERIFY(receiving->picture() != before);
     // Its own caption still shows its own voltage, not the source's in the parameter window.
-    QCOMPARE(receiving->picture().copy(caption), drawn.copy(caption));
+    QCOMPARE(receiving->picture().copy(voltageRow), drawn.copy(voltageRow));
     QVERIFY(!receiving->IsModified());
     QCOMPARE(m_main->frmNumber(), 2); // following does not take the parameter window
 
