@@ -209,6 +209,10 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     QCOMPARE(source->P.Def_value, 650.0);
     QCOMPARE(m_main->frmNumber(), 2);
     QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("650"));
+
+    // Closed: a note with the number and title it had last.
+    closeWithoutQuestion(source);
+    QCOMPARE(labels(receiving), QStringList{"#2 Default_650A: closed"});
 }
 
 void TestOverlayWindows::overlayingEachOtherEndsAfterOneReplot() {

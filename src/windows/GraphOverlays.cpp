@@ -157,9 +157,11 @@ void GraphOverlays::graphsChanged() {
             e.label = graphLabel(e.source); // renumbered, perhaps
             continue;
         }
-        // Closed: the overlay goes, a note takes its place in the legend.
-        if (e.source)
+        // Closed: the overlay goes, a note naming it as it was last shown takes its place.
+        if (e.source) {
+            e.label = graphLabel(e.source); // hidden, not yet gone: number and title stand
             disconnect(e.source.data(), &frmOrigin::redrawn, this, &GraphOverlays::changed);
+        }
         e.kind = PlotOverlay::Kind::Closed;
         e.label += QStringLiteral(": closed");
         e.source = nullptr;
