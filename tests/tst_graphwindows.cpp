@@ -12,8 +12,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QtTest>

@@ -164,20 +164,49 @@ bool legendRowFits(const PlotParameters& p, const QFontMetrics& fm, int row) {
            Data_AreaY(p, 0) - fm.ascent();
 }
 
-// The value of the data at k, linear between the first two consecutive points around it.
-bool measuredValueAt(const std::vector<double>& k, const std::vector<double>& v, double at,
-                     double& value) {
-    for (size_t i = 0; i + 1 < k.size(); ++i) {
-        const double a = k[i];
-        const double b = k[i + 1];
+// How a data overlay lies in plot p: k in the plot's unit is k * k-scale, the value drawn is
+// value / v-scale (the largest |value| in the plotted range when normalised, else 1).
+struct DataScale {
+    double k = 1;
+    double v = 1;
+};
+
+DataScale dataScale(const PlotOverlay& o, const PlotParameters& p) {
+    DataScale s;
+    if (o.data->unit == MeasuredSeries::KUnit::PerAngstrom)
+        s.k = reciprocalFactor(true, p.optAng);
+    else if (o.data->unit == MeasuredSeries::KUnit::PerNm)
+        s.k = reciprocalFactor(false, p.optAng);
+    if (!o.normalise)
+        return s;
+    double largest = 0;
+    const size_t n = std::min(o.data->k.size(), o.data->v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double k = o.data->k[i] * s.k;
+        if (k >= 0 && k <= p.CalRange)
+            largest = std::max(largest, std::fabs(o.data->v[i]));
+    }
+    if (largest > 0 && std::isfinite(largest))
+        s.v = largest;
+    return s;
+}
+
+// The value a data overlay shows at k (in p's unit): linear between the first two consecutive
+// points around it.
+bool measuredValueAt(const PlotOverlay& o, const PlotParameters& p, double at, double& value) {
+    const DataScale scale = dataScale(o, p);
+    const std::vector<double>& k = o.data->k;
+    const std::vector<double>& v = o.data->v;
+    const size_t n = std::min(k.size(), v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double a = k[i] * scale.k;
+        const double b = i + 1 < n ? k[i + 1] * scale.k : a;
         if ((a <= at && at <= b) || (b <= at && at <= a)) {
-            value = a == b ? v[i] : v[i] + (v[i + 1] - v[i]) * ((at - a) / (b - a));
+            const double va = v[i] / scale.v;
+            const double vb = i + 1 < n ? v[i + 1] / scale.v : va;
+            value = a == b ? va : va + (vb - va) * ((at - a) / (b - a));
             return std::isfinite(value);
         }
-    }
-    if (k.size() == 1 && k[0] == at) {
-        value = v[0];
-        return true;
     }
     return false;
 }
@@ -231,26 +260,13 @@ void measuredPointsInPlot(const PlotOverlay& o, const PlotParameters& p, std::ve
     v.clear();
     if (!o.data)
         return;
-    double factor = 1.0;
-    if (o.data->unit == MeasuredSeries::KUnit::PerAngstrom)
-        factor = reciprocalFactor(true, p.optAng);
-    else if (o.data->unit == MeasuredSeries::KUnit::PerNm)
-        factor = reciprocalFactor(false, p.optAng);
+    const DataScale scale = dataScale(o, p);
     const size_t n = std::min(o.data->k.size(), o.data->v.size());
     k.resize(n);
-    v.assign(o.data->v.begin(), o.data->v.begin() + std::ptrdiff_t(n));
-    for (size_t i = 0; i < n; ++i)
-        k[i] = o.data->k[i] * factor;
-    if (!o.normalise)
-        return;
-    double largest = 0;
+    v.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        if (k[i] >= 0 && k[i] <= p.CalRange)
-            largest = std::max(largest, std::fabs(v[i]));
-    }
-    if (largest > 0 && std::isfinite(largest)) {
-        for (double& x : v)
-            x /= largest;
+        k[i] = o.data->k[i] * scale.k;
+        v[i] = o.data->v[i] / scale.v;
     }
 }
 
@@ -304,15 +320,12 @@ QStringList overlayReadout(const PlotParameters& p, const std::vector<PlotOverla
     if (i >= p.kval.size())
         return lines;
     const double at = p.kval[i];
-    std::vector<double> k;
-    std::vector<double> v;
     for (const PlotOverlay& o : overlays) {
         double value = 0;
         if (o.kind == PlotOverlay::Kind::Graph && o.graph) {
             value = overlayGraphSamples(*o.graph, o.defocusSign, {at}, p.optAng).front();
         } else if (o.kind == PlotOverlay::Kind::Data && o.data) {
-            measuredPointsInPlot(o, p, k, v);
-            if (!measuredValueAt(k, v, at, value))
+            if (!measuredValueAt(o, p, at, value))
                 continue;
         } else {
             continue;
