@@ -12,8 +12,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPrinter>
 #include <QPushButton>
+#include <QPrinter>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QtTest>
