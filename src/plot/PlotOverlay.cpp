@@ -236,7 +236,8 @@ std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocu
     PlotParameters s = source;
     s.buffer = QImage();
     const double factor = reciprocalFactor(kInAngstrom, s.optAng);
-    // The per-sample arrays that the curve functions fill, sized for these frequencies.
+    // The per-sample arrays that the curve functions fill, sized for these frequencies (as
+    // dataHandle sizes them; a new per-sample array needs sizing here too).
     s.kval.resize(k.size());
     for (size_t i = 0; i < k.size(); ++i)
         s.kval[i] = k[i] * factor;
