@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer, fuzzes the parameter
-# file reader for about a minute, then runs all tests headless. Any sanitizer report fails.
+# file reader for about a minute and the measured-data reader for half a minute, then runs all
+# tests headless. Any sanitizer report fails.
 # Then builds and runs every test once more optimised, without sanitizers: timing and
 # optimisation bring out faults (races, values read before they are set) that a slow
 # instrumented build hides.
@@ -25,6 +26,14 @@ corpus=$(mktemp -d)
 build/fuzz/fuzz/fuzz_ctffile -max_total_time="${ABERLY_FUZZ_SECONDS:-60}" -timeout=10 \
     -rss_limit_mb=4096 -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" fuzz/corpus \
     2>"$corpus/fuzz.log" || { tail -60 "$corpus/fuzz.log"; exit 1; }
+grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
+rm -rf "$corpus"
+
+# The measured-data reader, with its own corpus and its own bounded time.
+corpus=$(mktemp -d)
+build/fuzz/fuzz/fuzz_measureddata -max_total_time="${ABERLY_FUZZ_DATA_SECONDS:-30}" -timeout=10 \
+    -rss_limit_mb=4096 -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" \
+    fuzz/corpus_measured 2>"$corpus/fuzz.log" || { tail -60 "$corpus/fuzz.log"; exit 1; }
 grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
 rm -rf "$corpus"
 

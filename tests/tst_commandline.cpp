@@ -4,6 +4,7 @@
 #include "CtfCurves.h"
 #include "ImageCompare.h"
 #include "PlotFromFile.h"
+#include "PlotOverlay.h"
 #include "TextFormat.h"
 #include "ThonPicture.h"
 
@@ -58,6 +59,7 @@ private slots:
     void infoLines();
     void render2dPictures_data();
     void render2dPictures();
+    void overlaysAndMeasuredData();
     void failures_data();
     void failures();
     void qtOptionsAreLeftToQt_data();
@@ -193,6 +195,56 @@ void TestCommandLine::render2dPictures() {
     }
 }
 
+void TestCommandLine::overlaysAndMeasuredData() {
+    const QStringList overlaid{QStringLiteral("--overlay"), fixture("Default_300kV.CTF"),
+                               QStringLiteral("--data"), fixture("measured_200kV.txt")};
+    // The drawing: the overlaid graph and the data, each in its palette colour.
+    const QString svg = m_dir.filePath(QStringLiteral("overlaid.svg"));
+    Run r = aberly(QStringList{QStringLiteral("--render"), svg} + overlaid +
+                   QStringList{fixture("Default.CTF")});
+    QCOMPARE(r.code, 0);
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray drawing = svgFile.readAll();
+    QVERIFY(drawing.contains("stroke=\"" + overlayStyle(0).color.name().toLatin1() + "\""));
+    QVERIFY(drawing.contains("stroke=\"" + overlayStyle(1).color.name().toLatin1() + "\""));
+    QVERIFY(drawing.contains("#2 Default_300kV_700A"));
+    QVERIFY(drawing.contains("measured_200kV.txt"));
+    const QString png = m_dir.filePath(QStringLiteral("overlaid.png"));
+    r = aberly(QStringList{QStringLiteral("--render"), png} + overlaid +
+               QStringList{QStringLiteral("--normalise"), fixture("Default.CTF")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QImage(png).size(), QSize(760, 345));
+
+    // CSV: one more column, the overlaid file's phase CTF at this plot's k; no data column.
+    r = aberly(QStringList{QStringLiteral("--csv"), QStringLiteral("-")} + overlaid +
+               QStringList{fixture("Default.CTF")});
+    QCOMPARE(r.code, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,#2 Default_300kV_700A"));
+    const LoadedPlot plot = plotFromCtfFile(fixture("Default.CTF"), QSize(3840, 2160));
+    LoadedPlot other = plotFromCtfFile(fixture("Default_300kV.CTF"), QSize(3840, 2160));
+    convValue(other.p);
+    PlotParameters p = plot.p;
+    Resizeform(p, plot.in.screen);
+    QVERIFY(dataHandle(p, windowContentSize(p).width()));
+    const std::vector<double> expected =
+        overlayGraphSamples(other.p, other.in.defocusSign, p.kval, p.optAng);
+    QCOMPARE(lines.size(), p.calofTime + 2);
+    for (int i : {0, 1, 300, p.calofTime})
+        QCOMPARE(lines[i + 1].split(QLatin1Char(',')).at(5).toDouble(), expected[size_t(i)]);
+    // Two overlays number on; data alone leaves the CSV as it was.
+    r = aberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--overlay"),
+                fixture("Default_300kV.CTF"), QStringLiteral("--overlay"),
+                fixture("nm_mrad_minus.CTF"), fixture("Default.CTF")});
+    QVERIFY(r.out.startsWith("k,sin,cos,Ef,Es,#2 Default_300kV_700A,#3 nm_mrad_minus_-50nm\n"));
+    r = aberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--data"),
+                fixture("measured_200kV.txt"), fixture("Default.CTF")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out,
+             aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("Default.CTF")}).out);
+}
+
 void TestCommandLine::failures_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -246,6 +298,15 @@ void TestCommandLine::failures_data() {
     QTest::newRow("2D view and plot at once")
         << QStringList{"--render2d", "x.png", "--render", "y.png", fixture("Default.CTF")} << 2
         << "--render2d";
+    QTest::newRow("missing overlay")
+        << QStringList{"--render", "x.png", "--overlay", "/no/such.CTF", fixture("Default.CTF")}
+        << 1 << "/no/such.CTF";
+    QTest::newRow("bad data") << QStringList{"--csv", "-", "--data", fixture("two_lines.CTF"),
+                                             fixture("Default.CTF")}
+                              << 1 << "two_lines.CTF, line 1: no number in the first column";
+    QTest::newRow("overlay with info")
+        << QStringList{"--info", "--overlay", fixture("Default.CTF"), fixture("Default.CTF")} << 2
+        << "--render or --csv";
 }
 
 void TestCommandLine::failures() {

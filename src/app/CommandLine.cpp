@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CsvExport.h"
+#include "MeasuredData.h"
 #include "PictureExport.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
@@ -55,6 +56,43 @@ int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode
         return 1;
     }
     return 0;
+}
+
+// Adds the --overlay parameter files and --data files to the plot, numbered after it (#2, #3 ...)
+// and styled in the order given; returns false after a message when one can't be used.
+bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList& data,
+                 bool normalise) {
+    int style = 0;
+    for (const QString& file : graphs) {
+        LoadedPlot other = plotFromCtfFile(file, plot.in.screen);
+        if (!other.error.isEmpty()) {
+            fail(other.error);
+            return false;
+        }
+        convValue(other.p); // the working values its own drawing would use
+        PlotOverlay o;
+        o.kind = PlotOverlay::Kind::Graph;
+        o.label = QStringLiteral("#%1 %2").arg(style + 2).arg(plotWindowTitle(other.p));
+        o.graph = overlaySource(other.p);
+        o.defocusSign = other.in.defocusSign; // each file keeps its own sign convention
+        o.style = style++;
+        plot.in.overlays.push_back(o);
+    }
+    for (const QString& file : data) {
+        MeasuredDataResult read = readMeasuredDataFile(file);
+        if (!read.error.isEmpty()) {
+            fail(read.error);
+            return false;
+        }
+        PlotOverlay o;
+        o.kind = PlotOverlay::Kind::Data;
+        o.label = QFileInfo(file).fileName();
+        o.data = std::make_shared<const MeasuredSeries>(std::move(read.series));
+        o.normalise = normalise;
+        o.style = style++;
+        plot.in.overlays.push_back(o);
+    }
+    return true;
 }
 
 } // namespace
@@ -196,12 +234,24 @@ int CommandLine::run(int argc, char** argv) {
         QStringLiteral("N"), QStringLiteral("512"));
     const QCommandLineOption signedCtf(QStringLiteral("signed"),
                                        QStringLiteral("With --render2d: the signed CTF instead."));
-    parser.addOption(render);
-    parser.addOption(csv);
-    parser.addOption(info);
-    parser.addOption(render2d);
-    parser.addOption(size);
-    parser.addOption(signedCtf);
+    const QCommandLineOption overlay(
+        QStringLiteral("overlay"),
+        QStringLiteral("With --render or --csv: draw the phase CTF of the parameter file FILE2 "
+                       "into the plot, in this plot's frequency axis and units (repeatable)."),
+        QStringLiteral("FILE2"));
+    const QCommandLineOption data(
+        QStringLiteral("data"),
+        QStringLiteral("With --render or --csv: draw the measured values of DATA into the plot "
+                       "(columns k and value; k in the plot's unit or as its '# k in 1/A' or "
+                       "'# k in 1/nm' first line says; repeatable). CSV leaves them out."),
+        QStringLiteral("DATA"));
+    const QCommandLineOption normalise(
+        QStringLiteral("normalise"),
+        QStringLiteral("Scale measured data so that their largest absolute value in the plotted "
+                       "range is 1."));
+    for (const QCommandLineOption* option :
+         {&render, &csv, &info, &render2d, &size, &signedCtf, &overlay, &data, &normalise})
+        parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A .CTF parameter file."));
     if (!parser.parse(app.arguments())) {
         fail(parser.errorText());
@@ -235,12 +285,19 @@ int CommandLine::run(int argc, char** argv) {
                  .arg(parser.value(size)));
         return 2;
     }
+    const bool overlaid = parser.isSet(overlay) || parser.isSet(data) || parser.isSet(normalise);
+    if (overlaid && (parser.isSet(info) || parser.isSet(render2d))) {
+        fail(QStringLiteral("--overlay, --data and --normalise go with --render or --csv"));
+        return 2;
+    }
     const QString file = parser.positionalArguments().constFirst();
-    const LoadedPlot plot = plotFromCtfFile(file, QSize(3840, 2160));
+    LoadedPlot plot = plotFromCtfFile(file, QSize(3840, 2160));
     if (!plot.error.isEmpty()) {
         fail(plot.error);
         return 1;
     }
+    if (!addOverlays(plot, parser.values(overlay), parser.values(data), parser.isSet(normalise)))
+        return 1;
     if (parser.isSet(info)) {
         std::fputs(plotInfoText(plot.p, plot.in).toUtf8().constData(), stdout);
         return 0;

@@ -6,17 +6,14 @@
 
 namespace {
 
-// The rows with the B-factor envelope after Es, for a sampled record that uses the extended
-// model; a plot without it keeps the five columns it always had.
-QString samplesCsvWithEB(const PlotParameters& p) {
-    QString out = QStringLiteral("k,sin,cos,Ef,Es,EB\n");
-    out.reserve(int(p.kval.size()) * 110);
-    for (size_t i = 0; i < p.kval.size(); ++i) {
-        out += Str(p.kval[i]) + QLatin1Char(',') + Str(p.sinval[i]) + QLatin1Char(',') +
-               Str(p.cosval[i]) + QLatin1Char(',') + Str(p.efval[i]) + QLatin1Char(',') +
-               Str(p.esval[i]) + QLatin1Char(',') + Str(p.ebval[i]) + QLatin1Char('\n');
-    }
-    return out;
+// A header field as CSV needs it: quoted when it holds a comma, a quote or a line end.
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 } // namespace
@@ -35,14 +32,31 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
     PlotParameters p;
     if (!samplePlot(source, in, p))
         return QString();
-    if (usesExtendedModel(p))
-        return samplesCsvWithEB(p);
-    QString out = QStringLiteral("k,sin,cos,Ef,Es\n");
-    out.reserve(int(p.kval.size()) * 90);
+    // A plot that uses the extended model gains the B-factor envelope after Es; one without it
+    // keeps the five columns it always had.
+    const bool withEB = usesExtendedModel(p);
+    QString out = QStringLiteral("k,sin,cos,Ef,Es");
+    if (withEB)
+        out += QStringLiteral(",EB");
+    // A column for each overlaid graph, its samples at this plot's k; measured data stays out.
+    std::vector<std::vector<double>> overlaid;
+    for (const PlotOverlay& o : in.overlays) {
+        if (o.kind != PlotOverlay::Kind::Graph || !o.graph)
+            continue;
+        out += QLatin1Char(',') + csvField(o.label);
+        overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.optAng));
+    }
+    out += QLatin1Char('\n');
+    out.reserve(int(p.kval.size()) * int(90 + 22 * (overlaid.size() + (withEB ? 1 : 0))));
     for (size_t i = 0; i < p.kval.size(); ++i) {
         out += Str(p.kval[i]) + QLatin1Char(',') + Str(p.sinval[i]) + QLatin1Char(',') +
                Str(p.cosval[i]) + QLatin1Char(',') + Str(p.efval[i]) + QLatin1Char(',') +
-               Str(p.esval[i]) + QLatin1Char('\n');
+               Str(p.esval[i]);
+        if (withEB)
+            out += QLatin1Char(',') + Str(p.ebval[i]);
+        for (const std::vector<double>& column : overlaid)
+            out += QLatin1Char(',') + Str(column[i]);
+        out += QLatin1Char('\n');
     }
     return out;
 }

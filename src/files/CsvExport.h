@@ -1,6 +1,6 @@
 #pragma once
 // The samples of a plot as comma-separated values: "k,sin,cos,Ef,Es" (and ",EB" for the extended
-// model) and one row per sample.
+// model), a column per overlaid graph, and one row per sample.
 
 #include "PlotRenderer.h"
 
@@ -14,7 +14,8 @@ bool samplePlot(const PlotParameters& p, const DrawInputs& in, PlotParameters& s
 // The samples of samplePlot as CSV text: sin and cos undamped, Ef and Es whatever the check boxes
 // say, the sign convention of in applied, numbers in their shortest round-trip text. A plot that
 // uses the extended model gains an EB column after Es (1 where B = 0). Empty when the values give
-// no samples.
+// no samples. Then each graph overlay of in: its phase CTF as drawn (envelopes applied) at
+// the same k, headed by its legend label.
 QString samplesCsv(const PlotParameters& p, const DrawInputs& in);
 
 // Writes samplesCsv to path completely or not at all; returns an empty text or a message.

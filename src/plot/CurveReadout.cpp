@@ -24,6 +24,11 @@ double envelopeFactor(const PlotParameters& p, size_t i) {
     return f;
 }
 
+// The sample drawn at spatial frequency k.
+size_t sampleAt(const PlotParameters& p, double k) {
+    return std::min(p.kval.size() - 1, size_t(std::lround(k / double(p.detail))));
+}
+
 } // namespace
 
 double frequencyAtColumn(const PlotParameters& p, int x) {
@@ -40,7 +45,7 @@ QString curveReadout(const PlotParameters& p, QPoint pos) {
     const double k = frequencyAtColumn(p, pos.x());
     if (std::isnan(k))
         return QString();
-    const size_t i = std::min(p.kval.size() - 1, size_t(std::lround(k / double(p.detail))));
+    const size_t i = sampleAt(p, k);
     const QString unit = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList lines;
     lines << QStringLiteral("k = %1 /%2").arg(figures(k), unit);
@@ -57,4 +62,16 @@ QString curveReadout(const PlotParameters& p, QPoint pos) {
     if (!envLabel.isEmpty())
         lines << QStringLiteral("%1 = %2").arg(envLabel, figures(env));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString curveReadout(const PlotParameters& p, QPoint pos,
+                     const std::vector<PlotOverlay>& overlays) {
+    QString text = curveReadout(p, pos);
+    if (text.isEmpty() || overlays.empty())
+        return text;
+    const double k = frequencyAtColumn(p, pos.x());
+    const QStringList lines = overlayReadout(p, overlays, sampleAt(p, k));
+    if (!lines.isEmpty())
+        text += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    return text;
 }

@@ -219,6 +219,7 @@ void paintPlot(QPainter& g, PlotParameters& p, const DrawInputs& in) {
             break;
         }
     });
+    drawOverlays(g, p, in.overlays);
     drawAxis(g, p);
 }
 

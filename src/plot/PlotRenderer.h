@@ -4,6 +4,7 @@
 
 #include "CtfCurves.h"
 #include "PlotLayout.h"
+#include "PlotOverlay.h"
 #include "PlotParameters.h"
 
 #include <QColor>
@@ -20,6 +21,8 @@ struct DrawInputs {
     int defocusSign = 0;      // 1: the curves negate the defocus
     QString voltageText;      // the voltage as typed, for the caption
     LineStyles currentStyles; // the styles a first drawing copies (hidden settings window)
+    // Extra series drawn after the plot's own: other graphs, measured data.
+    std::vector<PlotOverlay> overlays;
 };
 
 struct DrawOutcome {

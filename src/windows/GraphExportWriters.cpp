@@ -12,6 +12,7 @@ QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
         DrawInputs in = g->mainWindow()->drawInputs();
         in.screen = QSize(g->P.plotW, g->P.plotH); // the plot keeps the size it was drawn at
         in.voltageText = NumberText(g->P.Acc_volt);
+        in.overlays = g->drawnOverlays(); // as the picture shows them
         return in;
     };
     QHash<QString, ExtraWriter> writers;

@@ -673,6 +673,7 @@ void frmCTFmain::graphClosed(frmOrigin* graph) {
         tmpLoad(m_view.at(m)); // the front-most graph takes over; its values are shown
     else
         checkInputs();
+    emit graphsChanged();
 }
 
 void frmCTFmain::CloseAllGraph() {

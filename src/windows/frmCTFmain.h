@@ -98,6 +98,10 @@ public:
     // Where the window placed after c open graphs goes (its content's top-left corner).
     static QPoint cascadePlace(int c) { return QPoint(30 * c + 7, 30 * c + 80); }
 
+signals:
+    // A graph window was closed and the later ones renumbered.
+    void graphsChanged();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "ExportPicture.h"
 #include "FileTypes.h"
 #include "GraphExportWriters.h"
+#include "GraphOverlays.h"
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
 #include "PlotCanvas.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -129,6 +131,9 @@ frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(ma
     connect(m_canvas, &PlotCanvas::mouseLeft, m_readout, &QWidget::hide);
     central->setFixedSize(652, 421);
     buildMenu();
+    m_overlays = new GraphOverlays(this, main);
+    m_overlays->addMenuItems(viewMenu());
+    connect(m_overlays, &GraphOverlays::changed, this, &frmOrigin::followOverlays);
 }
 
 void frmOrigin::buildStepPanel() {
@@ -223,7 +228,7 @@ frmThon2D* frmOrigin::show2DView() {
 }
 
 bool frmOrigin::drawGraph(int a) {
-    const DrawOutcome out = ::drawGraph(P, a, m_main->drawInputs());
+    const DrawOutcome out = ::drawGraph(P, a, overlaidInputs());
     m_main->applySizeCorrection(out.size);
     if (out.outOfMemory) {
         showMessage(this, QStringLiteral("Out of memory."));
@@ -238,7 +243,42 @@ bool frmOrigin::drawGraph(int a) {
                  content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
     setWindowTitle(out.windowTitle);
     emit drawn();
+    if (!m_following)
+        emit redrawn();
     return true;
+}
+
+DrawInputs frmOrigin::overlaidInputs() {
+    DrawInputs in = m_main->drawInputs();
+    // A replot that follows another graph keeps this plot's caption: the parameter window may
+    // show another graph's voltage by then.
+    if (m_following)
+        in.voltageText = m_drawnVoltage;
+    else
+        m_drawnVoltage = in.voltageText;
+    in.overlays = m_overlays->forDrawing(in.defocusSign);
+    m_drawnOverlays = in.overlays;
+    return in;
+}
+
+void frmOrigin::followOverlays() {
+    // Its own values unchanged, so graphs that overlay this one need not follow in turn.
+    if (m_following || MeNumber <= 0 || !isVisible())
+        return;
+    m_following = true;
+    drawGraph(0);
+    m_following = false;
+}
+
+QMenu* frmOrigin::viewMenu() {
+    QMenuBar* bar = menuBar();
+    if (auto* view = bar->findChild<QMenu*>(QStringLiteral("ViewMenu")))
+        return view;
+    auto* view = new QMenu(QStringLiteral("&View"), bar);
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+    bar->insertMenu(help ? help->menuAction() : nullptr, view);
+    return view;
 }
 
 void frmOrigin::placeStepPanel() {
@@ -284,7 +324,7 @@ void frmOrigin::copyToClipboard() {
 }
 
 void frmOrigin::showReadout(QPoint position) {
-    const QString text = curveReadout(P, position);
+    const QString text = curveReadout(P, position, m_drawnOverlays);
     if (text.isEmpty()) {
         m_readout->hide();
         return;

@@ -3,13 +3,17 @@
 // with step buttons that change one value and replot, and Copy, Print and Save.
 
 #include "AppMenu.h"
+#include "PlotOverlay.h"
 #include "PlotParameters.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 class frmCTFmain;
+class GraphOverlays;
 class PlotCanvas;
+struct DrawInputs;
+class QMenu;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -56,6 +60,14 @@ signals:
     // A drawing succeeded: the 2D view follows.
     void drawn();
 
+    // Other graphs and measured data drawn into this plot, and what the last drawing drew.
+    GraphOverlays* overlays() const { return m_overlays; }
+    const std::vector<PlotOverlay>& drawnOverlays() const { return m_drawnOverlays; }
+
+signals:
+    // The plot was drawn from its own values (Draw, Redraw, a step): overlays of it follow.
+    void redrawn();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +81,9 @@ private:
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
+    QMenu* viewMenu();
+    DrawInputs overlaidInputs();
+    void followOverlays();
 
     frmCTFmain* m_main;
     AppMenu m_menu;
@@ -80,4 +95,8 @@ private:
     bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
     QPointer<frmThon2D> m_view2D;
+    GraphOverlays* m_overlays = nullptr;
+    std::vector<PlotOverlay> m_drawnOverlays;
+    QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow
+    bool m_following = false;
 };

@@ -1,0 +1,338 @@
+#include "PlotOverlay.h"
+
+#include "CTFPreferences.h"
+#include "CtfCurves.h"
+#include "PlotLayout.h"
+#include "PlotRenderer.h"
+#include "TextFormat.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Colour-blind-safe colours, none of them the black, blue and red of the default curve styles.
+const OverlayStyle kPalette[] = {
+    {QColor(0, 158, 115), Qt::DashLine},         {QColor(230, 159, 0), Qt::DashDotLine},
+    {QColor(204, 121, 167), Qt::DotLine},        {QColor(86, 180, 233), Qt::DashDotDotLine},
+    {QColor(213, 94, 0), Qt::DashLine},          {QColor(0, 114, 178), Qt::DashDotLine},
+    {QColor(120, 120, 120), Qt::DashDotDotLine},
+};
+constexpr int kPaletteSize = int(sizeof(kPalette) / sizeof(kPalette[0]));
+
+// Factor that turns a reciprocal length in the unit of a plot with optAng = fromAngstrom into
+// the unit of one with optAng = toAngstrom, through the converter every unit change uses.
+double reciprocalFactor(bool fromAngstrom, bool toAngstrom) {
+    CTFPreferences from;
+    from.Unit = fromAngstrom ? 1 : 0;
+    CTFPreferences to;
+    to.Unit = toAngstrom ? 1 : 0;
+    return to.ConvertFromNMInv(from.ConvertToNMInv(1.0));
+}
+
+// Clips the segment a-b to r (Liang-Barsky); false when nothing of it lies inside. Vector
+// drawings ignore a painter's clip, so the overlays are clipped here for every output.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    return true;
+}
+
+// Draws the points (k_i, v_i) joined in order, clipped to the plot area; a value that is not a
+// number breaks the line. Consecutive points on the same pixel are drawn once.
+void drawClippedLine(QPainter& g, const PlotParameters& p, const std::vector<double>& k,
+                     const std::vector<double>& v) {
+    const QRectF area(0, 0, p.plotW, p.plotH);
+    const auto toPicture = [&p](QPointF q) {
+        return QPoint(plotAreaX(p, float(q.x())), plotAreaY(p, float(q.y())));
+    };
+    QPolygon run;
+    const auto flush = [&] {
+        if (run.size() > 1)
+            g.drawPolyline(run);
+        run.clear();
+    };
+    const auto append = [&run](QPoint q) {
+        if (run.isEmpty() || run.constLast() != q)
+            run.append(q);
+    };
+    bool havePrevious = false;
+    QPointF previous;
+    const size_t n = std::min(k.size(), v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF here(k[i] * p.magX, -(v[i] * p.magY) + p.center);
+        if (!std::isfinite(here.x()) || !std::isfinite(here.y())) {
+            flush();
+            havePrevious = false;
+            continue;
+        }
+        if (havePrevious) {
+            QPointF a = previous;
+            QPointF b = here;
+            if (clipSegment(a, b, area)) {
+                const QPoint pa = toPicture(a);
+                if (!run.isEmpty() && run.constLast() != pa)
+                    flush(); // the line left the plot area and comes back elsewhere
+                append(pa);
+                append(toPicture(b));
+            } else {
+                flush();
+            }
+        }
+        previous = here;
+        havePrevious = true;
+    }
+    flush();
+}
+
+// The points themselves, where they lie inside the plot area and are few enough to tell apart.
+void drawMarkers(QPainter& g, const PlotParameters& p, const std::vector<double>& k,
+                 const std::vector<double>& v) {
+    QPolygon points;
+    const size_t n = std::min(k.size(), v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double x = k[i] * p.magX;
+        const double y = -(v[i] * p.magY) + p.center;
+        if (x >= 0 && x <= p.plotW && y >= 0 && y <= p.plotH) {
+            points.append(QPoint(plotAreaX(p, float(x)), plotAreaY(p, float(y))));
+            if (points.size() > p.plotW)
+                return; // denser than the pixels: the line alone shows them
+        }
+    }
+    g.drawPoints(points);
+}
+
+QPen curvePen(const OverlayStyle& s, int width, Qt::PenStyle dash) {
+    return QPen(s.color, width, dash, Qt::RoundCap, Qt::RoundJoin);
+}
+
+int legendStep(const PlotParameters& p) {
+    return p.WHeight < 200 ? 15 : 20;
+}
+
+void drawLegendRow(QPainter& g, const PlotParameters& p, const PlotOverlay& o, int row) {
+    const int seg = p.WWidth < 250 ? 15 : 30;
+    const int x0 = L_AreaX(p, 0);
+    const int y = L_AreaY(p, float(row * legendStep(p)));
+    const QFontMetrics fm(g.font());
+    const int room = windowContentSize(p).width() - (x0 + seg) - 4;
+    const QString text = fm.elidedText(QStringLiteral(" ") + o.label, Qt::ElideRight, room);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QPen(o.kind == PlotOverlay::Kind::Closed ? QColor(110, 110, 110) : Qt::black, 1));
+    g.drawText(QPoint(x0 + seg, y + fm.height() / 2), text);
+    const OverlayStyle s = overlayStyle(o.style);
+    if (o.kind == PlotOverlay::Kind::Graph) {
+        g.setPen(curvePen(s, 2, s.dash));
+        g.drawLine(x0, y, x0 + seg, y);
+    } else if (o.kind == PlotOverlay::Kind::Data) {
+        g.setPen(curvePen(s, 1, Qt::SolidLine));
+        g.drawLine(x0, y, x0 + seg, y);
+        g.setPen(curvePen(s, 4, Qt::SolidLine));
+        g.drawPoint(x0 + seg / 2, y);
+    }
+    g.setPen(QPen(Qt::black, 1));
+}
+
+// Whether legend row r, descenders included, still lies above the caption block.
+bool legendRowFits(const PlotParameters& p, const QFontMetrics& fm, int row) {
+    return L_AreaY(p, float(row * legendStep(p))) + fm.height() / 2 + fm.descent() <=
+           Data_AreaY(p, 0) - fm.ascent();
+}
+
+// How a data overlay lies in plot p: k in the plot's unit is k * k-scale, the value drawn is
+// value / v-scale (the largest |value| in the plotted range when normalised, else 1).
+struct DataScale {
+    double k = 1;
+    double v = 1;
+};
+
+DataScale dataScale(const PlotOverlay& o, const PlotParameters& p) {
+    DataScale s;
+    if (o.data->unit == MeasuredSeries::KUnit::PerAngstrom)
+        s.k = reciprocalFactor(true, p.optAng);
+    else if (o.data->unit == MeasuredSeries::KUnit::PerNm)
+        s.k = reciprocalFactor(false, p.optAng);
+    if (!o.normalise)
+        return s;
+    double largest = 0;
+    const size_t n = std::min(o.data->k.size(), o.data->v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double k = o.data->k[i] * s.k;
+        if (k >= 0 && k <= p.CalRange)
+            largest = std::max(largest, std::fabs(o.data->v[i]));
+    }
+    if (largest > 0 && std::isfinite(largest))
+        s.v = largest;
+    return s;
+}
+
+// The value a data overlay shows at k (in p's unit): linear between the first two consecutive
+// points around it.
+bool measuredValueAt(const PlotOverlay& o, const PlotParameters& p, double at, double& value) {
+    const DataScale scale = dataScale(o, p);
+    const std::vector<double>& k = o.data->k;
+    const std::vector<double>& v = o.data->v;
+    const size_t n = std::min(k.size(), v.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double a = k[i] * scale.k;
+        const double b = i + 1 < n ? k[i + 1] * scale.k : a;
+        if ((a <= at && at <= b) || (b <= at && at <= a)) {
+            const double va = v[i] / scale.v;
+            const double vb = i + 1 < n ? v[i + 1] / scale.v : va;
+            value = a == b ? va : va + (vb - va) * ((at - a) / (b - a));
+            return std::isfinite(value);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+OverlayStyle overlayStyle(int index) {
+    const int i = index < 0 ? 0 : index % kPaletteSize;
+    return kPalette[i];
+}
+
+std::shared_ptr<const PlotParameters> overlaySource(const PlotParameters& p) {
+    auto copy = std::make_shared<PlotParameters>(p);
+    copy->buffer = QImage();
+    for (auto* v :
+         {&copy->kval, &copy->sinval, &copy->cosval, &copy->efval, &copy->esval, &copy->ebval,
+          &copy->value}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    return copy;
+}
+
+std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocusSign,
+                                        const std::vector<double>& k, bool kInAngstrom) {
+    // The working values stay as the source's last drawing set them: its inputs may have been
+    // captured again since (rounded by a unit conversion), and its curve shows the old ones.
+    PlotParameters s = source;
+    s.buffer = QImage();
+    const double factor = reciprocalFactor(kInAngstrom, s.optAng);
+    // The per-sample arrays that the curve functions fill, sized for these frequencies (as
+    // dataHandle sizes them; a new per-sample array needs sizing here too).
+    s.kval.resize(k.size());
+    for (size_t i = 0; i < k.size(); ++i)
+        s.kval[i] = k[i] * factor;
+    s.calofTime = k.empty() ? 0 : int32_t(k.size() - 1);
+    for (auto* v : {&s.sinval, &s.cosval, &s.efval, &s.esval, &s.ebval, &s.value})
+        v->assign(k.size(), 0.0);
+    // The phase CTF always, whatever the source shows; its envelope product as it draws it.
+    s.chkSin = true;
+    s.chkCos = false;
+    std::vector<double> out(k.size(), 0.0);
+    selectLine(s, defocusSign, [&](Series series) {
+        if (series == Series::Sin)
+            out = s.value;
+    });
+    return out;
+}
+
+void measuredPointsInPlot(const PlotOverlay& o, const PlotParameters& p, std::vector<double>& k,
+                          std::vector<double>& v) {
+    k.clear();
+    v.clear();
+    if (!o.data)
+        return;
+    const DataScale scale = dataScale(o, p);
+    const size_t n = std::min(o.data->k.size(), o.data->v.size());
+    k.resize(n);
+    v.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        k[i] = o.data->k[i] * scale.k;
+        v[i] = o.data->v[i] / scale.v;
+    }
+}
+
+int ownLegendRows(const PlotParameters& p) {
+    return int(p.chkSin) + int(p.chkCos) + int(!legendLabel(p, Series::Envelope).isEmpty());
+}
+
+void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOverlay>& overlays) {
+    if (overlays.empty())
+        return;
+    std::vector<double> k;
+    std::vector<double> v;
+    for (const PlotOverlay& o : overlays) {
+        const OverlayStyle s = overlayStyle(o.style);
+        if (o.kind == PlotOverlay::Kind::Graph && o.graph) {
+            g.setRenderHint(QPainter::Antialiasing, true);
+            g.setPen(curvePen(s, 2, s.dash));
+            drawClippedLine(g, p, p.kval,
+                            overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.optAng));
+        } else if (o.kind == PlotOverlay::Kind::Data && o.data) {
+            measuredPointsInPlot(o, p, k, v);
+            g.setRenderHint(QPainter::Antialiasing, true);
+            g.setPen(curvePen(s, 1, Qt::SolidLine));
+            drawClippedLine(g, p, k, v);
+            g.setPen(curvePen(s, 4, Qt::SolidLine));
+            drawMarkers(g, p, k, v);
+        }
+    }
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QPen(Qt::black, 1));
+
+    const QFontMetrics fm(g.font());
+    int row = ownLegendRows(p);
+    for (size_t i = 0; i < overlays.size(); ++i, ++row) {
+        const bool last = i + 1 == overlays.size();
+        if (!last && !legendRowFits(p, fm, row + 1)) {
+            // No room for the rest above the caption: one row says how many are not listed.
+            PlotOverlay more;
+            more.kind = PlotOverlay::Kind::Closed;
+            more.label = QStringLiteral("and %1 more").arg(overlays.size() - i);
+            drawLegendRow(g, p, more, row);
+            break;
+        }
+        drawLegendRow(g, p, overlays[i], row);
+    }
+}
+
+QStringList overlayReadout(const PlotParameters& p, const std::vector<PlotOverlay>& overlays,
+                           size_t i) {
+    QStringList lines;
+    if (i >= p.kval.size())
+        return lines;
+    const double at = p.kval[i];
+    for (const PlotOverlay& o : overlays) {
+        double value = 0;
+        if (o.kind == PlotOverlay::Kind::Graph && o.graph) {
+            value = overlayGraphSamples(*o.graph, o.defocusSign, {at}, p.optAng).front();
+        } else if (o.kind == PlotOverlay::Kind::Data && o.data) {
+            if (!measuredValueAt(o, p, at, value))
+                continue;
+        } else {
+            continue;
+        }
+        lines << QStringLiteral("%1 = %2").arg(o.label, FormatSignificantFigures(value, 4));
+    }
+    return lines;
+}
