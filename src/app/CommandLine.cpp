@@ -10,6 +10,7 @@
 #include "VectorExport.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>

@@ -56,15 +56,13 @@ public:
     // The extended model's step rows below them: W, phase shift, B-factor, astigmatism.
     static constexpr int kExtraStepRows = 4;
 
-signals:
-    // A drawing succeeded: the 2D view follows.
-    void drawn();
-
     // Other graphs and measured data drawn into this plot, and what the last drawing drew.
     GraphOverlays* overlays() const { return m_overlays; }
     const std::vector<PlotOverlay>& drawnOverlays() const { return m_drawnOverlays; }
 
 signals:
+    // A drawing succeeded: the 2D view follows.
+    void drawn();
     // The plot was drawn from its own values (Draw, Redraw, a step): overlays of it follow.
     void redrawn();
 
