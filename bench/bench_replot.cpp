@@ -71,6 +71,8 @@ void BM_FullReplot(benchmark::State& state) {
 BENCHMARK(BM_FullReplot)->Unit(benchmark::kMillisecond);
 
 // The curves of every sample in one loop: k, then sin, cos, Ef, Es and the three damped series.
+// The powers are std::pow, as in the program: its samples are pinned to the last bit, and
+// multiplying out u^4 and u^6 would round them differently, so the floor does the same work.
 struct PlainCurves {
     std::vector<double> k, sin, cos, ef, es, sinDamped, cosDamped, env;
 
@@ -85,15 +87,16 @@ struct PlainCurves {
         const double a = 2 * pi / lam, aEf = pi * p.del / 2 * lam, aEs = pi * p.q;
         double kk = 0;
         for (size_t i = 0; i <= n; ++i, kk += double(step)) {
-            const double u = lam * kk, u2 = u * u, u4 = u2 * u2;
-            const double chi = a * ((p.cs5 / 6 * u4 * u2 + p.cs / 4 * u4) - df / 2 * u2);
-            const double b = aEf * kk * kk;
+            const double u = lam * kk;
+            const double u2 = std::pow(u, 2), u4 = std::pow(u, 4), u6 = std::pow(u, 6);
+            const double chi = a * ((p.cs5 / 6 * u6 + p.cs / 4 * u4) - df / 2 * u2);
+            const double b = aEf * std::pow(kk, 2);
             const double d = aEs * ((p.cs5 * u4 + p.cs * u2) - df) * lam * kk;
             k[i] = kk;
             sin[i] = std::sin(chi);
             cos[i] = std::cos(chi);
-            ef[i] = std::exp(-b * b);
-            es[i] = std::exp(-d * d);
+            ef[i] = std::exp(-std::pow(b, 2));
+            es[i] = std::exp(-std::pow(d, 2));
             env[i] = ef[i] * es[i];
             sinDamped[i] = sin[i] * env[i];
             cosDamped[i] = cos[i] * env[i];

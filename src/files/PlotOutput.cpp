@@ -30,8 +30,7 @@ PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path) {
     } else {
         const int code = GetPictureFormatsWithExtension(QLatin1Char('.') + ext);
         if (!canWritePicture(code)) {
-            result.error =
-                unwritableNameMessage({QStringLiteral(".svg"), QStringLiteral(".pdf")});
+            result.error = unwritableNameMessage({QStringLiteral(".svg"), QStringLiteral(".pdf")});
             return result;
         }
         PlotParameters p = plot.p;

@@ -31,7 +31,6 @@ void computeAllCurves(PlotParameters& p, int defocusSign);
 // them, for computing the curves at frequencies of the caller's choice (calofTime is left 0).
 void useFrequencies(PlotParameters& p, const std::vector<double>& k);
 
-
 // The extra phase psi = phi pi / 180 + asin(W) of amplitude contrast W and phase shift phiDeg
 // (degrees): the phase CTF is sin(chi - psi), the amplitude CTF cos(chi - psi). 0 for 0, 0.
 double extraPhase(double W, double phiDeg);

@@ -221,9 +221,8 @@ OverlayStyle overlayStyle(int index) {
 std::shared_ptr<const PlotParameters> overlaySource(const PlotParameters& p) {
     auto copy = std::make_shared<PlotParameters>(p);
     copy->buffer = QImage();
-    for (auto* v :
-         {&copy->kval, &copy->sinval, &copy->cosval, &copy->efval, &copy->esval, &copy->ebval,
-          &copy->value}) {
+    for (auto* v : {&copy->kval, &copy->sinval, &copy->cosval, &copy->efval, &copy->esval,
+                    &copy->ebval, &copy->value}) {
         v->clear();
         v->shrink_to_fit();
     }

@@ -1,7 +1,7 @@
 #include "frmCTFprefer.h"
 
-#include "MsgBoxEx.h"
 #include "AppMenu.h"
+#include "MsgBoxEx.h"
 #include "Placed.h"
 #include "PlotRenderer.h"
 #include "UnitSwitching.h"
