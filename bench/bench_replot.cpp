@@ -4,6 +4,7 @@
 // the same work written as one straight loop and one straight drawing, with nothing shared
 // with the program's code but the layout's pixel mapping and texts.
 #include "CtfCurves.h"
+#include "DefaultSet.h"
 #include "PlotRenderer.h"
 #include "TextFormat.h"
 
@@ -17,22 +18,12 @@
 
 namespace {
 
-constexpr int kMaxWidth = 1920 - 169;               // width limit on a 1920-wide screen
-constexpr int kMaxHeight = int((1080 - 85) / 1.15); // height limit on a 1080-high screen
-
+// The largest plot whose graph window fits a 1920 x 1080 screen, every curve and envelope drawn.
 PlotParameters largestPlot() {
-    PlotParameters p;
-    p.frmCaption = QStringLiteral("Default.CTF");
-    p.graphTitle = QStringLiteral("CTF");
-    p.optAng = true;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.Beam_conv = 0.01;
-    p.WaveLength = 0.02508;
-    p.Cal_range = 0.5;
-    p.WWidth = kMaxWidth;
-    p.WHeight = kMaxHeight;
+    PlotParameters p = defaultSet();
+    const QSize largest = largestPlotSize(QSize(1920, 1080));
+    p.WWidth = largest.width();
+    p.WHeight = largest.height();
     p.chkSin = p.chkCos = p.chkEnv = p.chkEf = p.chkEs = true;
     return p;
 }

@@ -5,6 +5,7 @@
 #include "CtfCurves.h"
 #include "CtfFile.h"
 #include "CurveReadout.h"
+#include "DefaultSet.h"
 #include "InputChecks.h"
 #include "ParameterTransfer.h"
 #include "PlotFromFile.h"
@@ -25,16 +26,8 @@ QString fixture(const QString& name) {
 }
 
 // The worked set of the curve tests: 0.02508 Angstrom, C3 1.2 mm, C5 0, defocus 500 Angstrom.
-PlotParameters workedSet() {
-    PlotParameters p;
-    p.optAng = true;
-    p.WaveLength = 0.02508;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.chkmrad = true;
-    p.Beam_conv = 0.5;
-    p.Cal_range = 0.5;
+PlotParameters laidOutWorkedSet() {
+    PlotParameters p = workedSet();
     p.plotW = 500;
     p.plotH = 300;
     return p;
@@ -139,7 +132,7 @@ void TestExtendedModel::workedPhaseValues_data() {
 void TestExtendedModel::workedPhaseValues() {
     QFETCH(double, W);
     QFETCH(double, phi);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.Amp_contrast = W;
     p.Phase_shift = phi;
     p = sampledAt(p, {0.2});
@@ -153,7 +146,7 @@ void TestExtendedModel::workedPhaseValues() {
 }
 
 void TestExtendedModel::workedBfactorEnvelope() {
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.B_factor = 50;
     p = sampledAt(p, {0.0, 0.2});
     cal_eb(p);
@@ -176,7 +169,7 @@ void TestExtendedModel::workedAstigmatism_data() {
 void TestExtendedModel::workedAstigmatism() {
     QFETCH(double, thetaDeg);
     QFETCH(double, defocus);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.Astig_amp = 100;
     p.Astig_angle = 30;
     convValue(p);
@@ -278,7 +271,7 @@ void TestExtendedModel::envelopeProductAndLegend() {
     QFETCH(bool, ef);
     QFETCH(bool, es);
     QFETCH(bool, eb);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.B_factor = 50;
     p.chkSin = true;
     std::tie(p.chkEnv, p.chkEf, p.chkEs, p.chkEB) = std::tie(env, ef, es, eb);

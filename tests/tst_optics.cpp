@@ -1,6 +1,7 @@
 // Unit conversions, the electron wavelength, sampling and the CTF and envelope curves.
 #include "CTFPreferences.h"
 #include "CtfCurves.h"
+#include "DefaultSet.h"
 #include "PlotParameters.h"
 #include "Wavelength.h"
 
@@ -11,17 +12,8 @@
 namespace {
 
 // The worked parameter set: 200 kV (label 0.02508 Angstrom), C3 1.2 mm, C5 0, defocus 500.
-PlotParameters workedSet() {
-    PlotParameters p;
-    p.optAng = true;
-    p.WaveLength = 0.02508;
-    p.Sph_aber_coeff = 1.2;
-    p.Sph_aber_coeff5 = 0;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.chkmrad = true;
-    p.Beam_conv = 0.5;
-    p.Cal_range = 0.5;
+PlotParameters laidOutWorkedSet() {
+    PlotParameters p = workedSet();
     p.plotW = 500;
     p.plotH = 300;
     return p;
@@ -29,7 +21,7 @@ PlotParameters workedSet() {
 
 // Samples the worked set at exactly the frequencies ks.
 PlotParameters sampledAt(std::vector<double> ks) {
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     convValue(p);
     p.kval = ks;
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
@@ -188,7 +180,7 @@ void TestOptics::wavelengthUndefinedForZeroVoltage() {
 }
 
 void TestOptics::convValueWorkingFields() {
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     convValue(p);
     QCOMPARE(p.cs, 1.2e7);
     QCOMPARE(p.q, 0.5 / 0.02508 / 1000);
@@ -211,7 +203,7 @@ void TestOptics::sampleCounts_data() {
 void TestOptics::sampleCounts() {
     QFETCH(int, width);
     QFETCH(int, count);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     QVERIFY(dataHandle(p, width));
     QTEST(p.detail, "step");
     QCOMPARE(p.calofTime, count);
@@ -237,7 +229,7 @@ void TestOptics::unusableRangeGivesNoSamples_data() {
 void TestOptics::unusableRangeGivesNoSamples() {
     QFETCH(double, range);
     QFETCH(int, width);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.Cal_range = range;
     QVERIFY(!dataHandle(p, width));
     QVERIFY(p.kval.empty());
@@ -246,7 +238,7 @@ void TestOptics::unusableRangeGivesNoSamples() {
 }
 
 void TestOptics::negativeRangeGivesOneSample() {
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.Cal_range = -0.5;
     QVERIFY(dataHandle(p, 700));
     QCOMPARE(p.calofTime, 0);
@@ -295,7 +287,7 @@ void TestOptics::fifthOrderTerms() {
     // Es = exp(-(pi q)^2 (C5 l^5 k^5 + C3 l^3 k^3 - Z l k)^2).
     QFETCH(double, c5);
     QFETCH(double, k);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     p.Sph_aber_coeff5 = c5;
     convValue(p);
     p.kval = {k};
@@ -359,7 +351,7 @@ void TestOptics::seriesAndEnvelopes() {
     QFETCH(bool, ef);
     QFETCH(bool, es);
     QFETCH(QString, drawn);
-    PlotParameters p = workedSet();
+    PlotParameters p = laidOutWorkedSet();
     std::tie(p.chkSin, p.chkCos, p.chkEnv, p.chkEf, p.chkEs) = std::tie(sin, cos, env, ef, es);
     QVERIFY(dataHandle(p, 700));
     const size_t i = 400; // a frequency where every envelope is clearly below 1

@@ -3,6 +3,7 @@
 #include "CsvExport.h"
 #include "CtfCurves.h"
 #include "CurveReadout.h"
+#include "DefaultSet.h"
 #include "PlotOverlay.h"
 #include "PlotRenderer.h"
 #include "TextFormat.h"
@@ -17,20 +18,7 @@
 namespace {
 
 PlotParameters angstromSet() {
-    PlotParameters p;
-    p.frmCaption = QStringLiteral("Default.CTF");
-    p.graphTitle = QStringLiteral("CTF");
-    p.optAng = true;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.Beam_conv = 0.01;
-    p.Acc_volt = 200;
-    p.WaveLength = 0.02508;
-    p.Cal_range = 0.5;
-    p.WHeight = 300;
-    p.WWidth = 500;
-    p.chkSin = true;
+    PlotParameters p = defaultSet();
     p.chkEnv = true;
     p.chkEf = true;
     p.chkEs = true;

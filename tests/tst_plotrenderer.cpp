@@ -1,5 +1,6 @@
 // The drawing sequence: grid, labels, legend, caption, curves in their styles, title and the
 // out-of-memory path, checked on rendered pictures.
+#include "DefaultSet.h"
 #include "PlotRenderer.h"
 #include "TextFormat.h"
 
@@ -9,21 +10,7 @@
 namespace {
 
 PlotParameters fixedSet() {
-    PlotParameters p;
-    p.frmCaption = QStringLiteral("Default.CTF");
-    p.graphTitle = QStringLiteral("CTF");
-    p.optAng = true;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.Beam_conv = 0.01;
-    p.Acc_volt = 200;
-    p.WaveLength = 0.02508;
-    p.Cal_range = 0.5;
-    p.WHeight = 300;
-    p.WWidth = 500;
-    p.chkSin = true;
-    return p;
+    return defaultSet();
 }
 
 DrawInputs inputs(LineStyles styles = LineStyles::builtInDefaults()) {

@@ -2,6 +2,7 @@
 // pixel mapping, the formula against the 1D curves and the worked values, the grey mapping,
 // the size limits and the cursor readout.
 #include "CtfCurves.h"
+#include "DefaultSet.h"
 #include "ThonInputs.h"
 #include "ThonPicture.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 // 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.5 mrad, range 0.5 /A, both envelopes.
 PlotParameters angstromSet() {
-    PlotParameters p;
-    p.optAng = true;
-    p.WaveLength = 0.02508;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.chkmrad = true;
-    p.Beam_conv = 0.5;
-    p.Cal_range = 0.5;
+    PlotParameters p = workedSet();
     p.chkSin = p.chkEnv = p.chkEf = p.chkEs = true;
     return p;
 }
