@@ -180,6 +180,8 @@ def test_a_value_too_long_for_the_file_is_refused_and_nothing_is_written(tmp_pat
         params.write(target)
     with pytest.raises(ValueError, match="title is longer than the 72"):
         aberly.Parameters(title="T" * 73).write(target)
+    with pytest.raises(ValueError, match=r'^B-factor "0.30000000000000004" is longer than the'):
+        aberly.Parameters(b_factor=0.1 + 0.2).write(target)
     assert target.read_bytes() == b"old contents\n"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.CTF"]
     assert params.name == "Default.CTF"
@@ -209,6 +211,10 @@ UNDRAWABLE = {
     "zero range": ("fields", dict(calculation_range=0), "the calculation range is 0"),
     "range too fine": ("fields", dict(calculation_range=1e-300), "gives no samples"),
     "infinite C3": ("file", default_text_with((1, 12), "1e999"), "the C3 is not a finite number"),
+    "amplitude contrast over 1": ("fields", dict(amplitude_contrast=1.5),
+                                  "amplitude contrast W is 1.5; it must lie between 0 and 1"),
+    "negative B-factor": ("fields", dict(unit="nm", b_factor=-2),
+                          "B-factor is -2 nm^2; it must be 0 or more"),
 }
 
 
