@@ -7,6 +7,8 @@
 #include "PythonParameters.h"
 #include "PythonSupport.h"
 #include "TextFormat.h"
+#include "ThonInputs.h"
+#include "ThonPicture.h"
 #include "Wavelength.h"
 
 #include <QGuiApplication>
@@ -27,7 +29,7 @@ const struct {
 } kCurves[] = {
     {"k", &PlotParameters::kval},     {"sin", &PlotParameters::sinval},
     {"cos", &PlotParameters::cosval}, {"Ef", &PlotParameters::efval},
-    {"Es", &PlotParameters::esval},
+    {"Es", &PlotParameters::esval},   {"EB", &PlotParameters::ebval},
 };
 
 // Qt's own notes (fonts, runtime folders) are not for the user of a module.
@@ -98,6 +100,42 @@ py::dict curves(const ParameterSet& set, const py::object& k) {
     return out;
 }
 
+// The 2D view's values: thonValue at every pixel centre of the view's n x n picture, squared
+// for the power spectrum.
+py::array_t<double> thon(const ParameterSet& set, const py::object& sizeObject, bool signedCtf) {
+    const py::int_ index = py::reinterpret_steal<py::int_>(
+        py::isinstance<py::str>(sizeObject) ? nullptr : PyNumber_Index(sizeObject.ptr()));
+    if (!index) {
+        PyErr_Clear();
+        raise(PyExc_TypeError, QStringLiteral("size takes an int, not %1")
+                                   .arg(QLatin1String(Py_TYPE(sizeObject.ptr())->tp_name)));
+    }
+    int overflow = 0;
+    const long long side = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0 || side < kThonMinSize || side > kThonMaxSize)
+        raise(PyExc_ValueError,
+              QStringLiteral("size takes a whole number of pixels from %1 to %2, not %3")
+                  .arg(kThonMinSize)
+                  .arg(kThonMaxSize)
+                  .arg(toQString(py::repr(index).cast<std::string>())));
+    const int n = int(side);
+    const LoadedPlot plot = drawablePlot(set);
+    const ThonInputs in = thonInputs(plot.p, plot.in.defocusSign);
+    py::array_t<double> values({py::ssize_t(n), py::ssize_t(n)});
+    double* out = values.mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        for (int j = 0; j < n; ++j) {
+            const double ky = thonKy(in.range, n, j);
+            for (int i = 0; i < n; ++i) {
+                const double v = thonValue(in, thonKx(in.range, n, i), ky);
+                out[size_t(j) * size_t(n) + size_t(i)] = signedCtf ? v : v * v;
+            }
+        }
+    }
+    return values;
+}
+
 void render(const ParameterSet& set, const py::object& pathObject) {
     const QString path = pathArgument(pathObject);
     const LoadedPlot plot = drawablePlot(set);
@@ -120,12 +158,14 @@ render(), the picture `aberly --render` draws.
 
     import aberly
     p = aberly.read_ctf("Default.CTF")      # or aberly.Parameters(defocus=700, voltage_kv=300)
-    c = aberly.curves(p)                    # dict of numpy arrays: k, sin, cos, Ef, Es
+    c = aberly.curves(p)                    # dict of numpy arrays: k, sin, cos, Ef, Es, EB
+    t = aberly.thon(p, size=512)            # the 2D view's power spectrum, a 512 x 512 array
     aberly.render(p, "plot.png")            # .png .jpg .tif .bmp .gif .svg .pdf
     aberly.wavelength(300)                  # electron wavelength in Angstrom
 
 Units: C3 and C5 in mm, the voltage in kV, lengths (defocus, defocus spread) in the set's
-`unit` ('angstrom' or 'nm'), frequencies k in 1/unit, the beam convergence in mrad or 1/unit.
+`unit` ('angstrom' or 'nm'), frequencies k in 1/unit, the beam convergence in mrad or 1/unit;
+the extended model's B-factor in unit squared, astigmatism in unit, angles in degrees.
 
 Errors: a set that can't be drawn raises ValueError naming the field, a missing file
 FileNotFoundError, with the messages of the command line.)doc";
@@ -150,17 +190,36 @@ it. A voltage that is not a positive number raises ValueError.)doc");
     m.def("curves", &curves, py::arg("params"), py::arg("k") = py::none(),
           R"doc(The CTF and envelope curves of a parameter set, as a dict of numpy arrays.
 
-Keys 'k', 'sin', 'cos', 'Ef', 'Es', the columns of `aberly --csv`: the spatial frequency k in
-1/unit, the phase CTF sin chi and the amplitude CTF cos chi (not damped by the envelopes),
-the temporal envelope Ef and the spatial envelope Es, whatever the set selects, the defocus
-sign convention applied.
+Keys 'k', 'sin', 'cos', 'Ef', 'Es', 'EB', the columns of `aberly --csv`: the spatial
+frequency k in 1/unit, the phase CTF sin(chi - psi) and the amplitude CTF cos(chi - psi) (not
+damped by the envelopes; psi from amplitude_contrast and phase_shift, 0 without them), the
+temporal envelope Ef, the spatial envelope Es and the B-factor envelope EB (1 everywhere when
+b_factor is 0), whatever the set selects, the defocus sign convention applied. The curves
+take the mean defocus; astigmatism shows in thon() only.
 
 With k None the frequencies are the plot's own samples, value for value those of
-`aberly --csv`. Otherwise k (a number or an array of any shape, in 1/unit) gives the
+`aberly --csv` (whose EB column is there only when the set uses the extended model). Otherwise k (a number or an array of any shape, in 1/unit) gives the
 frequencies, and every array has its shape.
 
 A set that can't be drawn raises ValueError naming the field, with the command line's
 message.)doc");
+
+    m.def("thon", &thon, py::arg("params"), py::arg("size") = 512, py::arg("signed") = false,
+          R"doc(The values of the set's 2D view (Thon rings) as a size x size numpy float array.
+
+With signed False the power spectrum CTF^2 (0 ... 1), with signed True the signed CTF
+(-1 ... 1): sin(chi(k, theta) - psi) times the envelopes the set multiplies in, with the
+astigmatic defocus at each azimuth theta. These are the values `aberly --render2d` maps to
+grey levels (power: 255 * value; signed: 127.5 + 127.5 * value).
+
+Pixel mapping, as the 2D view's: row j counts from the top, column i from the left, both from
+0, and the pixel stands for the frequency at its centre,
+    kx = (i + 0.5 - N/2) * 2 * range / N,   ky = (N/2 - j - 0.5) * 2 * range / N,
+in 1/unit, with N = size and range the set's calculation_range; so ky grows upwards and the
+array spans -range ... +range in both directions.
+
+size is an int from 16 to 4096 as for `--render2d --size`; another raises ValueError naming
+that range. A set that can't be drawn raises ValueError naming the field.)doc");
 
     m.def("render", &render, py::arg("params"), py::arg("path"),
           R"doc(Draws the set's plot as the program's Draw does and writes it to path.

@@ -20,6 +20,14 @@ struct NumberField {
     const char* doc;
 };
 
+// A value of the extended model (line 5 of the file): always a number, 0 when the file has
+// none; a set whose values are all 0 with eb off is written as the four-line file.
+struct ExtendedField {
+    const char* attribute;
+    QString ParameterForm::*text;
+    const char* doc;
+};
+
 // In the file's column order; C5 follows the flags in the file and C3 here.
 const NumberField kNumberFields[] = {
     {"c3_mm", &ParameterForm::txtSph, false, "Spherical aberration C3 in mm (float or None)."},
@@ -45,6 +53,23 @@ const NumberField kNumberFields[] = {
      "3840 x 2160 screen. The plot's sampling follows it."},
 };
 
+const ExtendedField kExtendedFields[] = {
+    {"amplitude_contrast", &ParameterForm::txtAmpContrast,
+     "Amplitude contrast W as a fraction from 0 to 1 (float); the curves are sin(chi - psi) "
+     "and cos(chi - psi) with psi = asin(W) + phase_shift."},
+    {"phase_shift", &ParameterForm::txtPhaseShift,
+     "Phase shift of a phase plate in degrees, 0 to 180 (float)."},
+    {"b_factor", &ParameterForm::txtBfactor,
+     "B-factor in `unit` squared (float, 0 or more); the envelope EB = exp(-B k^2 / 4) it sets "
+     "is multiplied into the curves when eb and envelope are on."},
+    {"astigmatism", &ParameterForm::txtAstigAmp,
+     "Astigmatism amplitude A in the length unit `unit` (float, 0 or more): the defocus at "
+     "azimuth theta is defocus + (A/2) cos(2 (theta - astigmatism_angle)). It shows in thon(); "
+     "the curves use the mean defocus."},
+    {"astigmatism_angle", &ParameterForm::txtAstigAngle,
+     "Azimuth of the astigmatism in degrees (float)."},
+};
+
 struct FlagField {
     const char* attribute;
     bool ParameterForm::*flag;
@@ -55,13 +80,18 @@ const FlagField kFlagFields[] = {
     {"sin", &ParameterForm::chkSin, "Whether the plot draws the phase CTF, sin chi (bool)."},
     {"cos", &ParameterForm::chkCos, "Whether the plot draws the amplitude CTF, cos chi (bool)."},
     {"envelope", &ParameterForm::chkEnv,
-     "Whether the plot draws the envelope and multiplies the selected envelopes (ef, es) into "
-     "the CTF curves (bool)."},
+     "Whether the plot draws the envelope and multiplies the selected envelopes (ef, es, eb) "
+     "into the CTF curves (bool)."},
     {"ef", &ParameterForm::chkEf,
      "Whether the temporal envelope Ef (defocus spread) is selected (bool)."},
     {"es", &ParameterForm::chkEs,
      "Whether the spatial envelope Es (beam convergence) is selected (bool)."},
 };
+
+const FlagField kEBFlag = {
+    "eb", &ParameterForm::chkEB,
+    "Whether the B-factor envelope EB is selected (bool); like ef and es it is multiplied into "
+    "the curves when envelope is on."};
 
 struct StyleField {
     const char* attribute;
@@ -143,6 +173,23 @@ Attribute numberAttribute(const NumberField& f) {
     return a;
 }
 
+Attribute extendedAttribute(const ExtendedField& f) {
+    return Attribute{
+        f.attribute, f.doc,
+        [&f](const ParameterSet& s) -> py::object { return py::float_(Val(s.form.*f.text)); },
+        [&f](ParameterSet& s, const py::handle& v) {
+            if (v.is_none() || isText(v) || !PyNumber_Check(v.ptr()))
+                raise(PyExc_TypeError, QStringLiteral("%1 takes a number, not %2")
+                                           .arg(QLatin1String(f.attribute),
+                                                QLatin1String(Py_TYPE(v.ptr())->tp_name)));
+            const double x = py::float_(py::reinterpret_borrow<py::object>(v));
+            if (!std::isfinite(x))
+                raise(PyExc_ValueError,
+                      QStringLiteral("%1 must be a finite number").arg(QLatin1String(f.attribute)));
+            s.form.*f.text = Str(x);
+        }};
+}
+
 Attribute flagAttribute(const FlagField& f) {
     return Attribute{f.attribute, f.doc,
                      [&f](const ParameterSet& s) { return py::object(py::bool_(s.form.*f.flag)); },
@@ -177,6 +224,9 @@ const std::vector<Attribute>& attributes() {
             list.push_back(numberAttribute(f));
         for (const FlagField& f : kFlagFields)
             list.push_back(flagAttribute(f));
+        for (const ExtendedField& f : kExtendedFields)
+            list.push_back(extendedAttribute(f));
+        list.push_back(flagAttribute(kEBFlag));
         list.push_back(
             {"unit",
              "Length unit of defocus, defocus_spread, and (as 1/unit) calculation_range and "
@@ -275,7 +325,9 @@ with) and sets the fields given as keyword arguments, for example
 Parameters(defocus=700, voltage_kv=300). read_ctf(path) reads one from a file.
 
 Lengths are in the set's `unit` ('angstrom' or 'nm'), C3 and C5 in mm, the voltage in kV,
-the plot size in pixels. A number field is None when it is empty; a set with a missing value
+the plot size in pixels; of the extended model, the B-factor in `unit` squared, the
+astigmatism in `unit`, the phase shift and the astigmatism angle in degrees, the amplitude
+contrast as a fraction. A number field is None when it is empty; a set with a missing value
 can be kept and written but not drawn. Values are kept as the file writes them: a field read
 from a file and not changed is written back exactly as it was read.
 

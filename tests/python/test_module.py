@@ -3,6 +3,7 @@ pictures, the same parameter files and the same messages."""
 import copy
 import math
 import pathlib
+import struct
 import sysconfig
 
 import numpy as np
@@ -45,6 +46,10 @@ SETS = {
     "python-nm-mrad": dict(unit="nm", beam_in_mrad=True, defocus=-80, defocus_spread=4,
                            beam_convergence=0.3, calculation_range=5, voltage_kv=300,
                            width=913, cos=True, defocus_sign=1),
+    "extended.CTF": None,
+    "python-extended-nm": dict(unit="nm", defocus=60, calculation_range=4, cos=True,
+                               amplitude_contrast=0.1, phase_shift=30, b_factor=0.75,
+                               astigmatism=12, astigmatism_angle=40, eb=True, defocus_sign=1),
 }
 
 
@@ -62,13 +67,21 @@ def test_curves_are_the_samples_of_the_command_line(name, tmp_path):
     params, path = parameters_for(name, tmp_path)
     expected = samples_file(path)
     curves = aberly.curves(params)
-    assert list(curves) == list(expected) == ["k", "sin", "cos", "Ef", "Es"]
+    assert list(curves) == ["k", "sin", "cos", "Ef", "Es", "EB"]
+    extended = [params.amplitude_contrast, params.phase_shift, params.b_factor,
+                params.astigmatism, params.astigmatism_angle, params.eb]
+    if not any(extended):
+        assert list(expected) == list(curves)[:-1]  # the four-column model writes no EB
+        assert np.all(curves["EB"] == 1)
+    else:
+        assert list(expected) == list(curves)
+        assert not np.all(expected["EB"] == 1)
     for key, values in expected.items():
         assert curves[key].dtype == np.float64
         assert np.array_equal(curves[key], values), key  # every digit
 
 
-@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad"])
+@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad", "extended.CTF"])
 def test_curves_at_given_frequencies(name, tmp_path):
     params, path = parameters_for(name, tmp_path)
     expected = samples_file(path)
@@ -98,7 +111,7 @@ def test_wavelength():
 
 
 @pytest.mark.parametrize("name", ["Default.CTF", "nm_mrad_minus.CTF", "two_lines.CTF",
-                                  "zero_voltage.CTF"])
+                                  "zero_voltage.CTF", "extended.CTF"])
 def test_read_write_round_trip(name, tmp_path):
     params = aberly.read_ctf(DATA / name)
     params.write(tmp_path / "a.CTF")
@@ -108,22 +121,46 @@ def test_read_write_round_trip(name, tmp_path):
     assert again.to_dict() == params.to_dict()
     again.write(tmp_path / "b.CTF")
     assert (tmp_path / "b.CTF").read_bytes() == (tmp_path / "a.CTF").read_bytes()
-    if name in ("Default.CTF", "zero_voltage.CTF"):  # files in the writer's own layout
+    if name in ("Default.CTF", "zero_voltage.CTF", "extended.CTF"):  # the writer's own layout
         assert (tmp_path / "a.CTF").read_bytes() == (DATA / name).read_bytes()
 
 
-def test_every_field_survives_a_round_trip(tmp_path):
+@pytest.mark.parametrize("unit", ["angstrom", "nm"])
+def test_every_field_survives_a_round_trip(unit, tmp_path):
     fields = dict(title="Series 3, 300 kV", c3_mm=2.7, c5_mm=-1.25, defocus=-1234.5,
                   defocus_spread=42, beam_convergence=0.125, calculation_range=0.75,
                   voltage_kv=300, height=412, width=733, sin=False, cos=True, envelope=False,
-                  ef=False, es=True, unit="nm", beam_in_mrad=True, defocus_sign=1,
-                  sin_color=65280, cos_color=16777215, envelope_color=1, sin_line_width=2,
-                  cos_line_width=1, envelope_line_width=2)
+                  ef=False, es=True, amplitude_contrast=0.07, phase_shift=90.5,
+                  b_factor=123.25, astigmatism=17.5, astigmatism_angle=-30, eb=True, unit=unit,
+                  beam_in_mrad=True, defocus_sign=1, sin_color=65280, cos_color=16777215,
+                  envelope_color=1, sin_line_width=2, cos_line_width=1, envelope_line_width=2)
     params = aberly.Parameters(**fields)
     params.write(tmp_path / "all.CTF")
     back = aberly.read_ctf(tmp_path / "all.CTF").to_dict()
     assert back == fields
     assert set(back) == set(aberly.Parameters().to_dict())  # every field was tried
+    assert (tmp_path / "all.CTF").read_text().split("\n")[4] == (
+        "        0.07        90.5      123.25        17.5         -301 Extras")
+    # Each extended field alone writes line 5, and its default again drops it.
+    for name in ("amplitude_contrast", "phase_shift", "b_factor", "astigmatism",
+                 "astigmatism_angle", "eb"):
+        one = aberly.Parameters(unit=unit, **{name: fields[name]})
+        one.write(tmp_path / "one.CTF")
+        assert aberly.read_ctf(tmp_path / "one.CTF") == one, name
+        assert (tmp_path / "one.CTF").read_text().count("\n") == 5, name
+        setattr(one, name, False if name == "eb" else 0)
+        one.write(tmp_path / "one.CTF")
+        assert (tmp_path / "one.CTF").read_text().count("\n") == 4, name
+
+
+def test_a_four_line_file_reads_the_extended_defaults_and_writes_back_unchanged(tmp_path):
+    four = tmp_path / "four.CTF"
+    four.write_bytes(b"".join((DATA / "extended.CTF").read_bytes().splitlines(True)[:4]))
+    params = aberly.read_ctf(four)
+    assert (params.amplitude_contrast, params.phase_shift, params.b_factor, params.astigmatism,
+            params.astigmatism_angle, params.eb) == (0, 0, 0, 0, 0, False)
+    params.write(tmp_path / "again.CTF")
+    assert (tmp_path / "again.CTF").read_bytes() == four.read_bytes()
 
 
 def test_empty_fields_are_none_and_stay_empty(tmp_path):
@@ -143,6 +180,8 @@ def test_a_value_too_long_for_the_file_is_refused_and_nothing_is_written(tmp_pat
         params.write(target)
     with pytest.raises(ValueError, match="title is longer than the 72"):
         aberly.Parameters(title="T" * 73).write(target)
+    with pytest.raises(ValueError, match=r'^B-factor "0.30000000000000004" is longer than the'):
+        aberly.Parameters(b_factor=0.1 + 0.2).write(target)
     assert target.read_bytes() == b"old contents\n"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.CTF"]
     assert params.name == "Default.CTF"
@@ -172,6 +211,10 @@ UNDRAWABLE = {
     "zero range": ("fields", dict(calculation_range=0), "the calculation range is 0"),
     "range too fine": ("fields", dict(calculation_range=1e-300), "gives no samples"),
     "infinite C3": ("file", default_text_with((1, 12), "1e999"), "the C3 is not a finite number"),
+    "amplitude contrast over 1": ("fields", dict(amplitude_contrast=1.5),
+                                  "amplitude contrast W is 1.5; it must lie between 0 and 1"),
+    "negative B-factor": ("fields", dict(unit="nm", b_factor=-2),
+                          "B-factor is -2 nm^2; it must be 0 or more"),
 }
 
 
@@ -188,7 +231,8 @@ def test_undrawable_sets_raise_value_error_naming_the_field(case, tmp_path):
     expected = program_error("--csv", "-", path)
     assert words in expected
     for call in (lambda: aberly.curves(params), lambda: aberly.curves(params, k=[0.1]),
-                 lambda: aberly.render(params, tmp_path / "plot.png")):
+                 lambda: aberly.render(params, tmp_path / "plot.png"),
+                 lambda: aberly.thon(params, size=16)):
         with pytest.raises(ValueError) as error:
             call()
         assert str(error.value) == expected
@@ -215,6 +259,89 @@ def test_render_failures_carry_the_command_lines_messages(tmp_path):
         assert not target.exists()
 
 
+def bmp_grey_levels(path):
+    """The pixels of an uncompressed BMP as an array of grey levels, rows from the top."""
+    raw = path.read_bytes()
+    offset, = struct.unpack_from("<I", raw, 10)
+    header_size, width, height, _, bits, compression = struct.unpack_from("<IiiHHI", raw, 14)
+    assert compression in (0, 3) and bits in (8, 24, 32), (bits, compression)
+    stride = (width * bits // 8 + 3) // 4 * 4
+    rows = np.frombuffer(raw, np.uint8, stride * abs(height), offset).reshape(abs(height), stride)
+    if bits == 8:
+        palette = np.frombuffer(raw, np.uint8, 4 * 256, 14 + header_size).reshape(256, 4)
+        assert np.all(palette[:, 0] == palette[:, 1]) and np.all(palette[:, 1] == palette[:, 2])
+        grey = palette[rows[:, :width], 0]
+    else:
+        pixels = rows[:, :width * bits // 8].reshape(abs(height), width, bits // 8)
+        assert np.all(pixels[..., 0] == pixels[..., 1]) and np.all(pixels[..., 1] == pixels[..., 2])
+        grey = pixels[..., 0]
+    return grey[::-1] if height > 0 else grey  # a positive height stores the bottom row first
+
+
+def grey_levels(values, signed):
+    """The 2D view's grey level of each value: power 255 v, signed 127.5 + 127.5 v."""
+    g = values * 127.5 + 127.5 if signed else values * 255.0
+    return np.floor(np.clip(g + 0.5, 0, 255)).astype(int)
+
+
+@pytest.mark.parametrize("name", ["Default.CTF", "extended.CTF", "python-extended-nm"])
+@pytest.mark.parametrize("signed", [False, True])
+@pytest.mark.parametrize("size", [64, 50])
+def test_thon_values_are_the_2d_view_of_the_command_line(name, signed, size, tmp_path):
+    params, path = parameters_for(name, tmp_path)
+    values = aberly.thon(params, size=size, signed=signed)
+    assert values.shape == (size, size) and values.dtype == np.float64
+    assert np.all(values >= -1) and np.all(values <= 1)
+    if not signed:
+        assert np.all(values >= 0)
+        assert np.array_equal(values, aberly.thon(params, size=size, signed=True) ** 2)
+    picture = tmp_path / "view.bmp"
+    run = run_program("--render2d", picture, "--size", size, *(["--signed"] if signed else []),
+                      path)
+    assert run.returncode == 0, run.stderr
+    program = bmp_grey_levels(picture).astype(int)
+    assert program.shape == (size, size)
+    assert np.abs(grey_levels(values, signed) - program).max() <= 1
+    assert len(np.unique(program)) > 20  # a pattern, not a flat picture
+
+
+def test_thon_pixels_stand_for_the_documented_frequencies():
+    # An astigmatic set: each pixel has the CTF of the defocus at its own azimuth.
+    params = aberly.Parameters(defocus=700, calculation_range=0.4, amplitude_contrast=0.1,
+                               astigmatism=150, astigmatism_angle=35, b_factor=20, eb=True,
+                               envelope=True, ef=True, es=True, defocus_sign=1)
+    n = 40
+    values = aberly.thon(params, size=n, signed=True)
+    step = 2 * params.calculation_range / n
+    for j, i in [(0, 0), (3, 31), (17, 5), (25, 22), (39, 12), (20, 39)]:
+        kx = (i + 0.5 - n / 2) * step
+        ky = (n / 2 - j - 0.5) * step
+        theta = math.atan2(ky, kx)
+        round_set = params.copy()
+        round_set.astigmatism = 0
+        round_set.defocus = params.defocus + params.astigmatism / 2 * math.cos(
+            2 * (theta - math.radians(params.astigmatism_angle)))
+        c = aberly.curves(round_set, k=math.hypot(kx, ky))
+        expected = c["sin"] * c["Ef"] * c["Es"] * c["EB"]
+        assert values[j, i] == pytest.approx(float(expected), abs=1e-9), (j, i)
+
+
+def test_thon_size_limits_are_those_of_the_command_line(tmp_path):
+    params = aberly.read_ctf(DATA / "Default.CTF")
+    run = run_program("--render2d", tmp_path / "x.png", "--size", 15, DATA / "Default.CTF")
+    assert run.returncode == 2 and "from 16 to 4096" in run.stderr
+    for size in (15, 4097, 0, -512, 2**70, True):
+        with pytest.raises(ValueError, match=r"^size takes a whole number of pixels from 16 to "
+                                             r"4096, not "):
+            aberly.thon(params, size=size)
+    for size in (512.0, "512", None):
+        with pytest.raises(TypeError, match="size takes an int"):
+            aberly.thon(params, size=size)
+    assert aberly.thon(params, size=16).shape == (16, 16)
+    assert aberly.thon(params, size=np.int32(17)).shape == (17, 17)
+    assert aberly.thon(params).shape == (512, 512)
+
+
 def test_fields_check_what_they_are_given():
     with pytest.raises(TypeError, match="unexpected keyword argument 'defocus_nm'"):
         aberly.Parameters(defocus_nm=5)
@@ -224,7 +351,10 @@ def test_fields_check_what_they_are_given():
            ("unit", "mm", ValueError), ("unit", 1, ValueError), ("defocus_sign", 2, ValueError),
            ("defocus_sign", "1", TypeError), ("sin", 1, TypeError), ("es", None, TypeError),
            ("sin_color", 1.5, TypeError), ("sin_color", 2**40, TypeError),
-           ("title", 5, TypeError), ("title", "two\nlines", ValueError)]
+           ("title", 5, TypeError), ("title", "two\nlines", ValueError),
+           ("b_factor", None, TypeError), ("phase_shift", "90", TypeError),
+           ("astigmatism", math.inf, ValueError), ("amplitude_contrast", math.nan, ValueError),
+           ("eb", 1, TypeError)]
     for field, value, kind in bad:
         before = params.to_dict()
         with pytest.raises(kind):
@@ -245,7 +375,7 @@ def test_copies_are_independent():
 
 def test_everything_public_has_a_docstring():
     names = [n for n in dir(aberly) if not n.startswith("_")]
-    assert {"wavelength", "read_ctf", "curves", "render", "Parameters"} <= set(names)
+    assert {"wavelength", "read_ctf", "curves", "render", "thon", "Parameters"} <= set(names)
     for name in names:
         assert getattr(aberly, name).__doc__, name
     for name in aberly.Parameters().to_dict():
