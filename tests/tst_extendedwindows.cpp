@@ -36,6 +36,8 @@ private slots:
     void outOfRangeValuesAreNotDrawn_data();
     void outOfRangeValuesAreNotDrawn();
     void redrawWithAnOutOfRangeValueKeepsTheGraph();
+    void refusedDrawKeepsRedrawOnItsGraph();
+    void extraStepsAddInDecimal();
     void ebBoxEnablesTheEnvelope();
     void stepButtonsStayInRange_data();
     void stepButtonsStayInRange();
@@ -150,6 +152,35 @@ void TestExtendedWindows::redrawWithAnOutOfRangeValueKeepsTheGraph() {
     QTRY_VERIFY(!said.isEmpty());
     QVERIFY(said.startsWith(QLatin1String("The amplitude contrast W is 2;")));
     QCOMPARE(graph(1)->P.Amp_contrast, 0.1);
+}
+
+void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
+    draw();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(m_main->cmdRedraw->isEnabled());
+    m_main->txtAmpContrast->setText(QStringLiteral("1.5"));
+    QString said;
+    answerMessage(QStringLiteral("OK"), &said);
+    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTRY_VERIFY(!said.isEmpty());
+    QCOMPARE(m_main->cntfrm(), 1);
+    QCOMPARE(m_main->frmNumber(), 1); // still driving the open graph
+    m_main->txtAmpContrast->setText(QStringLiteral("0.2"));
+    QVERIFY(m_main->cmdRedraw->isEnabled());
+    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QCOMPARE(graph(1)->P.Amp_contrast, 0.2);
+}
+
+void TestExtendedWindows::extraStepsAddInDecimal() {
+    m_main->txtAmpContrast->setText(QStringLiteral("0.1"));
+    draw();
+    frmOrigin* g = graph(1);
+    auto* down = g->findChild<QToolButton*>(QStringLiteral("BtnDownAmpContrast"));
+    for (int i = 0; i < 7; ++i)
+        QTest::mouseClick(down, Qt::LeftButton);
+    QCOMPARE(Str(g->P.Amp_contrast), QStringLiteral("0.03")); // not 0.030000000000000013
+    QCOMPARE(m_main->txtAmpContrast->text(), QStringLiteral("0.03"));
 }
 
 void TestExtendedWindows::ebBoxEnablesTheEnvelope() {

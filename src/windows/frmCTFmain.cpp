@@ -611,12 +611,15 @@ bool frmCTFmain::extendedValuesInRange(frmOrigin* graph) {
 
 void frmCTFmain::NewDraw() {
     const int n = cntfrm() + 1;
+    const int driven = m_frmNumber;
     SetfrmNumber(n);
     frmOrigin* w = m_view.CreatView(n, this);
     w->P.outOfmemory = false;
     tmpSave(w);
     if (!drawableValues(w) || !extendedValuesInRange(w) || !w->drawGraph(1)) {
-        m_view.release(n); // the next Draw gets the same number
+        m_view.release(n);    // the next Draw gets the same number
+        SetfrmNumber(driven); // and Redraw still drives the graph it drove
+        checkInputs();
         return;
     }
     tmpSave(w);

@@ -302,7 +302,7 @@ void frmOrigin::stepExtra(int row, int direction) {
     const ExtraStepRow& r = kExtraRows[row - kStepRows];
     const double s = Val(m_extraStepFields[row - kStepRows]->text());
     double& field = stepTarget(P, row);
-    const double stepped = direction > 0 ? field + s : field - s;
+    const double stepped = AddDecimal(field, direction > 0 ? s : -s);
     if (std::isfinite(stepped)) // kept within what can be drawn: a step past a limit stops there
         field = std::clamp(stepped, r.low, r.high);
     UpdateGraph();
