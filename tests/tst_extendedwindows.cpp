@@ -2,6 +2,7 @@
 // checks on its ranges, the step buttons of a graph, and saving and opening the fifth file line.
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "PlotLayout.h"
 #include "TextFormat.h"
 #include "UnitSwitching.h"
@@ -57,11 +58,7 @@ private:
 void TestExtendedWindows::init() {
     m_dir = new QTemporaryDir;
     m_main = new frmCTFmain;
-    m_main->setFolders(m_dir->path(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
-    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
 }
 
 void TestExtendedWindows::cleanup() {
@@ -78,7 +75,7 @@ void TestExtendedWindows::cleanup() {
 
 void TestExtendedWindows::draw() {
     QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
-    if (frmOrigin* g = graph(m_main->frmNumber()))
+    if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 

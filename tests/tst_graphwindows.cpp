@@ -4,6 +4,7 @@
 #include "DialogAnswerer.h"
 #include "ImageCompare.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
 #include "PlotRenderer.h"
@@ -111,11 +112,7 @@ private:
 void TestGraphWindows::init() {
     m_dir = new QTemporaryDir;
     m_main = new frmCTFmain;
-    m_main->setFolders(m_dir->path(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
-    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
 }
 
 void TestGraphWindows::cleanup() {
@@ -138,7 +135,7 @@ void TestGraphWindows::closeWithoutQuestion(frmOrigin* g) {
 void TestGraphWindows::draw() {
     QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
     // The new graph comes to the front; its activation hands it the parameter window.
-    if (frmOrigin* g = graph(m_main->frmNumber()))
+    if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 

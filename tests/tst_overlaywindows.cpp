@@ -5,6 +5,7 @@
 #include "DialogAnswerer.h"
 #include "GraphOverlays.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
 #include "TextFormat.h"
@@ -80,11 +81,7 @@ private:
 void TestOverlayWindows::init() {
     m_dir = new QTemporaryDir;
     m_main = new frmCTFmain;
-    m_main->setFolders(m_dir->path(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
-    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
 }
 
 void TestOverlayWindows::cleanup() {

@@ -3,6 +3,7 @@
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
 #include "ThonPicture.h"
@@ -56,11 +57,7 @@ private:
 void TestView2D::init() {
     m_dir = new QTemporaryDir;
     m_main = new frmCTFmain;
-    m_main->setFolders(m_dir->path(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
-    QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
-    m_main->show();
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
 }
 
 void TestView2D::cleanup() {

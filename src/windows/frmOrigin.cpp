@@ -10,6 +10,7 @@
 #include "PlotCanvas.h"
 #include "PlotRenderer.h"
 #include "Printing.h"
+#include "ReadoutPlacement.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
 #include "frmThon2D.h"
@@ -324,24 +325,8 @@ void frmOrigin::copyToClipboard() {
 }
 
 void frmOrigin::showReadout(QPoint position) {
-    const QString text = curveReadout(P, position, m_drawnOverlays);
-    if (text.isEmpty()) {
-        m_readout->hide();
-        return;
-    }
-    m_readout->setText(text);
-    m_readout->adjustSize();
-    // Beside the cursor, kept inside the window.
-    const QSize area = windowContentSize(P);
-    int x = position.x() + 14;
-    int y = position.y() + 14;
-    if (x + m_readout->width() > area.width())
-        x = position.x() - 8 - m_readout->width();
-    if (y + m_readout->height() > area.height())
-        y = position.y() - 8 - m_readout->height();
-    m_readout->move(x, y);
-    m_readout->raise();
-    m_readout->show();
+    showReadoutBeside(m_readout, curveReadout(P, position, m_drawnOverlays), position,
+                      windowContentSize(P));
 }
 
 bool frmOrigin::event(QEvent* event) {

@@ -3,6 +3,7 @@
 #include "ExportPicture.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
+#include "ReadoutPlacement.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
 
@@ -137,23 +138,7 @@ void frmThon2D::copyToClipboard() {
 }
 
 void frmThon2D::showReadout(QPoint position) {
-    const QString text = thonReadout(m_inputs.range, m_unit, m_canvas->width(), position);
-    if (text.isEmpty()) {
-        m_readout->hide();
-        return;
-    }
-    m_readout->setText(text);
-    m_readout->adjustSize();
     // Beside the cursor, kept inside the window.
-    const QSize area = centralWidget()->size();
-    const QPoint at = m_canvas->pos() + position;
-    int x = at.x() + 14;
-    int y = at.y() + 14;
-    if (x + m_readout->width() > area.width())
-        x = at.x() - 8 - m_readout->width();
-    if (y + m_readout->height() > area.height())
-        y = at.y() - 8 - m_readout->height();
-    m_readout->move(x, y);
-    m_readout->raise();
-    m_readout->show();
+    showReadoutBeside(m_readout, thonReadout(m_inputs.range, m_unit, m_canvas->width(), position),
+                      m_canvas->pos() + position, centralWidget()->size());
 }
