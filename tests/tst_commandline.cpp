@@ -5,6 +5,7 @@
 #include "ImageCompare.h"
 #include "PlotFromFile.h"
 #include "PlotOverlay.h"
+#include "RunAberly.h"
 #include "TextFormat.h"
 #include "ThonPicture.h"
 
@@ -15,23 +16,6 @@
 Q_DECLARE_METATYPE(ThonMode)
 
 namespace {
-
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run aberly(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ABERLY_BINARY), args);
-    p.waitForFinished(60000);
-    return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
 
 // The default file with the 12-column value at column (from 1) replaced by text, written into
 // folder as name.

@@ -4,28 +4,12 @@
 #include "CtfCurves.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
+#include "RunAberly.h"
 #include "TextFormat.h"
 
 #include <QtTest>
 
 namespace {
-
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run aberly(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ABERLY_BINARY), args);
-    p.waitForFinished(60000);
-    return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
 
 QStringList linesOf(const QByteArray& out) {
     return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

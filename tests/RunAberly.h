@@ -1,0 +1,26 @@
+#pragma once
+// Running the built program as a user runs it from a shell, and the test data files.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The program with these arguments, to its end (at most a minute).
+inline Run aberly(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ABERLY_BINARY), args);
+    p.waitForFinished(60000);
+    return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// A file of tests/data.
+inline QString fixture(const char* name) {
+    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
+}
