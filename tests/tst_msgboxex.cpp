@@ -13,32 +13,41 @@ private slots:
 };
 
 void TestMsgBoxEx::answers_data() {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<Buttons>("buttonSet");
+    QTest::addColumn<Icon>("iconChoice");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("press");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<Answer>("answer");
     const QStringList save{"Save", "Don't Save", "Cancel"};
-    QTest::newRow("70 save") << 70 << save << int(QMessageBox::Information) << "Save" << 6;
-    QTest::newRow("70 don't save")
-        << 70 << save << int(QMessageBox::Information) << "Don't Save" << 7;
-    QTest::newRow("70 cancel") << 70 << save << int(QMessageBox::Information) << "Cancel" << 2;
-    QTest::newRow("33 ok") << 33 << QStringList{"OK", "Cancel"} << int(QMessageBox::Question)
-                           << "OK" << 1;
-    QTest::newRow("33 cancel") << 33 << QStringList{"OK", "Cancel"} << int(QMessageBox::Question)
-                               << "Cancel" << 2;
-    QTest::newRow("4 yes") << 4 << QStringList{"Yes", "No"} << int(QMessageBox::NoIcon) << "Yes"
-                           << 6;
-    QTest::newRow("4 no") << 4 << QStringList{"Yes", "No"} << int(QMessageBox::NoIcon) << "No" << 7;
-    QTest::newRow("2 ignore") << 2 + 16 << QStringList{"Abort", "Retry", "Ignore"}
-                              << int(QMessageBox::Critical) << "Ignore" << 5;
-    QTest::newRow("5 retry") << 5 + 48 << QStringList{"Retry", "Cancel"}
-                             << int(QMessageBox::Warning) << "Retry" << 4;
-    QTest::newRow("0 ok") << 0 << QStringList{"OK"} << int(QMessageBox::NoIcon) << "OK" << 1;
+    const int note = int(QMessageBox::Information);
+    QTest::newRow("save") << Buttons::SaveDontSaveCancel << Icon::Note << save << note << "Save"
+                          << Answer::Yes;
+    QTest::newRow("don't save") << Buttons::SaveDontSaveCancel << Icon::Note << save << note
+                                << "Don't Save" << Answer::No;
+    QTest::newRow("save cancel") << Buttons::SaveDontSaveCancel << Icon::Note << save << note
+                                 << "Cancel" << Answer::Cancel;
+    QTest::newRow("ok") << Buttons::OkCancel << Icon::Question << QStringList{"OK", "Cancel"}
+                        << int(QMessageBox::Question) << "OK" << Answer::Ok;
+    QTest::newRow("cancel") << Buttons::OkCancel << Icon::Question << QStringList{"OK", "Cancel"}
+                            << int(QMessageBox::Question) << "Cancel" << Answer::Cancel;
+    QTest::newRow("yes") << Buttons::YesNo << Icon::None << QStringList{"Yes", "No"}
+                         << int(QMessageBox::NoIcon) << "Yes" << Answer::Yes;
+    QTest::newRow("no") << Buttons::YesNo << Icon::None << QStringList{"Yes", "No"}
+                        << int(QMessageBox::NoIcon) << "No" << Answer::No;
+    QTest::newRow("ignore") << Buttons::AbortRetryIgnore << Icon::Stop
+                            << QStringList{"Abort", "Retry", "Ignore"} << int(QMessageBox::Critical)
+                            << "Ignore" << Answer::Ignore;
+    QTest::newRow("retry") << Buttons::RetryCancel << Icon::Caution
+                           << QStringList{"Retry", "Cancel"} << int(QMessageBox::Warning) << "Retry"
+                           << Answer::Retry;
+    QTest::newRow("only ok") << Buttons::Ok << Icon::None << QStringList{"OK"}
+                             << int(QMessageBox::NoIcon) << "OK" << Answer::Ok;
 }
 
 void TestMsgBoxEx::answers() {
-    QFETCH(int, style);
+    QFETCH(Buttons, buttonSet);
+    QFETCH(Icon, iconChoice);
     QFETCH(QStringList, buttons);
     QFETCH(int, icon);
     QFETCH(QString, press);
@@ -51,8 +60,8 @@ void TestMsgBoxEx::answers() {
         seenIcon = int(box->icon());
         clickButton(w, press);
     });
-    const int answer =
-        MsgBoxEx(QStringLiteral("Question?"), QStringLiteral("More."), style, nullptr);
+    const Answer answer = MsgBoxEx(QStringLiteral("Question?"), QStringLiteral("More."), buttonSet,
+                                   iconChoice, nullptr);
     QTEST(answer, "answer");
     seen.sort();
     buttons.sort();
@@ -72,7 +81,7 @@ void TestMsgBoxEx::saveQuestion() {
         modality = box->windowModality();
         clickButton(w, QStringLiteral("Don't Save"));
     });
-    QCOMPARE(SaveChangesDialog(&window, QStringLiteral("Default_500A")), 7);
+    QCOMPARE(SaveChangesDialog(&window, QStringLiteral("Default_500A")), Answer::No);
     QCOMPARE(text,
              QStringLiteral("Do you want to save changes to \"Default_500A\" before closing?"));
     QCOMPARE(info, QStringLiteral("If you don't save, your changes will be lost."));

@@ -9,45 +9,46 @@ struct ButtonSet {
     const char* action;    // nullptr: the dialog's own OK
     const char* alternate; // nullptr: hidden
     const char* cancel;    // nullptr: hidden
-    int actionCode;
-    int alternateCode;
-    int cancelCode;
+    Answer actionAnswer;
+    Answer alternateAnswer;
+    Answer cancelAnswer;
 };
 
+// Indexed by Buttons.
 const ButtonSet kSets[] = {
-    {nullptr, nullptr, nullptr, 1, 0, 0},        {nullptr, nullptr, "Cancel", 1, 0, 2},
-    {"&Abort", "&Retry", "&Ignore", 3, 4, 5},    {"&Yes", "&No", "Cancel", 6, 7, 2},
-    {"&Yes", "&No", nullptr, 6, 7, 0},           {"&Retry", nullptr, "Cancel", 4, 0, 2},
-    {"&Save", "&Don't Save", "Cancel", 6, 7, 2},
+    {nullptr, nullptr, nullptr, Answer::Ok, Answer::Ok, Answer::Ok},
+    {nullptr, nullptr, "Cancel", Answer::Ok, Answer::Ok, Answer::Cancel},
+    {"&Abort", "&Retry", "&Ignore", Answer::Abort, Answer::Retry, Answer::Ignore},
+    {"&Yes", "&No", "Cancel", Answer::Yes, Answer::No, Answer::Cancel},
+    {"&Yes", "&No", nullptr, Answer::Yes, Answer::No, Answer::Ok},
+    {"&Retry", nullptr, "Cancel", Answer::Retry, Answer::Ok, Answer::Cancel},
+    {"&Save", "&Don't Save", "Cancel", Answer::Yes, Answer::No, Answer::Cancel},
 };
 
-void setIcon(QMessageBox& box, int iconCode) {
-    switch (iconCode) {
-    case 16:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case 32:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case 48:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case 64:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
+QMessageBox::Icon messageIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Caution:
+        return QMessageBox::Warning;
+    case Icon::Note:
+        return QMessageBox::Information;
+    case Icon::None:
         break;
     }
+    return QMessageBox::NoIcon;
 }
 
 } // namespace
 
-int MsgBoxEx(const QString& message, const QString& explanation, int style, QWidget* parent) {
+Answer MsgBoxEx(const QString& message, const QString& explanation, Buttons buttons, Icon icon,
+                QWidget* parent) {
     QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("Aberly"));
-    setIcon(box, style & 240);
-    const int setCode = style & 15;
-    const ButtonSet& set = kSets[setCode <= 6 ? setCode : 0];
+    box.setIcon(messageIcon(icon));
+    const ButtonSet& set = kSets[static_cast<int>(buttons)];
 
     QAbstractButton* action =
         set.action ? box.addButton(QString::fromUtf8(set.action), QMessageBox::AcceptRole)
@@ -70,21 +71,21 @@ int MsgBoxEx(const QString& message, const QString& explanation, int style, QWid
     box.exec();
 
     const QAbstractButton* clicked = box.clickedButton();
-    if (setCode == 0 || clicked == action)
-        return set.actionCode;
+    if (buttons == Buttons::Ok || clicked == action)
+        return set.actionAnswer;
     if (clicked && clicked == alternate)
-        return set.alternateCode;
+        return set.alternateAnswer;
     if (clicked && clicked == cancel)
-        return set.cancelCode;
+        return set.cancelAnswer;
     // Closed some other way: the cancel answer where there is one.
-    return cancel ? set.cancelCode : (alternate ? set.alternateCode : set.actionCode);
+    return cancel ? set.cancelAnswer : (alternate ? set.alternateAnswer : set.actionAnswer);
 }
 
-int SaveChangesDialog(QWidget* window, const QString& name) {
+Answer SaveChangesDialog(QWidget* window, const QString& name) {
     QString message = QStringLiteral("Do you want to save changes to \"^0\" before closing?");
     message.replace(QStringLiteral("^0"), name);
-    return MsgBoxEx(message, QStringLiteral("If you don't save, your changes will be lost."), 70,
-                    window);
+    return MsgBoxEx(message, QStringLiteral("If you don't save, your changes will be lost."),
+                    Buttons::SaveDontSaveCancel, Icon::Note, window);
 }
 
 void showMessage(QWidget* parent, const QString& text, bool note) {

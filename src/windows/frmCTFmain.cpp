@@ -825,7 +825,7 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
             return;
         if (!CheckExt(path, FileTypes::CTF().extension) && QFileInfo::exists(path)) {
             if (MsgBoxEx(QStringLiteral("Do you want to replace the data with the old one?"),
-                         QString(), 1 + 32, this) == 2)
+                         QString(), Buttons::OkCancel, Icon::Question, this) == Answer::Cancel)
                 continue;
         }
         if (isDefaultFileName(path)) {

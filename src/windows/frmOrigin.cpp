@@ -348,13 +348,13 @@ bool frmOrigin::closeRequestAllowed() {
         return true;
     show();
     m_bIsShowSaveDialog = true;
-    const int answer = SaveChangesDialog(this, windowTitle());
+    const Answer answer = SaveChangesDialog(this, windowTitle());
     m_bIsShowSaveDialog = false;
-    if (answer == 6) {
+    if (answer == Answer::Yes) {
         Savegraph();
         if (IsModified())
             return false;
-    } else if (answer == 2) {
+    } else if (answer == Answer::Cancel) {
         return false;
     }
     SetModified(false);
