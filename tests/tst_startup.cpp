@@ -29,10 +29,12 @@ QString fixture(const char* name) {
 QStringList itemsOf(QMenuBar* bar, const char* menu) {
     QStringList out;
     for (QAction* a : bar->findChild<QMenu*>(QLatin1String(menu))->actions())
-        out << (a->isSeparator() ? QStringLiteral("-")
-                                 : a->text() + (a->shortcut().isEmpty()
-                                                    ? QString()
-                                                    : QLatin1Char('|') + a->shortcut().toString()));
+        out << (a->isSeparator()
+                    ? QStringLiteral("-")
+                    : a->text() +
+                          (a->shortcuts().isEmpty()
+                               ? QString()
+                               : QLatin1Char('|') + QKeySequence::listToString(a->shortcuts())));
     return out;
 }
 

@@ -2,16 +2,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 
 namespace {
 
+// An item's key is Qt's standard key where that gives, on Linux (xcb and offscreen alike), the
+// key the item has always had; otherwise it is written out. Written out, with the reason:
+//   Close        QKeySequence::Close is Ctrl+F4 first under some platform themes (offscreen).
+//   Save As      QKeySequence::SaveAs has no key outside GNOME.
+//   Page Setup   Qt has no standard key for it.
+//   Quit         QKeySequence::Quit has no key under some platform themes (offscreen).
+//   Clear        no key: QKeySequence::Delete (Del) belongs to the text fields.
+//   Preferences  no key: QKeySequence::Preferences has none on Linux.
+// Only the standard key's first binding is used, so no item gains a second key.
 struct Item {
     const char* name;
     const char* caption; // "-" separator
-    const char* shortcut;
+    QKeySequence::StandardKey standardKey;
+    const char* shortcut; // when standardKey is UnknownKey; nullptr: none
+
+    QKeySequence keys() const {
+        if (standardKey != QKeySequence::UnknownKey)
+            return QKeySequence(standardKey);
+        return shortcut ? QKeySequence(QString::fromUtf8(shortcut)) : QKeySequence();
+    }
 };
 
 struct MenuDef {
@@ -20,37 +37,39 @@ struct MenuDef {
     std::initializer_list<Item> items;
 };
 
+constexpr auto kNoStandardKey = QKeySequence::UnknownKey;
+
 const MenuDef kMenus[] = {
     {"FileMenu",
      "&File",
-     {{"FileOpen", "Open...", "Ctrl+O"},
-      {"FileLoadImage", "LoadImage...", nullptr},
-      {"FileClose", "Close", "Ctrl+W"},
-      {"UntitledMenu5", "-", nullptr},
-      {"FileSave", "Save", "Ctrl+S"},
-      {"FileSaveAs", "Save As...", "Ctrl+Shift+S"},
-      {"UntitledMenu4", "-", nullptr},
-      {"FilePageSetup", "Page Setup...", "Ctrl+Shift+P"},
-      {"FilePrint", "Print...", "Ctrl+P"},
-      {"UntitledMenu3", "-", nullptr},
-      {"FileQuit", "Quit", "Ctrl+Q"}}},
+     {{"FileOpen", "Open...", QKeySequence::Open, nullptr},
+      {"FileLoadImage", "LoadImage...", kNoStandardKey, nullptr},
+      {"FileClose", "Close", kNoStandardKey, "Ctrl+W"},
+      {"UntitledMenu5", "-", kNoStandardKey, nullptr},
+      {"FileSave", "Save", QKeySequence::Save, nullptr},
+      {"FileSaveAs", "Save As...", kNoStandardKey, "Ctrl+Shift+S"},
+      {"UntitledMenu4", "-", kNoStandardKey, nullptr},
+      {"FilePageSetup", "Page Setup...", kNoStandardKey, "Ctrl+Shift+P"},
+      {"FilePrint", "Print...", QKeySequence::Print, nullptr},
+      {"UntitledMenu3", "-", kNoStandardKey, nullptr},
+      {"FileQuit", "Quit", kNoStandardKey, "Ctrl+Q"}}},
     {"EditMenu",
      "&Edit",
-     {{"EditCopy", "Copy", "Ctrl+C"},
-      {"EditCut", "Cut", "Ctrl+X"},
-      {"EditPaste", "Paste", "Ctrl+V"},
-      {"EditClear", "Clear", nullptr},
-      {"UntitledMenu1", "-", nullptr},
-      {"EditPreferences", "Preferences...", nullptr}}},
-    {"HelpMenu", "&Help", {{"HelpAboutAberly", "About Aberly...", nullptr}}},
+     {{"EditCopy", "Copy", QKeySequence::Copy, nullptr},
+      {"EditCut", "Cut", QKeySequence::Cut, nullptr},
+      {"EditPaste", "Paste", QKeySequence::Paste, nullptr},
+      {"EditClear", "Clear", kNoStandardKey, nullptr},
+      {"UntitledMenu1", "-", kNoStandardKey, nullptr},
+      {"EditPreferences", "Preferences...", kNoStandardKey, nullptr}}},
+    {"HelpMenu", "&Help", {{"HelpAboutAberly", "About Aberly...", kNoStandardKey, nullptr}}},
 };
 
-QString shortcutOf(const char* name) {
+QKeySequence shortcutOf(const char* name) {
     for (const MenuDef& def : kMenus)
         for (const Item& item : def.items)
-            if (qstrcmp(item.name, name) == 0 && item.shortcut)
-                return QString::fromUtf8(item.shortcut);
-    return QString();
+            if (qstrcmp(item.name, name) == 0)
+                return item.keys();
+    return QKeySequence();
 }
 
 QHash<QString, AppMenu::Handler>& applicationHandlers() {
@@ -120,8 +139,7 @@ QMenuBar* AppMenu::install(QMainWindow* window) {
             action->setObjectName(name);
             if (action->isSeparator())
                 continue;
-            if (item.shortcut)
-                action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+            action->setShortcut(item.keys());
             const auto enabled = m_enabled.find(name.toLower());
             action->setEnabled(enabled == m_enabled.end() || *enabled);
             QObject::connect(action, &QAction::triggered, window, [this, name] { trigger(name); });
@@ -134,7 +152,7 @@ QMenuBar* AppMenu::install(QMainWindow* window) {
 void AppMenu::addCloseShortcut(QWidget* window) {
     auto* close = new QAction(window);
     close->setObjectName(QStringLiteral("FileClose"));
-    close->setShortcut(QKeySequence(shortcutOf("FileClose")));
+    close->setShortcut(shortcutOf("FileClose"));
     close->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(close, &QAction::triggered, window, &QWidget::close);
     window->addAction(close);
