@@ -10,6 +10,7 @@
 #include "VectorExport.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -27,7 +28,8 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
     if (mode == QLatin1String("csv")) {
         const QString text = samplesCsv(plot.p, plot.in);
         if (text.isEmpty()) {
-            fail(QStringLiteral("%1: the values give no samples").arg(plot.file));
+            fail(QCoreApplication::translate("CommandLine", "%1: the values give no samples")
+                     .arg(plot.file));
             return 1;
         }
         if (out == QLatin1String("-")) {
@@ -50,7 +52,7 @@ int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode
     const QImage picture = thonPicture(thonInputs(plot.p, plot.in.defocusSign), n, mode);
     const QString error =
         picture.isNull()
-            ? QStringLiteral("Out of memory.")
+            ? QCoreApplication::translate("CommandLine", "Out of memory.")
             : writePicture(picture, out, GetPictureFormatsWithExtension(GetExtension(out)));
     if (!error.isEmpty()) {
         fail(QStringLiteral("%1: %2").arg(out, error));
@@ -73,7 +75,9 @@ bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList&
         convValue(other.p); // the working values its own drawing would use
         PlotOverlay o;
         o.kind = PlotOverlay::Kind::Graph;
-        o.label = QStringLiteral("#%1 %2").arg(style + 2).arg(plotWindowTitle(other.p));
+        o.label = QCoreApplication::translate("CommandLine", "#%1 %2")
+                      .arg(style + 2)
+                      .arg(plotWindowTitle(other.p));
         o.graph = overlaySource(other.p);
         o.defocusSign = other.in.defocusSign; // each file keeps its own sign convention
         o.style = style++;
@@ -204,56 +208,70 @@ int CommandLine::run(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral(ABERLY_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
         "Aberly plots the contrast transfer function of a TEM objective lens.\n"
         "Without these options, files named on the command line open in the application."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption render(
         QStringLiteral("render"),
-        QStringLiteral("Draw FILE as Draw would and write the plot to OUT "
-                       "(.png .jpg .jpeg .tif .tiff .bmp .gif .svg .pdf)."),
+        QCoreApplication::translate("CommandLine",
+                                    "Draw FILE as Draw would and write the plot to OUT "
+                                    "(.png .jpg .jpeg .tif .tiff .bmp .gif .svg .pdf)."),
         QStringLiteral("OUT"));
     const QCommandLineOption csv(
         QStringLiteral("csv"),
-        QStringLiteral("Write the samples of FILE's plot as CSV to OUT (- for "
-                       "standard output)."),
+        QCoreApplication::translate("CommandLine",
+                                    "Write the samples of FILE's plot as CSV to OUT (- for "
+                                    "standard output)."),
         QStringLiteral("OUT"));
     const QCommandLineOption info(
-        QStringLiteral("info"), QStringLiteral("Print the wavelength, Scherzer defocus, first zero "
-                                               "and information limit of FILE."));
+        QStringLiteral("info"),
+        QCoreApplication::translate("CommandLine",
+                                    "Print the wavelength, Scherzer defocus, first zero "
+                                    "and information limit of FILE."));
     const QCommandLineOption render2d(
         QStringLiteral("render2d"),
-        QStringLiteral("Write the 2D view (Thon rings) of FILE's plot to OUT as a picture, the "
-                       "power spectrum unless --signed."),
+        QCoreApplication::translate(
+            "CommandLine", "Write the 2D view (Thon rings) of FILE's plot to OUT as a picture, the "
+                           "power spectrum unless --signed."),
         QStringLiteral("OUT"));
     const QCommandLineOption size(
         QStringLiteral("size"),
-        QStringLiteral("With --render2d: the picture's side in pixels, %1 to %2 (default 512).")
+        QCoreApplication::translate(
+            "CommandLine", "With --render2d: the picture's side in pixels, %1 to %2 (default 512).")
             .arg(kThonMinSize)
             .arg(kThonMaxSize),
         QStringLiteral("N"), QStringLiteral("512"));
-    const QCommandLineOption signedCtf(QStringLiteral("signed"),
-                                       QStringLiteral("With --render2d: the signed CTF instead."));
+    const QCommandLineOption signedCtf(
+        QStringLiteral("signed"),
+        QCoreApplication::translate("CommandLine", "With --render2d: the signed CTF instead."));
     const QCommandLineOption overlay(
         QStringLiteral("overlay"),
-        QStringLiteral("With --render or --csv: draw the phase CTF of the parameter file FILE2 "
-                       "into the plot, in this plot's frequency axis and units (repeatable)."),
+        QCoreApplication::translate(
+            "CommandLine", "With --render or --csv: draw the phase CTF of the parameter file FILE2 "
+                           "into the plot, in this plot's frequency axis and units (repeatable)."),
         QStringLiteral("FILE2"));
     const QCommandLineOption data(
         QStringLiteral("data"),
-        QStringLiteral("With --render or --csv: draw the measured values of DATA into the plot "
-                       "(columns k and value; k in the plot's unit or as its '# k in 1/A' or "
-                       "'# k in 1/nm' first line says; repeatable). CSV leaves them out."),
+        QCoreApplication::translate(
+            "CommandLine", "With --render or --csv: draw the measured values of DATA into the plot "
+                           "(columns k and value; k in the plot's unit or as its '# k in 1/A' or "
+                           "'# k in 1/nm' first line says; repeatable). CSV leaves them out."),
         QStringLiteral("DATA"));
     const QCommandLineOption normalise(
         QStringLiteral("normalise"),
-        QStringLiteral("Scale measured data so that their largest absolute value in the plotted "
-                       "range is 1."));
+        QCoreApplication::translate(
+            "CommandLine",
+            "Scale measured data so that their largest absolute value in the plotted "
+            "range is 1."));
     for (const QCommandLineOption* option :
          {&render, &csv, &info, &render2d, &size, &signedCtf, &overlay, &data, &normalise})
         parser.addOption(*option);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A .CTF parameter file."));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QCoreApplication::translate("CommandLine", "A .CTF parameter file."));
     if (!parser.parse(app.arguments())) {
         fail(parser.errorText());
         return 2;
@@ -269,18 +287,20 @@ int CommandLine::run(int argc, char** argv) {
     const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info)) +
                       int(parser.isSet(render2d));
     if (modes != 1 || parser.positionalArguments().size() != 1) {
-        fail(QStringLiteral("give one of --render OUT, --render2d OUT, --csv OUT or --info, and "
-                            "one parameter file (see --help)"));
+        fail(QCoreApplication::translate(
+            "CommandLine", "give one of --render OUT, --render2d OUT, --csv OUT or --info, and "
+                           "one parameter file (see --help)"));
         return 2;
     }
     if ((parser.isSet(size) || parser.isSet(signedCtf)) && !parser.isSet(render2d)) {
-        fail(QStringLiteral("--size and --signed go with --render2d"));
+        fail(QCoreApplication::translate("CommandLine", "--size and --signed go with --render2d"));
         return 2;
     }
     bool sizeIsNumber = false;
     const int side = parser.value(size).toInt(&sizeIsNumber);
     if (!sizeIsNumber || side < kThonMinSize || side > kThonMaxSize) {
-        fail(QStringLiteral("--size takes a whole number of pixels from %1 to %2, not \"%3\"")
+        fail(QCoreApplication::translate(
+                 "CommandLine", "--size takes a whole number of pixels from %1 to %2, not \"%3\"")
                  .arg(kThonMinSize)
                  .arg(kThonMaxSize)
                  .arg(parser.value(size)));
@@ -288,7 +308,8 @@ int CommandLine::run(int argc, char** argv) {
     }
     const bool overlaid = parser.isSet(overlay) || parser.isSet(data) || parser.isSet(normalise);
     if (overlaid && (parser.isSet(info) || parser.isSet(render2d))) {
-        fail(QStringLiteral("--overlay, --data and --normalise go with --render or --csv"));
+        fail(QCoreApplication::translate(
+            "CommandLine", "--overlay, --data and --normalise go with --render or --csv"));
         return 2;
     }
     const QString file = parser.positionalArguments().constFirst();

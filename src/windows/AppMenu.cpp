@@ -20,7 +20,7 @@ namespace {
 // Only the standard key's first binding is used, so no item gains a second key.
 struct Item {
     const char* name;
-    const char* caption; // "-" separator
+    const char* caption; // "-" separator; translated when the bar is built
     QKeySequence::StandardKey standardKey;
     const char* shortcut; // when standardKey is UnknownKey; nullptr: none
 
@@ -41,27 +41,32 @@ constexpr auto kNoStandardKey = QKeySequence::UnknownKey;
 
 const MenuDef kMenus[] = {
     {"FileMenu",
-     "&File",
-     {{"FileOpen", "Open...", QKeySequence::Open, nullptr},
-      {"FileLoadImage", "LoadImage...", kNoStandardKey, nullptr},
-      {"FileClose", "Close", kNoStandardKey, "Ctrl+W"},
+     QT_TRANSLATE_NOOP("AppMenu", "&File"),
+     {{"FileOpen", QT_TRANSLATE_NOOP("AppMenu", "Open..."), QKeySequence::Open, nullptr},
+      {"FileLoadImage", QT_TRANSLATE_NOOP("AppMenu", "LoadImage..."), kNoStandardKey, nullptr},
+      {"FileClose", QT_TRANSLATE_NOOP("AppMenu", "Close"), kNoStandardKey, "Ctrl+W"},
       {"UntitledMenu5", "-", kNoStandardKey, nullptr},
-      {"FileSave", "Save", QKeySequence::Save, nullptr},
-      {"FileSaveAs", "Save As...", kNoStandardKey, "Ctrl+Shift+S"},
+      {"FileSave", QT_TRANSLATE_NOOP("AppMenu", "Save"), QKeySequence::Save, nullptr},
+      {"FileSaveAs", QT_TRANSLATE_NOOP("AppMenu", "Save As..."), kNoStandardKey, "Ctrl+Shift+S"},
       {"UntitledMenu4", "-", kNoStandardKey, nullptr},
-      {"FilePageSetup", "Page Setup...", kNoStandardKey, "Ctrl+Shift+P"},
-      {"FilePrint", "Print...", QKeySequence::Print, nullptr},
+      {"FilePageSetup", QT_TRANSLATE_NOOP("AppMenu", "Page Setup..."), kNoStandardKey,
+       "Ctrl+Shift+P"},
+      {"FilePrint", QT_TRANSLATE_NOOP("AppMenu", "Print..."), QKeySequence::Print, nullptr},
       {"UntitledMenu3", "-", kNoStandardKey, nullptr},
-      {"FileQuit", "Quit", kNoStandardKey, "Ctrl+Q"}}},
+      {"FileQuit", QT_TRANSLATE_NOOP("AppMenu", "Quit"), kNoStandardKey, "Ctrl+Q"}}},
     {"EditMenu",
-     "&Edit",
-     {{"EditCopy", "Copy", QKeySequence::Copy, nullptr},
-      {"EditCut", "Cut", QKeySequence::Cut, nullptr},
-      {"EditPaste", "Paste", QKeySequence::Paste, nullptr},
-      {"EditClear", "Clear", kNoStandardKey, nullptr},
+     QT_TRANSLATE_NOOP("AppMenu", "&Edit"),
+     {{"EditCopy", QT_TRANSLATE_NOOP("AppMenu", "Copy"), QKeySequence::Copy, nullptr},
+      {"EditCut", QT_TRANSLATE_NOOP("AppMenu", "Cut"), QKeySequence::Cut, nullptr},
+      {"EditPaste", QT_TRANSLATE_NOOP("AppMenu", "Paste"), QKeySequence::Paste, nullptr},
+      {"EditClear", QT_TRANSLATE_NOOP("AppMenu", "Clear"), kNoStandardKey, nullptr},
       {"UntitledMenu1", "-", kNoStandardKey, nullptr},
-      {"EditPreferences", "Preferences...", kNoStandardKey, nullptr}}},
-    {"HelpMenu", "&Help", {{"HelpAboutAberly", "About Aberly...", kNoStandardKey, nullptr}}},
+      {"EditPreferences", QT_TRANSLATE_NOOP("AppMenu", "Preferences..."), kNoStandardKey,
+       nullptr}}},
+    {"HelpMenu",
+     QT_TRANSLATE_NOOP("AppMenu", "&Help"),
+     {{"HelpAboutAberly", QT_TRANSLATE_NOOP("AppMenu", "About Aberly..."), kNoStandardKey,
+       nullptr}}},
 };
 
 QKeySequence shortcutOf(const char* name) {
@@ -129,13 +134,14 @@ void AppMenu::trigger(const QString& item) const {
 QMenuBar* AppMenu::install(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
     for (const MenuDef& def : kMenus) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(def.caption));
+        QMenu* menu = bar->addMenu(QCoreApplication::translate("AppMenu", def.caption));
         menu->setObjectName(QString::fromUtf8(def.name));
         for (const Item& item : def.items) {
             const QString name = QString::fromUtf8(item.name);
-            QAction* action = QString::fromUtf8(item.caption) == QLatin1String("-")
-                                  ? menu->addSeparator()
-                                  : menu->addAction(QString::fromUtf8(item.caption));
+            QAction* action =
+                qstrcmp(item.caption, "-") == 0
+                    ? menu->addSeparator()
+                    : menu->addAction(QCoreApplication::translate("AppMenu", item.caption));
             action->setObjectName(name);
             if (action->isSeparator())
                 continue;

@@ -20,7 +20,7 @@ struct ErrorLogWindow::Handover {
 ErrorLogWindow::ErrorLogWindow(QWidget* parent)
     : QDialog(parent), m_handover(std::make_shared<Handover>()) {
     setObjectName(QStringLiteral("ErrorLogWindow"));
-    setWindowTitle(QStringLiteral("Error"));
+    setWindowTitle(tr("Error"));
     setAttribute(Qt::WA_DeleteOnClose);
     AppMenu::addCloseShortcut(this);
     setAutoFillBackground(true);
@@ -36,7 +36,7 @@ ErrorLogWindow::ErrorLogWindow(QWidget* parent)
     m_efLog->setFont(mono);
     m_efLog->setLineWrapMode(QPlainTextEdit::WidgetWidth); // long system lines wrap
     m_efLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pbOK = new QPushButton(QStringLiteral("OK"), this);
+    m_pbOK = new QPushButton(tr("OK"), this);
     m_pbOK->setObjectName(QStringLiteral("pbOK"));
     m_pbOK->setDefault(true);
     connect(m_pbOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -83,7 +83,7 @@ QString ErrorLogWindow::logText() const {
 
 void ErrorLogWindow::ShowModal(const ErrorReport& report) {
     if (!report.valid) {
-        showMessage(nullptr, QStringLiteral("unknown exception!"));
+        showMessage(nullptr, tr("unknown exception!"));
         return;
     }
     m_efLog->setPlainText(report.text());
@@ -96,7 +96,7 @@ void ErrorLogWindow::report(const ErrorReport& report) {
     auto* w = new ErrorLogWindow;
     if (!report.valid) {
         w->deleteLater();
-        showMessage(nullptr, QStringLiteral("unknown exception!"));
+        showMessage(nullptr, tr("unknown exception!"));
         return;
     }
     w->ShowModal(report);
@@ -104,7 +104,7 @@ void ErrorLogWindow::report(const ErrorReport& report) {
 
 ErrorLogWindow* ErrorLogWindow::showSystemInformation() {
     auto* w = new ErrorLogWindow;
-    w->setWindowTitle(QStringLiteral("About Aberly"));
+    w->setWindowTitle(tr("About Aberly"));
     w->setModal(false);
     w->show();
     return w;

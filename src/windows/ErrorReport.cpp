@@ -1,5 +1,7 @@
 #include "ErrorReport.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -52,10 +54,13 @@ QString ErrorReport::text() const {
     QString s;
     if (runtime) {
         if (!message.isEmpty())
-            d = QStringLiteral("Description: ") + message + QLatin1Char('\n');
+            d = QCoreApplication::translate("ErrorReport", "Description:") + QLatin1Char(' ') +
+                message + QLatin1Char('\n');
         for (int i = 0; i < stack.size(); ++i)
             s += (QStringLiteral("   ") + QString::number(i)).right(4) + QLatin1Char(' ') +
                  stack[i] + QLatin1Char('\n');
     }
-    return QStringLiteral("  Exception: ") + t + d + QStringLiteral("      Stack: \n") + s;
+    return QStringLiteral("  ") + QCoreApplication::translate("ErrorReport", "Exception:") +
+           QLatin1Char(' ') + t + d + QStringLiteral("      ") +
+           QCoreApplication::translate("ErrorReport", "Stack:") + QStringLiteral(" \n") + s;
 }

@@ -5,6 +5,7 @@
 #include "MsgBoxEx.h"
 #include "PictureExport.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -60,7 +61,8 @@ bool ExportPicture(QWidget* parent, const QImage& picture, const QString& sugges
                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                               : folder;
     const QString path =
-        askSaveFile(parent, QStringLiteral("Save Picture"), start, name, filters, known);
+        askSaveFile(parent, QCoreApplication::translate("ExportPicture", "Save Picture"), start,
+                    name, filters, known);
     if (path.isEmpty())
         return false;
     const QString error = exportPictureTo(picture, path, extraWriters);

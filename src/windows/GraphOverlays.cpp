@@ -20,22 +20,22 @@ GraphOverlays::GraphOverlays(frmOrigin* owner, frmCTFmain* main)
 void GraphOverlays::addMenuItems(QMenu* view) {
     if (!view->isEmpty())
         view->addSeparator();
-    QMenu* graphs = view->addMenu(QStringLiteral("Overlay"));
+    QMenu* graphs = view->addMenu(tr("Overlay"));
     graphs->setObjectName(QStringLiteral("ViewOverlay"));
     graphs->menuAction()->setObjectName(QStringLiteral("ViewOverlayMenu"));
     connect(graphs, &QMenu::aboutToShow, this, [this, graphs] { fillGraphMenu(graphs); });
 
-    m_removeAction = view->addAction(QStringLiteral("Remove Overlays"));
+    m_removeAction = view->addAction(tr("Remove Overlays"));
     m_removeAction->setObjectName(QStringLiteral("ViewRemoveOverlays"));
     m_removeAction->setEnabled(false);
     connect(m_removeAction, &QAction::triggered, this, &GraphOverlays::removeAll);
 
     view->addSeparator();
-    QAction* data = view->addAction(QStringLiteral("Overlay Data..."));
+    QAction* data = view->addAction(tr("Overlay Data..."));
     data->setObjectName(QStringLiteral("ViewOverlayData"));
     connect(data, &QAction::triggered, this, &GraphOverlays::chooseDataFile);
 
-    m_normaliseAction = view->addAction(QStringLiteral("Normalise"));
+    m_normaliseAction = view->addAction(tr("Normalise"));
     m_normaliseAction->setObjectName(QStringLiteral("ViewNormalise"));
     m_normaliseAction->setCheckable(true);
     connect(m_normaliseAction, &QAction::toggled, this, &GraphOverlays::setNormalise);
@@ -49,7 +49,7 @@ bool GraphOverlays::isOpenGraph(const frmOrigin* g) {
 }
 
 QString GraphOverlays::graphLabel(const frmOrigin* g) {
-    return QStringLiteral("#%1 %2").arg(g->MeNumber).arg(g->windowTitle());
+    return tr("#%1 %2").arg(g->MeNumber).arg(g->windowTitle());
 }
 
 bool GraphOverlays::addGraph(frmOrigin* source) {
@@ -89,7 +89,7 @@ bool GraphOverlays::isOverlaid(const frmOrigin* source) const {
 QString GraphOverlays::addDataFile(const QString& path) {
     MeasuredDataResult read = readMeasuredDataFile(path);
     if (!read.error.isEmpty())
-        return read.error + QStringLiteral(". Nothing was drawn.");
+        return tr("%1. Nothing was drawn.").arg(read.error);
     Entry e;
     e.kind = PlotOverlay::Kind::Data;
     e.label = QFileInfo(path).fileName();
@@ -132,7 +132,7 @@ std::vector<PlotOverlay> GraphOverlays::forDrawing(int defocusSign) const {
         if (e.kind == PlotOverlay::Kind::Graph) {
             if (!isOpenGraph(e.source)) {
                 o.kind = PlotOverlay::Kind::Closed; // not yet told; never read a closed window
-                o.label = e.label + QStringLiteral(": closed");
+                o.label = tr("%1: closed").arg(e.label);
             } else {
                 o.label = graphLabel(e.source);
                 o.graph = overlaySource(e.source->P);
@@ -163,7 +163,7 @@ void GraphOverlays::graphsChanged() {
             disconnect(e.source.data(), &frmOrigin::redrawn, this, &GraphOverlays::changed);
         }
         e.kind = PlotOverlay::Kind::Closed;
-        e.label += QStringLiteral(": closed");
+        e.label = tr("%1: closed").arg(e.label);
         e.source = nullptr;
     }
     if (follows)
@@ -192,13 +192,13 @@ void GraphOverlays::fillGraphMenu(QMenu* menu) {
         });
     }
     if (menu->isEmpty())
-        menu->addAction(QStringLiteral("No other graph is open"))->setEnabled(false);
+        menu->addAction(tr("No other graph is open"))->setEnabled(false);
 }
 
 void GraphOverlays::chooseDataFile() {
-    const QString path = askOpenFile(m_owner, QStringLiteral("Overlay Data"), m_folder,
-                                     {QStringLiteral("Data files (*.txt *.dat *.csv *.tsv *.xy)"),
-                                      QStringLiteral("All files (*)")});
+    const QString path =
+        askOpenFile(m_owner, tr("Overlay Data"), m_folder,
+                    {tr("Data files (*.txt *.dat *.csv *.tsv *.xy)"), tr("All files (*)")});
     if (path.isEmpty())
         return;
     m_folder = QFileInfo(path).absolutePath();

@@ -1,10 +1,12 @@
 #include "MsgBoxEx.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
+// Button captions are translated where the dialog is built (context "MsgBoxEx").
 struct ButtonSet {
     const char* action;    // nullptr: the dialog's own OK
     const char* alternate; // nullptr: hidden
@@ -17,13 +19,23 @@ struct ButtonSet {
 // Indexed by Buttons.
 const ButtonSet kSets[] = {
     {nullptr, nullptr, nullptr, Answer::Ok, Answer::Ok, Answer::Ok},
-    {nullptr, nullptr, "Cancel", Answer::Ok, Answer::Ok, Answer::Cancel},
-    {"&Abort", "&Retry", "&Ignore", Answer::Abort, Answer::Retry, Answer::Ignore},
-    {"&Yes", "&No", "Cancel", Answer::Yes, Answer::No, Answer::Cancel},
-    {"&Yes", "&No", nullptr, Answer::Yes, Answer::No, Answer::Ok},
-    {"&Retry", nullptr, "Cancel", Answer::Retry, Answer::Ok, Answer::Cancel},
-    {"&Save", "&Don't Save", "Cancel", Answer::Yes, Answer::No, Answer::Cancel},
+    {nullptr, nullptr, QT_TRANSLATE_NOOP("MsgBoxEx", "Cancel"), Answer::Ok, Answer::Ok,
+     Answer::Cancel},
+    {QT_TRANSLATE_NOOP("MsgBoxEx", "&Abort"), QT_TRANSLATE_NOOP("MsgBoxEx", "&Retry"),
+     QT_TRANSLATE_NOOP("MsgBoxEx", "&Ignore"), Answer::Abort, Answer::Retry, Answer::Ignore},
+    {QT_TRANSLATE_NOOP("MsgBoxEx", "&Yes"), QT_TRANSLATE_NOOP("MsgBoxEx", "&No"),
+     QT_TRANSLATE_NOOP("MsgBoxEx", "Cancel"), Answer::Yes, Answer::No, Answer::Cancel},
+    {QT_TRANSLATE_NOOP("MsgBoxEx", "&Yes"), QT_TRANSLATE_NOOP("MsgBoxEx", "&No"), nullptr,
+     Answer::Yes, Answer::No, Answer::Ok},
+    {QT_TRANSLATE_NOOP("MsgBoxEx", "&Retry"), nullptr, QT_TRANSLATE_NOOP("MsgBoxEx", "Cancel"),
+     Answer::Retry, Answer::Ok, Answer::Cancel},
+    {QT_TRANSLATE_NOOP("MsgBoxEx", "&Save"), QT_TRANSLATE_NOOP("MsgBoxEx", "&Don't Save"),
+     QT_TRANSLATE_NOOP("MsgBoxEx", "Cancel"), Answer::Yes, Answer::No, Answer::Cancel},
 };
+
+QString caption(const char* text) {
+    return QCoreApplication::translate("MsgBoxEx", text);
+}
 
 QMessageBox::Icon messageIcon(Icon icon) {
     switch (icon) {
@@ -50,15 +62,14 @@ Answer MsgBoxEx(const QString& message, const QString& explanation, Buttons butt
     box.setIcon(messageIcon(icon));
     const ButtonSet& set = kSets[static_cast<int>(buttons)];
 
-    QAbstractButton* action =
-        set.action ? box.addButton(QString::fromUtf8(set.action), QMessageBox::AcceptRole)
-                   : box.addButton(QMessageBox::Ok);
-    QAbstractButton* alternate = set.alternate ? box.addButton(QString::fromUtf8(set.alternate),
-                                                               QMessageBox::DestructiveRole)
-                                               : nullptr;
+    QAbstractButton* action = set.action
+                                  ? box.addButton(caption(set.action), QMessageBox::AcceptRole)
+                                  : box.addButton(QMessageBox::Ok);
+    QAbstractButton* alternate =
+        set.alternate ? box.addButton(caption(set.alternate), QMessageBox::DestructiveRole)
+                      : nullptr;
     QAbstractButton* cancel =
-        set.cancel ? box.addButton(QString::fromUtf8(set.cancel), QMessageBox::RejectRole)
-                   : nullptr;
+        set.cancel ? box.addButton(caption(set.cancel), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(qobject_cast<QPushButton*>(action));
     if (cancel)
         box.setEscapeButton(cancel);
@@ -82,10 +93,13 @@ Answer MsgBoxEx(const QString& message, const QString& explanation, Buttons butt
 }
 
 Answer SaveChangesDialog(QWidget* window, const QString& name) {
-    QString message = QStringLiteral("Do you want to save changes to \"^0\" before closing?");
+    QString message = QCoreApplication::translate(
+        "MsgBoxEx", "Do you want to save changes to \"^0\" before closing?");
     message.replace(QStringLiteral("^0"), name);
-    return MsgBoxEx(message, QStringLiteral("If you don't save, your changes will be lost."),
-                    Buttons::SaveDontSaveCancel, Icon::Note, window);
+    return MsgBoxEx(
+        message,
+        QCoreApplication::translate("MsgBoxEx", "If you don't save, your changes will be lost."),
+        Buttons::SaveDontSaveCancel, Icon::Note, window);
 }
 
 void showMessage(QWidget* parent, const QString& text, bool note) {

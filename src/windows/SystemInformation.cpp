@@ -39,17 +39,19 @@ QString systemLine() {
     const QString kernel =
         (QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()).trimmed();
     if (product.isEmpty() && kernel.isEmpty())
-        return QStringLiteral("System: unknown");
+        return QCoreApplication::translate("SystemInformation", "System: unknown");
     if (kernel.isEmpty() || product.contains(kernel))
-        return QStringLiteral("System: ") + product;
+        return QCoreApplication::translate("SystemInformation", "System: %1").arg(product);
     if (product.isEmpty())
-        return QStringLiteral("System: ") + kernel;
-    return QStringLiteral("System: %1, kernel %2").arg(product, kernel);
+        return QCoreApplication::translate("SystemInformation", "System: %1").arg(kernel);
+    return QCoreApplication::translate("SystemInformation", "System: %1, kernel %2")
+        .arg(product, kernel);
 }
 
 QString GetUname() {
-    QString text =
-        QStringLiteral("Aberly ") + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    QString text = QCoreApplication::translate("SystemInformation", "Aberly %1")
+                       .arg(QCoreApplication::applicationVersion()) +
+                   QLatin1Char('\n');
     text += systemLine() + QLatin1Char('\n');
     const QString lang = qEnvironmentVariable("LANG");
     if (!lang.isEmpty())

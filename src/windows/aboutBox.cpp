@@ -51,7 +51,7 @@ QLabel* text(QWidget* parent, const char* name, const QString& t, QRect r, Qt::A
 } // namespace
 
 QString aboutBox::longVersion() {
-    return QStringLiteral("Aberly %1, contrast transfer functions for TEM")
+    return tr("Aberly %1, contrast transfer functions for TEM")
         .arg(QCoreApplication::applicationVersion());
 }
 
@@ -64,7 +64,7 @@ aboutBox::aboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutBox"));
     setAttribute(Qt::WA_DeleteOnClose);
     AppMenu::addCloseShortcut(this);
-    setWindowTitle(QStringLiteral("About Aberly"));
+    setWindowTitle(tr("About Aberly"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -85,7 +85,7 @@ aboutBox::aboutBox(QWidget* parent) : QDialog(parent) {
     line->setObjectName(QStringLiteral("Separator1"));
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(12, 137, 338, 4);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("PushButton1"));
     ok->setGeometry(279, 150, 71, 26);
     ok->setDefault(true);

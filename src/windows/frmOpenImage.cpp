@@ -18,7 +18,7 @@
 
 frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(tr("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     m_scroll = new QScrollArea(this);
@@ -69,22 +69,21 @@ frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,
                                       const QString& folder) {
     QString path = chosen;
     if (path.isEmpty()) {
-        path =
-            askOpenFile(parent, QStringLiteral("Open Picture"), folder,
-                        {FileTypes::Bitmap().dialogFilter(),
-                         QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif)")});
+        path = askOpenFile(parent, tr("Open Picture"), folder,
+                           {FileTypes::Bitmap().dialogFilter(),
+                            tr("Pictures (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif)")});
         if (path.isEmpty())
             return nullptr;
     }
-    if (const QString why = whyUnreadable(path, QStringLiteral("picture")); !why.isEmpty()) {
-        showMessage(parent, QStringLiteral("Can't open %1.").arg(why));
+    if (const QString why = whyUnreadable(path, tr("picture")); !why.isEmpty()) {
+        showMessage(parent, tr("Can't open %1.").arg(why));
         return nullptr;
     }
     QImageReader reader(path);
     reader.setAllocationLimit(256); // MB: refuse absurd picture sizes instead of exhausting memory
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        showMessage(parent, QStringLiteral("Can't show %1 as a picture: %2.")
+        showMessage(parent, tr("Can't show %1 as a picture: %2.")
                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
                                      reader.errorString()));
         return nullptr;

@@ -81,12 +81,12 @@ void frmThon2D::buildMenu() {
     m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(m_picture, this); });
     m_menu.addHandler(QStringLiteral("EditCopy"), [this] { copyToClipboard(); });
     m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
-    QMenu* view = AppMenu::insertMenu(m_menu.install(this), QStringLiteral("ViewMenu"),
-                                      QStringLiteral("&View"));
+    QMenu* view =
+        AppMenu::insertMenu(m_menu.install(this), QStringLiteral("ViewMenu"), tr("&View"));
     auto* modes = new QActionGroup(view);
-    m_ctfItem = view->addAction(QStringLiteral("CTF"));
+    m_ctfItem = view->addAction(tr("CTF"));
     m_ctfItem->setObjectName(QStringLiteral("ViewCTF"));
-    m_powerItem = view->addAction(QStringLiteral("Power Spectrum"));
+    m_powerItem = view->addAction(tr("Power Spectrum"));
     m_powerItem->setObjectName(QStringLiteral("ViewPowerSpectrum"));
     for (QAction* item : {m_ctfItem, m_powerItem}) {
         item->setCheckable(true);
@@ -100,7 +100,7 @@ void frmThon2D::buildMenu() {
 void frmThon2D::follow() {
     m_inputs = thonInputs(m_graph->P, m_graph->mainWindow()->GetDefocusSign());
     m_unit = m_graph->P.optAng ? QStringLiteral("A") : QStringLiteral("nm");
-    setWindowTitle(m_graph->windowTitle() + QStringLiteral(" 2D"));
+    setWindowTitle(tr("%1 2D").arg(m_graph->windowTitle()));
     render();
 }
 
