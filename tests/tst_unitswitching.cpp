@@ -15,16 +15,6 @@ constexpr UnitSetting kAngstromMrad{true, true};
 constexpr UnitSetting kNm{false, false};
 constexpr UnitSetting kNmMrad{false, true};
 
-ParameterForm angstrom() {
-    ParameterForm f;
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtAper = QStringLiteral("0.5");
-    f.lblWaveLength = QStringLiteral("0.02508");
-    f.txtBeam = QStringLiteral("0.01");
-    return f;
-}
-
 QStringList labels(const ParameterForm& f) {
     return {f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblWaveLengthU, f.lblBeamU};
 }
@@ -163,7 +153,7 @@ void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
 }
 
 void TestUnitSwitching::emptyFieldsBecomeZero() {
-    ParameterForm f = angstrom();
+    ParameterForm f = shownIn(kAngstrom);
     f.txtDefocS.clear();
     f.txtDefocV.clear();
     applyUnit(f, kAngstrom, kNm);
@@ -172,7 +162,7 @@ void TestUnitSwitching::emptyFieldsBecomeZero() {
 }
 
 void TestUnitSwitching::unchangedChoiceChangesNothing() {
-    ParameterForm f = angstrom();
+    ParameterForm f = shownIn(kAngstrom);
     const ParameterForm before = f;
     for (UnitSetting units : {kAngstrom, kAngstromMrad, kNm, kNmMrad})
         applyUnit(f, units, units);
