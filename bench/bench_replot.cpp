@@ -28,14 +28,6 @@ PlotParameters largestPlot() {
     return p;
 }
 
-DrawInputs inputs() {
-    DrawInputs in;
-    in.screen = QSize(1920, 1080);
-    in.voltageText = QStringLiteral("200");
-    in.currentStyles = LineStyles::builtInDefaults();
-    return in;
-}
-
 void BM_Computation(benchmark::State& state) {
     PlotParameters p = largestPlot();
     Resizeform(p, QSize(1920, 1080));
@@ -50,10 +42,10 @@ BENCHMARK(BM_Computation)->Unit(benchmark::kMicrosecond);
 
 void BM_FullReplot(benchmark::State& state) {
     PlotParameters p = largestPlot();
-    const DrawInputs in = inputs();
-    drawGraph(p, 1, in);
+    const DrawInputs in = defaultDrawInputs();
+    drawGraph(p, Drawing::First, in);
     for (auto _ : state) {
-        drawGraph(p, 0, in);
+        drawGraph(p, Drawing::Again, in);
         benchmark::DoNotOptimize(p.buffer.constBits());
     }
     state.counters["samples"] = p.calofTime + 1;
@@ -126,18 +118,13 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         g.setFont(plotFont());
         const QFontMetrics fm(g.font());
         // Legend, title, caption.
-        const struct {
-            Series s;
-            int32_t color;
-        } series[] = {{Series::Sin, p.styles.sin_line_color},
-                      {Series::Cos, p.styles.cos_line_color},
-                      {Series::Envelope, p.styles.env_line_color}};
         for (int r = 0; r < 3; ++r) {
+            const Series s = kAllSeries[r];
             const int y = L_AreaY(p, float(r * 20));
             g.setPen(Qt::black);
             g.drawText(QPoint(L_AreaX(p, 30), y + fm.height() / 2),
-                       QStringLiteral(" ") + legendLabel(p, series[r].s));
-            g.setPen(IntToColor(series[r].color));
+                       QStringLiteral(" ") + legendLabel(p, s));
+            g.setPen(IntToColor(p.styles[s].color));
             g.drawLine(L_AreaX(p, 0), y, L_AreaX(p, 30), y);
         }
         g.setPen(Qt::black);
@@ -155,8 +142,8 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
             for (size_t i = 0; i < curves.k.size(); ++i)
                 line[int(i)] = QPoint(plotAreaX(p, float(curves.k[i] * p.magX)),
                                       plotAreaY(p, float(-((*values[c])[i] * p.magY) + p.center)));
-            g.setPen(
-                QPen(IntToColor(series[c].color), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            g.setPen(QPen(IntToColor(p.styles[kAllSeries[c]].color), 1, Qt::SolidLine, Qt::RoundCap,
+                          Qt::RoundJoin));
             g.drawPolyline(line);
         }
         // Grid and scale labels.

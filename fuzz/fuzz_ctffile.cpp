@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadedPlot plot = plotFromCtfText(text, QStringLiteral("fuzz.CTF"), QSize(800, 600));
     if (plot.error.isEmpty()) {
         PlotParameters p = plot.p;
-        const DrawOutcome drawn = drawGraph(p, 1, plot.in);
+        const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
         if (drawn.outOfMemory || p.buffer.isNull())
             std::abort(); // a drawable file must give a picture
     }

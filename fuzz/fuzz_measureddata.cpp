@@ -22,8 +22,7 @@ namespace {
 PlotParameters plot(bool angstrom) {
     PlotParameters p;
     p.frmCaption = QStringLiteral("fuzz.CTF");
-    p.optAng = angstrom;
-    p.optNm = !angstrom;
+    p.units.angstrom = angstrom;
     p.Sph_aber_coeff = 1.2;
     p.Def_value = angstrom ? 500 : 50;
     p.WaveLength = angstrom ? 0.02508 : 0.002508;
@@ -67,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.voltageText = QStringLiteral("200");
     in.overlays.push_back(o);
     PlotParameters p = plot(size % 3 != 0);
-    const DrawOutcome drawn = drawGraph(p, 1, in);
+    const DrawOutcome drawn = drawGraph(p, Drawing::First, in);
     if (drawn.outOfMemory || p.buffer.isNull())
         std::abort();
     return 0;

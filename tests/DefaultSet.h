@@ -1,8 +1,11 @@
 #pragma once
-// The parameter sets the tests and benchmarks share: the shipped Default.CTF as a plot record,
-// and the worked example of the optics (the same lens with the beam convergence in mrad).
+// The parameter sets the tests and benchmarks share: the shipped Default.CTF as a plot record
+// and as the parameter window holds it, the drawing inputs that go with it, and the worked
+// example of the optics (the same lens with the beam convergence in mrad).
 
+#include "ParameterForm.h"
 #include "PlotParameters.h"
+#include "PlotRenderer.h"
 
 // Default.CTF: 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.01 /A, range 0.5 /A, a 500 x 300
 // plot of the phase CTF.
@@ -10,7 +13,7 @@ inline PlotParameters defaultSet() {
     PlotParameters p;
     p.frmCaption = QStringLiteral("Default.CTF");
     p.graphTitle = QStringLiteral("CTF");
-    p.optAng = true;
+    p.units.angstrom = true;
     p.Sph_aber_coeff = 1.2;
     p.Def_value = 500;
     p.Def_spread = 30;
@@ -28,13 +31,42 @@ inline PlotParameters defaultSet() {
 // voltage, size or curve chosen.
 inline PlotParameters workedSet() {
     PlotParameters p;
-    p.optAng = true;
+    p.units.angstrom = true;
     p.WaveLength = 0.02508;
     p.Sph_aber_coeff = 1.2;
     p.Def_value = 500;
     p.Def_spread = 30;
-    p.chkmrad = true;
+    p.units.mrad = true;
     p.Beam_conv = 0.5;
     p.Cal_range = 0.5;
     return p;
+}
+
+// Default.CTF as the parameter window holds it once read, in Angstrom: the values of
+// defaultSet() as typed, the phase CTF with the three envelope boxes. The wavelength label is
+// not part of the file (it follows the voltage), so it is left empty here.
+inline ParameterForm defaultForm() {
+    ParameterForm f;
+    f.txtTitle = QStringLiteral("CTF");
+    f.txtSph = QStringLiteral("1.2");
+    f.txtFifthSphAbe = QStringLiteral("0");
+    f.txtDefocV = QStringLiteral("500");
+    f.txtDefocS = QStringLiteral("30");
+    f.txtBeam = QStringLiteral("0.01");
+    f.txtAper = QStringLiteral("0.5");
+    f.txtAcc = QStringLiteral("200");
+    f.txtHeight = QStringLiteral("300");
+    f.txtWidth = QStringLiteral("500");
+    f.chkSin = f.chkEnv = f.chkEf = f.chkEs = true;
+    return f;
+}
+
+// What a drawing of the set needs from outside the record: a 1920 x 1080 screen, the voltage
+// as typed and the current line styles (the built-in ones unless given).
+inline DrawInputs defaultDrawInputs(LineStyles styles = LineStyles::builtInDefaults()) {
+    DrawInputs in;
+    in.screen = QSize(1920, 1080);
+    in.voltageText = QStringLiteral("200");
+    in.currentStyles = styles;
+    return in;
 }

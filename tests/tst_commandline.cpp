@@ -213,7 +213,7 @@ void TestCommandLine::overlaysAndMeasuredData() {
     Resizeform(p, plot.in.screen);
     QVERIFY(dataHandle(p, windowContentSize(p).width()));
     const std::vector<double> expected =
-        overlayGraphSamples(other.p, other.in.defocusSign, p.kval, p.optAng);
+        overlayGraphSamples(other.p, other.in.defocusSign, p.kval, p.units.angstrom);
     QCOMPARE(lines.size(), p.calofTime + 2);
     for (int i : {0, 1, 300, p.calofTime})
         QCOMPARE(lines[i + 1].split(QLatin1Char(',')).at(5).toDouble(), expected[size_t(i)]);

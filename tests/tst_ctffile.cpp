@@ -1,6 +1,7 @@
 // The parameter file: layout byte for byte against fixtures, the reader's tolerances and the
 // round trip of every field.
 #include "CtfFile.h"
+#include "DefaultSet.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
@@ -14,22 +15,6 @@ QString readFixture(const QString& name) {
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
-}
-
-ParameterForm defaultForm() {
-    ParameterForm f;
-    f.txtTitle = QStringLiteral("CTF");
-    f.txtSph = QStringLiteral("1.2");
-    f.txtFifthSphAbe = QStringLiteral("0");
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtBeam = QStringLiteral("0.01");
-    f.txtAper = QStringLiteral("0.5");
-    f.txtAcc = QStringLiteral("200");
-    f.txtHeight = QStringLiteral("300");
-    f.txtWidth = QStringLiteral("500");
-    f.chkSin = f.chkEnv = f.chkEf = f.chkEs = true;
-    return f;
 }
 
 QStringList linesOf(const QString& text) {
@@ -195,11 +180,11 @@ void TestCtfFile::readsFixtureWithEveryOption() {
     QVERIFY(f.chkSin && f.chkCos && !f.chkEnv && !f.chkEf && !f.chkEs);
     QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
     QVERIFY(!s.optAng && s.optNm && s.chkmrad);
-    QCOMPARE(s.styles.sin_line_kind, 2);
-    QCOMPARE(s.styles.cos_line_kind, 1);
-    QCOMPARE(s.styles.sin_line_color, 16777215);
-    QCOMPARE(s.styles.cos_line_color, 65280);
-    QCOMPARE(s.styles.env_line_color, 5649426);
+    QCOMPARE(s.styles[Series::Sin].width, 2);
+    QCOMPARE(s.styles[Series::Cos].width, 1);
+    QCOMPARE(s.styles[Series::Sin].color, 16777215);
+    QCOMPARE(s.styles[Series::Cos].color, 65280);
+    QCOMPARE(s.styles[Series::Envelope].color, 5649426);
     QCOMPARE(f.defocusSign, 1);
     QCOMPARE(f.lblDefocVU, QStringLiteral("nm"));
     QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
@@ -257,11 +242,11 @@ void TestCtfFile::roundTripKeepsEverything() {
     f.setUnitLabels(UnitSetting{false, true});
     f.defocusSign = 1;
     LineStyles styles;
-    styles.sin_line_color = 16777215;
-    styles.cos_line_color = 1;
-    styles.env_line_color = 5649426;
-    styles.sin_line_kind = 2;
-    styles.env_line_kind = 1;
+    styles[Series::Sin].color = 16777215;
+    styles[Series::Cos].color = 1;
+    styles[Series::Envelope].color = 5649426;
+    styles[Series::Sin].width = 2;
+    styles[Series::Envelope].width = 1;
     for (const char* ending : {"\n", "\r", "\r\n"}) {
         QString text = SaveData(f, styles).text;
         text.replace(QLatin1Char('\n'), QLatin1String(ending));

@@ -84,7 +84,7 @@ void TestExtendedCommandLine::renderDrawsTheCaptionRows() {
     // The picture is the one Draw makes: four caption rows more, so taller, same width.
     LoadedPlot plot = plotFromCtfFile(fixture("extended.CTF"), QSize(3840, 2160));
     PlotParameters p = plot.p;
-    QVERIFY(!drawGraph(p, 1, plot.in).outOfMemory);
+    QVERIFY(!drawGraph(p, Drawing::First, plot.in).outOfMemory);
     const QImage written(out);
     QCOMPARE(written.size(), p.buffer.size());
     QCOMPARE(written.width(), 760);

@@ -56,17 +56,7 @@ QByteArray pixelHash(const QImage& img) {
 
 // A parameter window holding the default file's values and the given extended-model texts.
 ParameterForm formWith(const QStringList& extras, bool eb, bool angstrom = true) {
-    ParameterForm f;
-    f.txtTitle = QStringLiteral("CTF");
-    f.txtSph = QStringLiteral("1.2");
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtBeam = QStringLiteral("0.01");
-    f.txtAper = QStringLiteral("0.5");
-    f.txtAcc = QStringLiteral("200");
-    f.txtHeight = QStringLiteral("300");
-    f.txtWidth = QStringLiteral("500");
-    f.chkSin = f.chkEnv = f.chkEf = f.chkEs = true;
+    ParameterForm f = defaultForm();
     f.setUnitLabels(UnitSetting{angstrom, false});
     f.txtAmpContrast = extras.value(0);
     f.txtPhaseShift = extras.value(1);
@@ -220,7 +210,7 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     QTEST(sha1(samplesCsv(plot.p, plot.in).toUtf8()), "csv");
 
     PlotParameters p = plot.p;
-    drawGraph(p, 1, plot.in);
+    drawGraph(p, Drawing::First, plot.in);
     QTEST(p.buffer.size(), "size");
     QTEST(pixelHash(p.buffer), "picture");
 
@@ -490,7 +480,7 @@ void TestExtendedModel::transferConvertsIntoThePlotsUnits() {
     PlotParameters rec;
     ParameterForm first = formWith({}, false, plotAngstrom);
     tmpSave(first, rec); // the first capture fixes the plot's units
-    QCOMPARE(rec.optAng, plotAngstrom);
+    QCOMPARE(rec.units.angstrom, plotAngstrom);
     QCOMPARE(rec.B_factor, 0.0);
 
     ParameterForm f = formWith(typed, true, formAngstrom);
@@ -511,10 +501,15 @@ void TestExtendedModel::transferConvertsIntoThePlotsUnits() {
 void TestExtendedModel::unitSwitchingConvertsAstigmatismAndBfactor() {
     ParameterForm f = formWith({"0.07", "90", "50", "100", "30"}, false);
     f.lblWaveLength = QStringLiteral("0.02508");
-    for (const auto& [from, to] : {std::pair{1, 4}, std::pair{2, 8}, std::pair{1, 8}}) {
+    const UnitSetting angstrom{true, false};
+    const UnitSetting angstromMrad{true, true};
+    const UnitSetting nm{false, false};
+    const UnitSetting nmMrad{false, true};
+    for (const auto& [from, to] :
+         {std::pair{angstrom, nm}, std::pair{angstromMrad, nmMrad}, std::pair{angstrom, nmMrad}}) {
         ParameterForm g = f;
-        if (from == 2)
-            applyUnit(g, 1, 2);
+        if (from == angstromMrad)
+            applyUnit(g, angstrom, angstromMrad);
         applyUnit(g, from, to);
         QCOMPARE(extrasOf(g), QStringList({"0.07", "90", "0.5", "10", "30"}));
         QCOMPARE(g.lblAstigAmpU, QStringLiteral("nm"));
@@ -526,11 +521,11 @@ void TestExtendedModel::unitSwitchingConvertsAstigmatismAndBfactor() {
     }
     // Into and out of mrad alone the lengths stay; empty fields read 0 after a unit change.
     ParameterForm m = f;
-    applyUnit(m, 1, 2);
+    applyUnit(m, angstrom, angstromMrad);
     QCOMPARE(extrasOf(m), extrasOf(f));
     m.txtBfactor.clear();
     m.txtAstigAmp.clear();
-    applyUnit(m, 2, 4);
+    applyUnit(m, angstromMrad, nm);
     QCOMPARE(m.txtBfactor, QStringLiteral("0"));
     QCOMPARE(m.txtAstigAmp, QStringLiteral("0"));
 }
@@ -580,11 +575,7 @@ void TestExtendedModel::captionRowsFitThePicture() {
     const int lastBaseline = Data_AreaY(p, float(9 * captionRowStep(p)));
     QVERIFY(p.buffer.height() > lastBaseline);
     // The last row is drawn, inside the picture.
-    DrawInputs in;
-    in.screen = QSize(1920, 1080);
-    in.voltageText = QStringLiteral("200");
-    in.currentStyles = LineStyles::builtInDefaults();
-    QVERIFY(!drawGraph(p, 1, in).outOfMemory);
+    QVERIFY(!drawGraph(p, Drawing::First, defaultDrawInputs()).outOfMemory);
     bool ink = false;
     for (int y = lastBaseline - 8; y <= lastBaseline; ++y)
         for (int x = Data_AreaX(p, 0); x < Data_AreaX(p, 60); ++x)
@@ -618,7 +609,7 @@ void TestExtendedModel::cursorReadoutIncludesEB() {
     LoadedPlot plot = plotFromCtfFile(fixture(QStringLiteral("extended.CTF")), QSize(3840, 2160));
     QVERIFY(plot.error.isEmpty());
     PlotParameters p = plot.p;
-    QVERIFY(!drawGraph(p, 1, plot.in).outOfMemory);
+    QVERIFY(!drawGraph(p, Drawing::First, plot.in).outOfMemory);
     const QPoint at(plotAreaX(p, float(p.plotW * 0.6)), plotAreaY(p, 10));
     const QStringList lines = curveReadout(p, at).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);

@@ -290,7 +290,7 @@ void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     // The preferences switch the parameter window to nm the way Apply does.
     ParameterForm f = m_main->form();
-    applyUnit(f, 1, 4);
+    applyUnit(f, UnitSetting{true, false}, UnitSetting{false, false});
     m_main->applyForm(f);
     QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("0.5"));
     QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("10"));

@@ -390,7 +390,7 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
     frmOrigin* g = graph(1);
     QCOMPARE(g->P.Def_value, 500.0);
-    QVERIFY(g->P.optAng);
+    QVERIFY(g->P.units.angstrom);
     QCOMPARE(g->windowTitle(), QStringLiteral("Default_500A"));
     QCOMPARE(g->P.Cal_range, 0.5);
 }
@@ -560,7 +560,7 @@ void TestGraphWindows::openingAFileTiesTheWindow() {
     QCOMPARE(m_main->lblDefocVU->text(), QStringLiteral("nm"));
     QCOMPARE(m_main->lblBeamU->text(), QStringLiteral("mrad"));
     QCOMPARE(m_main->GetDefocusSign(), 1);
-    QCOMPARE(m_main->View().at(0)->P.styles.sin_line_color, 16777215);
+    QCOMPARE(m_main->View().at(0)->P.styles[Series::Sin].color, 16777215);
     // A file that can't be read changes nothing.
     QString said;
     answerMessage(QStringLiteral("OK"), &said);

@@ -1,22 +1,17 @@
 // Draw and Redraw enabling from the typed values and chosen curves; the size-field character test.
+#include "DefaultSet.h"
 #include "InputChecks.h"
 
 #include <QtTest>
 
 namespace {
 
+// The default set with its wavelength, the phase CTF alone chosen.
 ParameterForm complete() {
-    ParameterForm f;
-    f.txtSph = QStringLiteral("1.2");
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtBeam = QStringLiteral("0.01");
-    f.txtAper = QStringLiteral("0.5");
-    f.txtAcc = QStringLiteral("200");
+    ParameterForm f = defaultForm();
+    f.txtTitle.clear();
     f.lblWaveLength = QStringLiteral("0.02508");
-    f.txtHeight = QStringLiteral("300");
-    f.txtWidth = QStringLiteral("500");
-    f.chkSin = true;
+    f.chkEnv = f.chkEf = f.chkEs = false;
     return f;
 }
 

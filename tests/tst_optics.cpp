@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+Q_DECLARE_METATYPE(LengthUnit)
+
 namespace {
 
 // The worked parameter set: 200 kV (label 0.02508 Angstrom), C3 1.2 mm, C5 0, defocus 500.
@@ -64,18 +66,18 @@ private slots:
 };
 
 void TestOptics::lengthConversions_data() {
-    QTest::addColumn<int>("unit");
+    QTest::addColumn<LengthUnit>("unit");
     QTest::addColumn<double>("toNM25");
     QTest::addColumn<double>("toNMInv05");
     QTest::addColumn<double>("fromNMInv5");
     QTest::addColumn<double>("fromNM25");
-    QTest::newRow("Angstrom") << 1 << 2.5 << 5.0 << 0.5 << 250.0;
-    QTest::newRow("nm") << 0 << 25.0 << 0.5 << 5.0 << 25.0;
-    QTest::newRow("unknown unit") << 2 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("Angstrom") << LengthUnit::Angstrom << 2.5 << 5.0 << 0.5 << 250.0;
+    QTest::newRow("nm") << LengthUnit::Nanometre << 25.0 << 0.5 << 5.0 << 25.0;
+    QTest::newRow("unknown unit") << static_cast<LengthUnit>(2) << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
 void TestOptics::lengthConversions() {
-    QFETCH(int, unit);
+    QFETCH(LengthUnit, unit);
     CTFPreferences c;
     c.Unit = unit;
     QTEST(c.ConvertToNM(25), "toNM25");
@@ -96,9 +98,9 @@ void TestOptics::convertToMrad_data() {
 void TestOptics::convertToMrad() {
     QFETCH(double, perAngstrom);
     CTFPreferences c;
-    c.Unit = 0;
+    c.Unit = LengthUnit::Nanometre;
     c.setWavelength(0.002508); // nm
-    c.Unit = 1;
+    c.Unit = LengthUnit::Angstrom;
     QTEST(c.ConvertToMrad(perAngstrom), "mrad");
 }
 
@@ -113,22 +115,24 @@ void TestOptics::mradFlagPassesValuesThrough() {
 }
 
 void TestOptics::beamConvergenceRoundTrip_data() {
-    QTest::addColumn<int>("toUnit");
+    QTest::addColumn<LengthUnit>("toUnit");
     QTest::addColumn<bool>("toMrad");
     QTest::addColumn<double>("there");
     QTest::addColumn<double>("back");
     // 0.01 /Angstrom at a wavelength of 0.02508 Angstrom, in the transfer's calling order.
-    QTest::newRow("equal settings") << 1 << false << 0.01 << 0.01;
-    QTest::newRow("to /nm, directly") << 0 << false << 0.1 << 0.01;
-    QTest::newRow("through mrad, rounded there") << 1 << true << 0.251 << 0.010007974481658691;
-    QTest::newRow("through mrad in nm") << 0 << true << 0.251 << 0.010007974481658691;
+    const LengthUnit a = LengthUnit::Angstrom;
+    const LengthUnit nm = LengthUnit::Nanometre;
+    QTest::newRow("equal settings") << a << false << 0.01 << 0.01;
+    QTest::newRow("to /nm, directly") << nm << false << 0.1 << 0.01;
+    QTest::newRow("through mrad, rounded there") << a << true << 0.251 << 0.010007974481658691;
+    QTest::newRow("through mrad in nm") << nm << true << 0.251 << 0.010007974481658691;
 }
 
 void TestOptics::beamConvergenceRoundTrip() {
-    QFETCH(int, toUnit);
+    QFETCH(LengthUnit, toUnit);
     QFETCH(bool, toMrad);
     CTFPreferences c;
-    c.Unit = 1;
+    c.Unit = LengthUnit::Angstrom;
     c.setDefocus(500);
     c.setDefocusSpread(30);
     c.setAperture(0.5);
@@ -144,10 +148,10 @@ void TestOptics::beamConvergenceRoundTrip() {
     b.BeamConvergenceInMrad = toMrad;
     b.setWavelength(wavelength);
     b.setBeamConvergence(there);
-    b.Unit = 1;
+    b.Unit = LengthUnit::Angstrom;
     b.BeamConvergenceInMrad = false;
     QTEST(b.BeamConvergence(), "back");
-    QCOMPARE(c.Defocus(), toUnit == 1 ? 500.0 : 50.0);
+    QCOMPARE(c.Defocus(), toUnit == LengthUnit::Angstrom ? 500.0 : 50.0);
 }
 
 void TestOptics::wavelength_data() {
@@ -171,7 +175,7 @@ void TestOptics::wavelength() {
 
 void TestOptics::wavelengthUndefinedForZeroVoltage() {
     QCOMPARE(WaveLength(QStringLiteral("200"), true), QStringLiteral("0.02508"));
-    QCOMPARE(lamda, 0.02507928229963468);
+    QCOMPARE(electronWavelength(200, true), 0.02507928229963468);
     for (const char* text : {"0", "", "abc", "-100"}) {
         const QString label = WaveLength(QString::fromLatin1(text), true);
         QCOMPARE(label, undefinedWavelengthText());
@@ -185,7 +189,7 @@ void TestOptics::convValueWorkingFields() {
     QCOMPARE(p.cs, 1.2e7);
     QCOMPARE(p.q, 0.5 / 0.02508 / 1000);
     QCOMPARE(p.pai, M_PI);
-    p.optAng = false;
+    p.units.angstrom = false;
     p.WaveLength = 0;
     convValue(p);
     QCOMPARE(p.cs, 1.2e6);

@@ -314,12 +314,12 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     m_main->selectChk();
     QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
     frmOrigin* nm = graph(2);
-    QVERIFY(nm && !nm->P.optAng);
+    QVERIFY(nm && !nm->P.units.angstrom);
     QCOMPARE(nm->windowTitle(), QStringLiteral("Default_50nm"));
     chooseOverlay(nm, 1);
     const PlotOverlay& o = nm->drawnOverlays().front();
     QCOMPARE(o.label, QStringLiteral("#1 Default_500A"));
-    QVERIFY(o.graph->optAng);
+    QVERIFY(o.graph->units.angstrom);
     // The same lens in both units: the converted overlay lies on the nm graph's own curve.
     const std::vector<double> own = ownPhaseSeries(nm->P, 0);
     const std::vector<double> overlay =

@@ -46,7 +46,7 @@ QImage colouredPlot() {
     const LoadedPlot plot =
         plotFromCtfText(lines.join(QLatin1Char('\n')), QStringLiteral("c.CTF"), QSize(1920, 1080));
     PlotParameters p = plot.p;
-    if (!plot.error.isEmpty() || drawGraph(p, 1, plot.in).outOfMemory)
+    if (!plot.error.isEmpty() || drawGraph(p, Drawing::First, plot.in).outOfMemory)
         return QImage();
     return p.buffer;
 }

@@ -27,22 +27,13 @@ PlotParameters angstromSet() {
 
 // The same lens in nm (beam convergence as a reciprocal length, so it scales too).
 PlotParameters nmTwin(PlotParameters p) {
-    p.optAng = false;
-    p.optNm = true;
+    p.units.angstrom = false;
     p.Def_value /= 10;
     p.Def_spread /= 10;
     p.Beam_conv *= 10;
     p.WaveLength /= 10;
     p.Cal_range *= 10;
     return p;
-}
-
-DrawInputs inputs() {
-    DrawInputs in;
-    in.screen = QSize(1920, 1080);
-    in.voltageText = QStringLiteral("200");
-    in.currentStyles = LineStyles::builtInDefaults();
-    return in;
 }
 
 // Lays out and samples p as a drawing does.
@@ -177,7 +168,7 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn_data() {
     QTest::newRow("C5, overfocus") << p << 0;
     QTest::newRow("sign minus") << a << 1;
     p = nmTwin(a);
-    p.chkmrad = true;
+    p.units.mrad = true;
     p.Beam_conv = 0.4;
     QTest::newRow("nm, mrad") << p << 1;
 }
@@ -195,21 +186,23 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn() {
     sampled(own);
     QCOMPARE(receiving.kval, own.kval);
     const std::vector<double> drawn = ownPhaseSeries(own, sign);
-    QCOMPARE(overlayGraphSamples(*overlaySource(own), sign, receiving.kval, receiving.optAng),
-             drawn);
+    QCOMPARE(
+        overlayGraphSamples(*overlaySource(own), sign, receiving.kval, receiving.units.angstrom),
+        drawn);
     // Inputs captured again after the drawing (a unit conversion may round them) don't move
     // the overlay off the curve the source shows.
     PlotParameters recaptured = own;
     recaptured.Beam_conv *= 1.001;
     recaptured.Def_value += 0.01;
-    QCOMPARE(
-        overlayGraphSamples(*overlaySource(recaptured), sign, receiving.kval, receiving.optAng),
-        drawn);
+    QCOMPARE(overlayGraphSamples(*overlaySource(recaptured), sign, receiving.kval,
+                                 receiving.units.angstrom),
+             drawn);
     // A source showing the amplitude CTF only still lends its phase CTF.
     PlotParameters cosOnly = own;
     cosOnly.chkSin = false;
     cosOnly.chkCos = true;
-    QCOMPARE(overlayGraphSamples(*overlaySource(cosOnly), sign, receiving.kval, receiving.optAng),
+    QCOMPARE(overlayGraphSamples(*overlaySource(cosOnly), sign, receiving.kval,
+                                 receiving.units.angstrom),
              drawn);
 }
 
@@ -229,7 +222,7 @@ void TestPlotOverlay::convertedIntoTheReceivingUnit() {
     sampled(receiving);
     const std::vector<double> expected = ownPhaseSeries(receiving, 0);
     const std::vector<double> overlay =
-        overlayGraphSamples(converted(source), 0, receiving.kval, receiving.optAng);
+        overlayGraphSamples(converted(source), 0, receiving.kval, receiving.units.angstrom);
     QCOMPARE(overlay.size(), expected.size());
     double worst = 0;
     for (size_t i = 0; i < overlay.size(); ++i)
@@ -290,11 +283,11 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     PlotParameters p = angstromSet();
     PlotParameters other = angstromSet();
     other.Def_value = 900;
-    DrawInputs in = inputs();
+    DrawInputs in = defaultDrawInputs();
     in.overlays.push_back(graphOverlay(other, 0));
     // Measured points: one far above the plot and one beyond its frequency range.
     in.overlays.push_back(dataOverlay({0.05, 0.1, 0.15, 0.2, 0.7}, {0.2, 40, -0.5, 0.3, 0.1}, 1));
-    const DrawOutcome out = drawGraph(p, 1, in);
+    const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(!out.outOfMemory);
     const QImage& img = p.buffer;
     const QRect plotArea(plotAreaX(p, 0), plotAreaY(p, 0), p.plotW + 1, p.plotH + 1);
@@ -317,7 +310,7 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
 
 void TestPlotOverlay::vectorDrawingIsClippedToo() {
     PlotParameters p = angstromSet();
-    DrawInputs in = inputs();
+    DrawInputs in = defaultDrawInputs();
     in.overlays.push_back(dataOverlay({-0.1, 0.1, 0.2, 0.3, 0.6}, {0, 30, -30, 0.5, 9}, 0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plot.svg"));
@@ -335,14 +328,14 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
 
 void TestPlotOverlay::closedSourceLeavesOnlyANote() {
     PlotParameters plain = angstromSet();
-    drawGraph(plain, 1, inputs());
+    drawGraph(plain, Drawing::First, defaultDrawInputs());
     PlotParameters noted = angstromSet();
-    DrawInputs in = inputs();
+    DrawInputs in = defaultDrawInputs();
     PlotOverlay closed;
     closed.kind = PlotOverlay::Kind::Closed;
     closed.label = QStringLiteral("#2 Default_900A: closed");
     in.overlays.push_back(closed);
-    drawGraph(noted, 1, in);
+    drawGraph(noted, Drawing::First, in);
     // Only the legend column differs: no curve, no sample line, just the words.
     const int legendLeft = L_AreaX(noted, 0);
     QRect changed;
@@ -361,16 +354,16 @@ void TestPlotOverlay::legendRowsStayAboveTheCaption() {
         PlotParameters plain = angstromSet();
         plain.WHeight = height;
         plain.chkCos = true;
-        drawGraph(plain, 1, inputs());
+        drawGraph(plain, Drawing::First, defaultDrawInputs());
         PlotParameters crowded = plain;
-        DrawInputs in = inputs();
+        DrawInputs in = defaultDrawInputs();
         for (int i = 0; i < 12; ++i) {
             PlotOverlay o;
             o.kind = PlotOverlay::Kind::Closed;
             o.label = QStringLiteral("#%1 a long title that runs on and on and on").arg(i + 2);
             in.overlays.push_back(o);
         }
-        drawGraph(crowded, 1, in);
+        drawGraph(crowded, Drawing::First, in);
         // The caption block, from just above its first line down, is untouched.
         const QFontMetrics fm(plotFont());
         const QRect caption(L_AreaX(plain, 0), Data_AreaY(plain, 0) - fm.ascent(), 1000, 1000);
@@ -386,7 +379,7 @@ void TestPlotOverlay::readoutListsOverlays() {
     PlotParameters other = angstromSet();
     other.Def_value = 900;
     std::vector<PlotOverlay> overlays{graphOverlay(other), dataOverlay({0.2, 0.3}, {1.0, 0.0}, 1)};
-    drawGraph(p, 1, inputs());
+    drawGraph(p, Drawing::First, defaultDrawInputs());
     // Column 280 is k = 0.25: the data there lie half way between 1 and 0.
     const QString text = curveReadout(p, QPoint(280, 100), overlays);
     const size_t i = size_t(std::lround(0.25 / double(p.detail)));
@@ -404,7 +397,7 @@ void TestPlotOverlay::csvAddsAColumnPerGraph() {
     PlotParameters p = angstromSet();
     PlotParameters other = nmTwin(angstromSet());
     other.Def_value = 70;
-    DrawInputs in = inputs();
+    DrawInputs in = defaultDrawInputs();
     PlotOverlay a = graphOverlay(other, 0, 0);
     a.label = QStringLiteral("#2 odd, \"named\"");
     PlotOverlay closed;

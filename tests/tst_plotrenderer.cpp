@@ -13,14 +13,6 @@ PlotParameters fixedSet() {
     return defaultSet();
 }
 
-DrawInputs inputs(LineStyles styles = LineStyles::builtInDefaults()) {
-    DrawInputs in;
-    in.screen = QSize(1920, 1080);
-    in.voltageText = QStringLiteral("200");
-    in.currentStyles = styles;
-    return in;
-}
-
 bool isWhite(QRgb c) {
     return c == qRgb(255, 255, 255);
 }
@@ -67,7 +59,7 @@ private slots:
 
 void TestPlotRenderer::gridLinesAtQuarters() {
     PlotParameters p = fixedSet();
-    const DrawOutcome out = drawGraph(p, 1, inputs());
+    const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.outOfMemory && out.sampled);
     const QImage& img = p.buffer;
     QCOMPARE(img.size(), QSize(760, 345));
@@ -86,7 +78,7 @@ void TestPlotRenderer::gridLinesAtQuarters() {
 
 void TestPlotRenderer::frequencyLabelsEndAtTheirGridLine() {
     PlotParameters p = fixedSet();
-    drawGraph(p, 1, inputs());
+    drawGraph(p, Drawing::First, defaultDrawInputs());
     const QImage& img = p.buffer;
     QCOMPARE(FormatSignificantFigures(0.5 * 6 / 8, 2), QStringLiteral("0.38"));
     // "0.5" ends at column 530 and stands on the zero line (baseline row 180).
@@ -108,9 +100,9 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     p.Sph_aber_coeff = 0;
     p.Def_value = 0; // chi = 0: the phase CTF is the zero line
     LineStyles styles;
-    styles.sin_line_color = 255;
-    styles.sin_line_kind = 2;
-    drawGraph(p, 1, inputs(styles));
+    styles[Series::Sin].color = 255;
+    styles[Series::Sin].width = 2;
+    drawGraph(p, Drawing::First, defaultDrawInputs(styles));
     const QImage& img = p.buffer;
     QCOMPARE(img.pixel(100, 179), qRgb(255, 0, 0));
     QVERIFY(isBlack(img.pixel(100, 180))); // the grid line lies over the curve
@@ -124,11 +116,11 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     }
     QVERIFY(reddish >= 2 && reddish <= 3); // three pixels wide, one of them under the grid
     // Width code 0: one pixel, which antialiasing may spread over two rows at most.
-    styles.sin_line_kind = 0;
+    styles[Series::Sin].width = 0;
     PlotParameters thin = fixedSet();
     thin.Sph_aber_coeff = 0;
     thin.Def_value = 0;
-    drawGraph(thin, 1, inputs(styles));
+    drawGraph(thin, Drawing::First, defaultDrawInputs(styles));
     int thinRows = 0;
     for (int y = 176; y <= 183; ++y)
         if (!isWhite(thin.buffer.pixel(100, y)) && y != 180)
@@ -139,8 +131,8 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
 void TestPlotRenderer::curvePixelAtComputedPosition() {
     PlotParameters p = fixedSet();
     LineStyles styles;
-    styles.sin_line_color = 16711680; // blue
-    drawGraph(p, 1, inputs(styles));
+    styles[Series::Sin].color = 16711680; // blue
+    drawGraph(p, Drawing::First, defaultDrawInputs(styles));
     // Sample 450 lies between grid columns; its pixel is the map of (k magX, center - v magY).
     const size_t i = 450;
     const int x = plotAreaX(p, float(p.kval[i] * p.magX));
@@ -197,7 +189,7 @@ void TestPlotRenderer::legendRowsAndSamples() {
     p.WWidth = w;
     p.WHeight = h;
     p.chkCos = p.chkEnv = p.chkEf = true;
-    drawGraph(p, 1, inputs());
+    drawGraph(p, Drawing::First, defaultDrawInputs());
     const int x0 = L_AreaX(p, 0);
     // Rows 0, 1, 2: black, blue and red sample lines, one pixel high, seg pixels long.
     const QRgb colours[] = {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
@@ -227,28 +219,29 @@ void TestPlotRenderer::captionRows() {
     QFETCH(bool, mrad);
     QFETCH(QStringList, rows);
     PlotParameters p = fixedSet();
-    p.optAng = angstrom;
-    p.chkmrad = mrad;
+    p.units.angstrom = angstrom;
+    p.units.mrad = mrad;
     for (int r = 0; r < 6; ++r)
         QCOMPARE(captionRow(p, r, QStringLiteral("200")), rows[r]);
 }
 
 void TestPlotRenderer::windowTitle() {
     PlotParameters p = fixedSet();
-    QCOMPARE(drawGraph(p, 1, inputs()).windowTitle, QStringLiteral("Default_500A"));
+    QCOMPARE(drawGraph(p, Drawing::First, defaultDrawInputs()).windowTitle, QStringLiteral("Default_500A"));
     p.frmCaption = QStringLiteral("sample");
     p.Def_value = -1;
-    p.optAng = false;
+    p.units.angstrom = false;
     QCOMPARE(plotWindowTitle(p), QStringLiteral("sample_-1nm"));
 }
 
 void TestPlotRenderer::firstDrawingCopiesStyles() {
     PlotParameters p = fixedSet();
     LineStyles current;
-    current.cos_line_kind = 2;
-    drawGraph(p, 1, inputs(current));
+    current[Series::Cos].width = 2;
+    drawGraph(p, Drawing::First, defaultDrawInputs(current));
     QVERIFY(p.styles == current);
-    drawGraph(p, 0, inputs(LineStyles::builtInDefaults())); // later drawings keep their own
+    drawGraph(p, Drawing::Again,
+              defaultDrawInputs(LineStyles::builtInDefaults())); // later drawings keep their own
     QVERIFY(p.styles == current);
 }
 
@@ -289,18 +282,18 @@ void TestPlotRenderer::cutEx() {
 
 void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
     PlotParameters p = fixedSet();
-    DrawInputs in = inputs();
+    DrawInputs in = defaultDrawInputs();
     in.screen = QSize(40000, 40000);
     p.WWidth = 30000;
     p.WHeight = 30000;
-    const DrawOutcome out = drawGraph(p, 1, in);
+    const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(out.outOfMemory);
     QVERIFY(p.outOfmemory);
     QVERIFY(out.windowTitle.isEmpty());
     p.outOfmemory = false; // what Draw and Redraw do before drawing again
     p.WWidth = 500;
     p.WHeight = 300;
-    const DrawOutcome again = drawGraph(p, 0, in);
+    const DrawOutcome again = drawGraph(p, Drawing::Again, in);
     QVERIFY(!again.outOfMemory);
     QCOMPARE(again.windowTitle, QStringLiteral("Default_500A"));
 }
@@ -308,7 +301,7 @@ void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
 void TestPlotRenderer::unsampledPlotStillDrawsFrame() {
     PlotParameters p = fixedSet();
     p.Cal_range = 0;
-    const DrawOutcome out = drawGraph(p, 1, inputs());
+    const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.sampled);
     QVERIFY(!out.outOfMemory);
     QVERIFY(isBlack(p.buffer.pixel(155, 100))); // the grid is there, no curve
@@ -336,7 +329,7 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     p.graphTitle = title;
     p.WWidth = plotWidth;
     p.WHeight = 400; // margins wide enough that the title band holds nothing else
-    QVERIFY(!drawGraph(p, 1, inputs()).outOfMemory);
+    QVERIFY(!drawGraph(p, Drawing::First, defaultDrawInputs()).outOfMemory);
     const QImage& img = p.buffer;
     // The band from the top of the picture to just above the highest axis label.
     const int bandBottom = plotAreaY(p, 0) - QFontMetrics(plotFont()).ascent() - 1;

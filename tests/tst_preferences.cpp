@@ -76,7 +76,7 @@ void TestPreferences::openingReadsTheParameterWindow() {
     QVERIFY(m_prefs->findChild<QCheckBox*>(QStringLiteral("chkmrad"))->isChecked());
     QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboSeries"))->currentText(),
              QStringLiteral("sin"));
-    QCOMPARE(m_prefs->model().GetState(), 8);
+    QVERIFY(m_prefs->model().units() == (UnitSetting{false, true}));
 }
 
 void TestPreferences::closeDiscardsTheWorkingCopy() {
@@ -103,12 +103,12 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
              QStringLiteral("3 point"));
     click("cmdApply");
-    QCOMPARE(m_main->View().at(0)->P.styles.cos_line_kind, 2);
+    QCOMPARE(m_main->View().at(0)->P.styles[Series::Cos].width, 2);
     // The next Draw takes the new width.
     m_main->chkCos->setChecked(true);
     m_main->selectChk();
     QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
-    QCOMPARE(m_main->View().exactly(1)->P.styles.cos_line_kind, 2);
+    QCOMPARE(m_main->View().exactly(1)->P.styles[Series::Cos].width, 2);
     m_main->View().exactly(1)->SetModified(false);
     m_main->View().exactly(1)->close();
 }
@@ -142,7 +142,7 @@ void TestPreferences::defaultFromNmMradMinus() {
     QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/nm_mrad_minus.CTF")));
     QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-50"));
     open();
-    QCOMPARE(m_prefs->model().GetState(), 8);
+    QVERIFY(m_prefs->model().units() == (UnitSetting{false, true}));
     m_prefs->initDefocusSign(m_main->GetDefocusSign()); // as opening from the menu does
     click("cmdDefalt");
     QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("500")); // negated once, then in Angstrom
@@ -152,7 +152,7 @@ void TestPreferences::defaultFromNmMradMinus() {
     QCOMPARE(m_main->GetDefocusSign(), 0);
     const PlotParameters& place0 = m_main->View().at(0)->P;
     QVERIFY(place0.styles == LineStyles::builtInDefaults());
-    QVERIFY(place0.optAng && !place0.optNm && !place0.chkmrad);
+    QVERIFY(place0.units == (UnitSetting{true, false}));
 }
 
 void TestPreferences::mradChangeWithoutVoltageIsRefused_data() {
@@ -194,8 +194,8 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
         QCOMPARE(after.*field, before.*field);
     QCOMPARE(m_main->GetDefocusSign(), signBefore);
     const PlotParameters& place0 = m_main->View().at(0)->P;
-    QCOMPARE(place0.chkmrad, place0Before.chkmrad);
-    QCOMPARE(place0.optAng, place0Before.optAng);
+    QCOMPARE(place0.units.mrad, place0Before.units.mrad);
+    QCOMPARE(place0.units.angstrom, place0Before.units.angstrom);
     QVERIFY(place0.styles == place0Before.styles);
     // With a voltage the same change goes through.
     m_main->txtAcc->setText(QStringLiteral("200"));
@@ -214,14 +214,14 @@ void TestPreferences::colourPickerStartsFromBlack() {
     });
     m_prefs->colorSelect();
     QCOMPARE(initial, QColor(Qt::black));
-    QCOMPARE(m_prefs->model().tmp.env_line_color, 255); // cancelled: still red
+    QCOMPARE(m_prefs->model().tmp[Series::Envelope].color, 255); // cancelled: still red
     whenDialogAppears([&](QWidget* w) {
         auto* d = qobject_cast<QColorDialog*>(w);
         d->setCurrentColor(QColor(0x12, 0x34, 0x56));
         static_cast<QDialog*>(d)->accept();
     });
     m_prefs->colorSelect();
-    QCOMPARE(m_prefs->model().tmp.env_line_color, 5649426);
+    QCOMPARE(m_prefs->model().tmp[Series::Envelope].color, 5649426);
 }
 
 void TestPreferences::sampleLinePixels() {

@@ -25,8 +25,7 @@ PlotParameters angstromSet() {
 // The same optics in nm.
 PlotParameters nmSet() {
     PlotParameters p = angstromSet();
-    p.optAng = false;
-    p.optNm = true;
+    p.units.angstrom = false;
     p.WaveLength = 0.002508;
     p.Def_value = 50;
     p.Def_spread = 3;

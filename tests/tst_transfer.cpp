@@ -1,5 +1,6 @@
 // Capturing the parameter window into a graph's record and writing it back, across units.
 #include "CtfFile.h"
+#include "DefaultSet.h"
 #include "ParameterTransfer.h"
 #include "TextFormat.h"
 
@@ -7,21 +8,14 @@
 
 namespace {
 
+// The default set with its wavelength, a width with a fraction, no C5 typed and Es off.
 ParameterForm angstromForm() {
-    ParameterForm f;
+    ParameterForm f = defaultForm();
     f.windowTitle = QStringLiteral("sample.CTF-CTF");
-    f.txtTitle = QStringLiteral("CTF");
-    f.txtSph = QStringLiteral("1.2");
     f.txtFifthSphAbe = QString();
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtBeam = QStringLiteral("0.01");
-    f.txtAper = QStringLiteral("0.5");
-    f.txtAcc = QStringLiteral("200");
     f.lblWaveLength = QStringLiteral("0.02508");
-    f.txtHeight = QStringLiteral("300");
     f.txtWidth = QStringLiteral("500.4");
-    f.chkSin = f.chkEnv = f.chkEf = true;
+    f.chkEs = false;
     f.chkEnvEnabled = true;
     return f;
 }
@@ -49,7 +43,7 @@ void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
     tmpSave(f, rec);
-    QVERIFY(rec.isReDraw && rec.optAng && !rec.chkmrad);
+    QVERIFY(rec.isReDraw && rec.units.angstrom && !rec.units.mrad);
     QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
     QCOMPARE(rec.Def_value, 500.0);
     QCOMPARE(rec.Sph_aber_coeff5, 0.0); // an empty C5 enters as 0
@@ -80,7 +74,7 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     f.txtAper = QStringLiteral("5");
     f.lblWaveLength = QStringLiteral("0.002508");
     tmpSave(f, rec);
-    QVERIFY(rec.optAng);
+    QVERIFY(rec.units.angstrom);
     QCOMPARE(rec.Def_value, 500.0);
     QCOMPARE(rec.Def_spread, 30.0);
     QCOMPARE(rec.Cal_range, 0.5);
@@ -195,8 +189,8 @@ void TestTransfer::unitChangesConvert() {
     QFETCH(bool, windowMrad);
     PlotParameters rec;
     rec.isReDraw = true;
-    rec.optAng = plotAngstrom;
-    rec.chkmrad = plotMrad;
+    rec.units.angstrom = plotAngstrom;
+    rec.units.mrad = plotMrad;
     rec.Beam_conv = plotBeam;
     rec.Def_value = plotAngstrom ? 500.3 : 500.3 / 10;
     rec.WaveLength = plotAngstrom ? 0.02508 : 0.002508;

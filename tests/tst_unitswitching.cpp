@@ -5,17 +5,15 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(UnitSetting)
+
 namespace {
 
-ParameterForm angstrom() {
-    ParameterForm f;
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtAper = QStringLiteral("0.5");
-    f.lblWaveLength = QStringLiteral("0.02508");
-    f.txtBeam = QStringLiteral("0.01");
-    return f;
-}
+// The four settings the preferences offer.
+constexpr UnitSetting kAngstrom{true, false};
+constexpr UnitSetting kAngstromMrad{true, true};
+constexpr UnitSetting kNm{false, false};
+constexpr UnitSetting kNmMrad{false, true};
 
 QStringList labels(const ParameterForm& f) {
     return {f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblWaveLengthU, f.lblBeamU};
@@ -27,14 +25,14 @@ QStringList values(const ParameterForm& f) {
     return {f.txtDefocV, f.txtDefocS, f.txtAper, f.lblWaveLength, f.txtBeam};
 }
 
-// One physical parameter set as the parameter window shows it in each unit state: 500
+// One physical parameter set as the parameter window shows it in each unit setting: 500
 // Angstrom, 30 Angstrom, 0.5 /Angstrom at 200 kV, with a beam convergence of 0.01 /Angstrom,
 // which is 0.251 mrad.
-ParameterForm shownIn(int state) {
+ParameterForm shownIn(UnitSetting units) {
     ParameterForm f;
-    const bool nm = state == 4 || state == 8;
-    const bool mrad = state == 2 || state == 8;
-    f.setUnitLabels(UnitSetting{!nm, mrad});
+    const bool nm = !units.angstrom;
+    const bool mrad = units.mrad;
+    f.setUnitLabels(units);
     f.txtDefocV = nm ? QStringLiteral("50") : QStringLiteral("500");
     f.txtDefocS = nm ? QStringLiteral("3") : QStringLiteral("30");
     f.txtAper = nm ? QStringLiteral("5") : QStringLiteral("0.5");
@@ -56,36 +54,37 @@ private slots:
     void withoutWavelengthTheChangeIsRefused();
     void emptyFieldsBecomeZero();
     void unchangedChoiceChangesNothing();
-    void stateCodes_data();
-    void stateCodes();
+    void unitsFromTheControls_data();
+    void unitsFromTheControls();
+    void unknownUnitsChangeNothing();
     void colourAndWidthHelpers();
     void signMemory();
 };
 
 void TestUnitSwitching::everyTransition_data() {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
+    QTest::addColumn<UnitSetting>("from");
+    QTest::addColumn<UnitSetting>("to");
     QTest::addColumn<QString>("beam"); // the beam convergence after the change
     // Into mrad the value is rounded to three figures; out of it, it is written in the twelve
     // characters a field holds. A change of length unit alone multiplies or divides by 10.
-    QTest::newRow("1 -> 2, into mrad") << 1 << 2 << "0.251";
-    QTest::newRow("2 -> 1, out of mrad") << 2 << 1 << "0.0100079745";
-    QTest::newRow("4 -> 8, into mrad") << 4 << 8 << "0.251";
-    QTest::newRow("8 -> 4, out of mrad") << 8 << 4 << "0.1000797448";
-    QTest::newRow("1 -> 4, Angstrom to nm") << 1 << 4 << "0.1";
-    QTest::newRow("4 -> 1, nm to Angstrom") << 4 << 1 << "0.01";
-    QTest::newRow("2 -> 8, mrad stays") << 2 << 8 << "0.251";
-    QTest::newRow("8 -> 2, mrad stays") << 8 << 2 << "0.251";
-    QTest::newRow("1 -> 8, to nm and mrad") << 1 << 8 << "0.251";
-    QTest::newRow("8 -> 1, from nm and mrad") << 8 << 1 << "0.0100079745";
+    QTest::newRow("A -> A mrad, into mrad") << kAngstrom << kAngstromMrad << "0.251";
+    QTest::newRow("A mrad -> A, out of mrad") << kAngstromMrad << kAngstrom << "0.0100079745";
+    QTest::newRow("nm -> nm mrad, into mrad") << kNm << kNmMrad << "0.251";
+    QTest::newRow("nm mrad -> nm, out of mrad") << kNmMrad << kNm << "0.1000797448";
+    QTest::newRow("A -> nm, Angstrom to nm") << kAngstrom << kNm << "0.1";
+    QTest::newRow("nm -> A, nm to Angstrom") << kNm << kAngstrom << "0.01";
+    QTest::newRow("A mrad -> nm mrad, mrad stays") << kAngstromMrad << kNmMrad << "0.251";
+    QTest::newRow("nm mrad -> A mrad, mrad stays") << kNmMrad << kAngstromMrad << "0.251";
+    QTest::newRow("A -> nm mrad, to nm and mrad") << kAngstrom << kNmMrad << "0.251";
+    QTest::newRow("nm mrad -> A, from nm and mrad") << kNmMrad << kAngstrom << "0.0100079745";
     // Out of mrad first, with the Angstrom wavelength, then times 10.
-    QTest::newRow("2 -> 4, from mrad to nm") << 2 << 4 << "0.100079745";
-    QTest::newRow("4 -> 2, to Angstrom and mrad") << 4 << 2 << "0.251";
+    QTest::newRow("A mrad -> nm, from mrad to nm") << kAngstromMrad << kNm << "0.100079745";
+    QTest::newRow("nm -> A mrad, to Angstrom and mrad") << kNm << kAngstromMrad << "0.251";
 }
 
 void TestUnitSwitching::everyTransition() {
-    QFETCH(int, from);
-    QFETCH(int, to);
+    QFETCH(UnitSetting, from);
+    QFETCH(UnitSetting, to);
     QFETCH(QString, beam);
     ParameterForm f = shownIn(from);
     QCOMPARE(applyUnit(f, from, to), QString());
@@ -96,26 +95,38 @@ void TestUnitSwitching::everyTransition() {
 }
 
 void TestUnitSwitching::withoutWavelengthTheChangeIsRefused_data() {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
+    QTest::addColumn<UnitSetting>("from");
+    QTest::addColumn<UnitSetting>("to");
     QTest::addColumn<QString>("wavelength");
     QTest::addColumn<bool>("refused");
+    const auto name = [](UnitSetting u) {
+        return u.angstrom ? (u.mrad ? "A mrad" : "A") : (u.mrad ? "nm mrad" : "nm");
+    };
     const struct {
-        int from, to;
+        UnitSetting from, to;
         bool needsWavelength;
-    } changes[] = {{1, 2, true},  {2, 1, true},  {4, 8, true},  {8, 4, true},
-                   {1, 8, true},  {8, 1, true},  {2, 4, true},  {4, 2, true},
-                   {1, 4, false}, {4, 1, false}, {2, 8, false}, {8, 2, false}};
+    } changes[] = {{kAngstrom, kAngstromMrad, true},
+                   {kAngstromMrad, kAngstrom, true},
+                   {kNm, kNmMrad, true},
+                   {kNmMrad, kNm, true},
+                   {kAngstrom, kNmMrad, true},
+                   {kNmMrad, kAngstrom, true},
+                   {kAngstromMrad, kNm, true},
+                   {kNm, kAngstromMrad, true},
+                   {kAngstrom, kNm, false},
+                   {kNm, kAngstrom, false},
+                   {kAngstromMrad, kNmMrad, false},
+                   {kNmMrad, kAngstromMrad, false}};
     for (const auto& c : changes) {
         for (const char* wavelength : {"", "0", "undefined"})
-            QTest::addRow("%d -> %d, wavelength \"%s\"", c.from, c.to, wavelength)
+            QTest::addRow("%s -> %s, wavelength \"%s\"", name(c.from), name(c.to), wavelength)
                 << c.from << c.to << QString::fromLatin1(wavelength) << c.needsWavelength;
     }
 }
 
 void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
-    QFETCH(int, from);
-    QFETCH(int, to);
+    QFETCH(UnitSetting, from);
+    QFETCH(UnitSetting, to);
     QFETCH(QString, wavelength);
     QFETCH(bool, refused);
     ParameterForm f = shownIn(from);
@@ -142,45 +153,70 @@ void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
 }
 
 void TestUnitSwitching::emptyFieldsBecomeZero() {
-    ParameterForm f = angstrom();
+    ParameterForm f = shownIn(kAngstrom);
     f.txtDefocS.clear();
     f.txtDefocV.clear();
-    applyUnit(f, 1, 4);
+    applyUnit(f, kAngstrom, kNm);
     QCOMPARE(f.txtDefocS, QStringLiteral("0"));
     QCOMPARE(f.txtDefocV, QStringLiteral("0"));
 }
 
 void TestUnitSwitching::unchangedChoiceChangesNothing() {
-    ParameterForm f = angstrom();
+    ParameterForm f = shownIn(kAngstrom);
     const ParameterForm before = f;
-    for (int state : {1, 2, 4, 8})
-        applyUnit(f, state, state);
+    for (UnitSetting units : {kAngstrom, kAngstromMrad, kNm, kNmMrad})
+        applyUnit(f, units, units);
     QCOMPARE(f.txtDefocV, before.txtDefocV);
     QCOMPARE(f.txtBeam, before.txtBeam);
     QCOMPARE(labels(f), labels(before));
 }
 
-void TestUnitSwitching::stateCodes_data() {
+void TestUnitSwitching::unitsFromTheControls_data() {
     QTest::addColumn<bool>("ang");
     QTest::addColumn<bool>("nm");
     QTest::addColumn<bool>("mrad");
-    QTest::addColumn<int>("state");
-    QTest::newRow("Angstrom") << true << false << false << 1;
-    QTest::newRow("Angstrom mrad") << true << false << true << 2;
-    QTest::newRow("nm") << false << true << false << 4;
-    QTest::newRow("nm mrad") << false << true << true << 8;
-    QTest::newRow("neither") << false << false << true << 0;
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<UnitSetting>("units");
+    QTest::newRow("Angstrom") << true << false << false << true << kAngstrom;
+    QTest::newRow("Angstrom mrad") << true << false << true << true << kAngstromMrad;
+    QTest::newRow("nm") << false << true << false << true << kNm;
+    QTest::newRow("nm mrad") << false << true << true << true << kNmMrad;
+    QTest::newRow("neither") << false << false << true << false << UnitSetting{};
+    QTest::newRow("both") << true << true << false << false << UnitSetting{};
 }
 
-void TestUnitSwitching::stateCodes() {
+void TestUnitSwitching::unitsFromTheControls() {
     QFETCH(bool, ang);
     QFETCH(bool, nm);
     QFETCH(bool, mrad);
+    QFETCH(bool, known);
+    QFETCH(UnitSetting, units);
     PreferenceModel m;
     m.optAng = ang;
     m.optNm = nm;
     m.chkmrad = mrad;
-    QTEST(m.GetState(), "state");
+    QCOMPARE(m.units().has_value(), known);
+    if (known)
+        QVERIFY(*m.units() == units);
+}
+
+// A length choice with neither or both units checked converts nothing and refuses nothing,
+// whichever side of the change it is on.
+void TestUnitSwitching::unknownUnitsChangeNothing() {
+    PreferenceModel unknown;
+    unknown.optAng = false;
+    unknown.optNm = false;
+    for (UnitSetting units : {kAngstrom, kAngstromMrad, kNm, kNmMrad}) {
+        ParameterForm f = shownIn(units);
+        f.lblWaveLength.clear(); // a change into or out of mrad would be refused
+        const ParameterForm before = f;
+        QCOMPARE(applyUnit(f, unknown.units(), std::optional<UnitSetting>(units)), QString());
+        QCOMPARE(applyUnit(f, std::optional<UnitSetting>(units), unknown.units()), QString());
+        QCOMPARE(unitChangeRefusal(f, unknown.units(), std::optional<UnitSetting>(units)),
+                 QString());
+        QCOMPARE(values(f), values(before));
+        QCOMPARE(labels(f), labels(before));
+    }
 }
 
 void TestUnitSwitching::colourAndWidthHelpers() {

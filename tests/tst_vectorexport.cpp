@@ -35,8 +35,8 @@ QString defaultWith(const QString& flags, const QString& options = QString()) {
 // The plot's own colours: black for grid and texts, then the curves'.
 QList<QRgb> drawnColours(const PlotParameters& p) {
     QList<QRgb> colours{qRgb(0, 0, 0)};
-    for (int32_t c : {p.styles.sin_line_color, p.styles.cos_line_color, p.styles.env_line_color}) {
-        const QRgb rgb = IntToColor(c).rgb();
+    for (Series s : kAllSeries) {
+        const QRgb rgb = IntToColor(p.styles[s].color).rgb();
         if (ImageCompare::stronglyInked(rgb) && !colours.contains(rgb))
             colours << rgb;
     }
@@ -84,7 +84,7 @@ void TestVectorExport::drawingsMatchThePicture() {
     const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("fixture.CTF"), QSize(1920, 1080));
     QVERIFY2(plot.error.isEmpty(), qPrintable(plot.error));
     PlotParameters p = plot.p;
-    QVERIFY(!drawGraph(p, 1, plot.in).outOfMemory);
+    QVERIFY(!drawGraph(p, Drawing::First, plot.in).outOfMemory);
     const QImage picture = p.buffer;
     const QList<QRgb> colours = drawnColours(p);
 

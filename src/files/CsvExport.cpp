@@ -44,7 +44,7 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
         if (o.kind != PlotOverlay::Kind::Graph || !o.graph)
             continue;
         out += QLatin1Char(',') + csvField(o.label);
-        overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.optAng));
+        overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.units.angstrom));
     }
     out += QLatin1Char('\n');
     out.reserve(int(p.kval.size()) * int(90 + 22 * (overlaid.size() + (withEB ? 1 : 0))));

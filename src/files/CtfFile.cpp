@@ -109,14 +109,16 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
                                       "holds.");
         return result;
     }
-    for (int32_t c : {styles.sin_line_color, styles.cos_line_color, styles.env_line_color}) {
+    for (Series series : kAllSeries) {
+        const int32_t c = styles[series].color;
         if (c < 0 || c > 99999999) {
             result.error =
                 QStringLiteral("A line colour number (%1) does not fit the file.").arg(c);
             return result;
         }
     }
-    for (int32_t k : {styles.sin_line_kind, styles.cos_line_kind, styles.env_line_kind}) {
+    for (Series series : kAllSeries) {
+        const int32_t k = styles[series].width;
         if (k < 0 || k > 9) {
             result.error = QStringLiteral("A line width (%1) does not fit the file.").arg(k);
             return result;
@@ -141,10 +143,11 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     options +=
         form.lblDefocVU == QLatin1String("Angstrom") ? QStringLiteral("0") : QStringLiteral("1");
     options += form.lblBeamU == QLatin1String("mrad") ? QStringLiteral("1") : QStringLiteral("0");
-    for (int32_t k : {styles.sin_line_kind, styles.cos_line_kind, styles.env_line_kind})
-        options += FormatEx(Format(k, QStringLiteral("#")), QStringLiteral("@"));
-    for (int32_t c : {styles.sin_line_color, styles.cos_line_color, styles.env_line_color})
-        options += FormatEx(Format(c, QStringLiteral("########")), QString(8, QLatin1Char('@')));
+    for (Series series : kAllSeries)
+        options += FormatEx(Format(styles[series].width, QStringLiteral("#")), QStringLiteral("@"));
+    for (Series series : kAllSeries)
+        options += FormatEx(Format(styles[series].color, QStringLiteral("########")),
+                            QString(8, QLatin1Char('@')));
     options += QStringLiteral(" Options");
 
     const QString sign = form.defocusSign != 0 ? QStringLiteral("1") : QStringLiteral("0");
@@ -188,12 +191,12 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     s.optAng = columns(l3, 1, 1).trimmed() == QLatin1String("0");
     s.optNm = !s.optAng;
     s.chkmrad = columns(l3, 2, 1) == QLatin1String("1");
-    s.styles.sin_line_kind = fieldNumber(columns(l3, 3, 1));
-    s.styles.cos_line_kind = fieldNumber(columns(l3, 4, 1));
-    s.styles.env_line_kind = fieldNumber(columns(l3, 5, 1));
-    s.styles.sin_line_color = fieldNumber(columns(l3, 6, 8));
-    s.styles.cos_line_color = fieldNumber(columns(l3, 14, 8));
-    s.styles.env_line_color = fieldNumber(columns(l3, 22, 8));
+    s.styles[Series::Sin].width = fieldNumber(columns(l3, 3, 1));
+    s.styles[Series::Cos].width = fieldNumber(columns(l3, 4, 1));
+    s.styles[Series::Envelope].width = fieldNumber(columns(l3, 5, 1));
+    s.styles[Series::Sin].color = fieldNumber(columns(l3, 6, 8));
+    s.styles[Series::Cos].color = fieldNumber(columns(l3, 14, 8));
+    s.styles[Series::Envelope].color = fieldNumber(columns(l3, 22, 8));
 
     // Any sign digit but 0 means "minus"; keep it as 1 so that the curves and the window agree.
     form.defocusSign = (l4.isEmpty() ? 0 : fieldNumber(l4.left(1))) != 0 ? 1 : 0;

@@ -11,7 +11,7 @@
 
 struct LoadedPlot {
     QString file;
-    PlotParameters p; // captured, ready for drawGraph(p, 1, in)
+    PlotParameters p; // captured, ready for drawGraph(p, Drawing::First, in)
     DrawInputs in;
     QString error; // "FILE: why it can't be drawn", empty on success
 };

@@ -34,7 +34,7 @@ PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path) {
             return result;
         }
         PlotParameters p = plot.p;
-        const DrawOutcome drawn = drawGraph(p, 1, plot.in);
+        const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
         result.outOfMemory = drawn.outOfMemory;
         if (drawn.outOfMemory)
             result.error = QStringLiteral("Out of memory.");

@@ -5,27 +5,43 @@
 #include <cmath>
 
 double CTFPreferences::ConvertToNM(double x) const {
-    if (Unit == 1)
+    switch (Unit) {
+    case LengthUnit::Angstrom:
         return x / 10;
-    return Unit == 0 ? x : 0.0;
+    case LengthUnit::Nanometre:
+        return x;
+    }
+    return 0.0;
 }
 
 double CTFPreferences::ConvertFromNM(double x) const {
-    if (Unit == 1)
+    switch (Unit) {
+    case LengthUnit::Angstrom:
         return x * 10;
-    return Unit == 0 ? x : 0.0;
+    case LengthUnit::Nanometre:
+        return x;
+    }
+    return 0.0;
 }
 
 double CTFPreferences::ConvertToNMInv(double x) const {
-    if (Unit == 1)
+    switch (Unit) {
+    case LengthUnit::Angstrom:
         return x * 10;
-    return Unit == 0 ? x : 0.0;
+    case LengthUnit::Nanometre:
+        return x;
+    }
+    return 0.0;
 }
 
 double CTFPreferences::ConvertFromNMInv(double x) const {
-    if (Unit == 1)
+    switch (Unit) {
+    case LengthUnit::Angstrom:
         return x / 10;
-    return Unit == 0 ? x : 0.0;
+    case LengthUnit::Nanometre:
+        return x;
+    }
+    return 0.0;
 }
 
 double CTFPreferences::ConvertToMrad(double x) const {

@@ -4,11 +4,11 @@
 // BeamConvergenceInMrad for the source setting, set the values (wavelength before beam
 // convergence), switch to the target setting and read them back.
 
-#include <cstdint>
+#include "UnitSetting.h"
 
 class CTFPreferences {
 public:
-    int32_t Unit = 1; // 1 Angstrom, 0 nm; any other value makes length conversions give 0
+    LengthUnit Unit = LengthUnit::Angstrom; // a value outside the enum makes lengths give 0
     bool BeamConvergenceInMrad = false;
 
     double ConvertFromMrad(double x) const;

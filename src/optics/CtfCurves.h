@@ -5,8 +5,6 @@
 
 #include <functional>
 
-enum class Series { Sin, Cos, Envelope };
-
 // Most samples a plot will ever take; a wider request is refused rather than exhausting memory.
 constexpr int kMaxSamples = 1 << 20;
 

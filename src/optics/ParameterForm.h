@@ -3,12 +3,9 @@
 // window title and sign convention. The transfer, the file reader/writer and the unit switching
 // work on this; the window copies it to and from its controls.
 
-#include <QString>
+#include "UnitSetting.h"
 
-struct UnitSetting {
-    bool angstrom = true;
-    bool mrad = false;
-};
+#include <QString>
 
 struct ParameterForm {
     QString windowTitle = QStringLiteral("Untit");

@@ -31,21 +31,21 @@ UnitValues convertUnits(const UnitValues& v, UnitSetting from, UnitSetting to) {
     if (from.angstrom == to.angstrom && from.mrad == to.mrad)
         return v; // nothing to convert, so nothing is rounded either
     CTFPreferences c;
-    c.Unit = from.angstrom ? 1 : 0;
+    c.Unit = from.length();
     c.BeamConvergenceInMrad = from.mrad;
     c.setDefocus(v.defocus);
     c.setDefocusSpread(v.spread);
     c.setAperture(v.aperture);
     c.setWavelength(v.wavelength);
     c.setBeamConvergence(v.beam);
-    c.Unit = to.angstrom ? 1 : 0;
+    c.Unit = to.length();
     c.BeamConvergenceInMrad = to.mrad;
     return UnitValues{c.Defocus(), c.DefocusSpread(), c.Aperture(), c.Wavelength(),
                       c.BeamConvergence()};
 }
 
 UnitSetting unitsOf(const PlotParameters& rec) {
-    return UnitSetting{rec.optAng, rec.chkmrad};
+    return rec.units;
 }
 
 UnitValues valuesOf(const PlotParameters& rec) {
@@ -88,9 +88,7 @@ void tmpSave(ParameterForm& form, PlotParameters& rec) {
         rec.chkEnv = false;
     }
     rec.frmCaption = cutCTF(form.windowTitle);
-    rec.optAng = units.angstrom;
-    rec.optNm = !units.angstrom;
-    rec.chkmrad = units.mrad;
+    rec.units = units;
     rec.isReDraw = true;
 }
 
@@ -136,16 +134,18 @@ void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
     if (!rec.isReDraw)
         return; // the first capture takes the form's units
     const bool formAngstrom = form.units().angstrom;
-    rec.B_factor = convertLengthPower(rec.B_factor, formAngstrom, rec.optAng, 2);
-    rec.Astig_amp = convertLengthPower(rec.Astig_amp, formAngstrom, rec.optAng, 1);
+    rec.B_factor = convertLengthPower(rec.B_factor, formAngstrom, rec.units.angstrom, 2);
+    rec.Astig_amp = convertLengthPower(rec.Astig_amp, formAngstrom, rec.units.angstrom, 1);
 }
 
 void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
     const bool formAngstrom = form.units().angstrom;
     form.txtAmpContrast = NumberText(rec.Amp_contrast);
     form.txtPhaseShift = NumberText(rec.Phase_shift);
-    form.txtBfactor = NumberText(convertLengthPower(rec.B_factor, rec.optAng, formAngstrom, 2));
-    form.txtAstigAmp = NumberText(convertLengthPower(rec.Astig_amp, rec.optAng, formAngstrom, 1));
+    form.txtBfactor =
+        NumberText(convertLengthPower(rec.B_factor, rec.units.angstrom, formAngstrom, 2));
+    form.txtAstigAmp =
+        NumberText(convertLengthPower(rec.Astig_amp, rec.units.angstrom, formAngstrom, 1));
     form.txtAstigAngle = NumberText(rec.Astig_angle);
     form.chkEB = rec.chkEB;
 }

@@ -5,13 +5,13 @@
 #include <cmath>
 
 void convValue(PlotParameters& p) {
-    const double lengthPerMm = p.optAng ? 1e7 : 1e6;
+    const double lengthPerMm = p.units.angstrom ? 1e7 : 1e6;
     p.lamda = p.WaveLength;
     p.cs = p.Sph_aber_coeff * lengthPerMm;
     p.cs5 = p.Sph_aber_coeff5 * lengthPerMm;
     p.z = p.Def_value;
     p.del = p.Def_spread;
-    if (p.chkmrad && p.WaveLength != 0)
+    if (p.units.mrad && p.WaveLength != 0)
         p.q = (p.Beam_conv / p.WaveLength) / 1e3;
     else
         p.q = p.Beam_conv;
@@ -49,7 +49,7 @@ bool usesExtendedModel(const PlotParameters& p) {
 }
 
 QString extendedModelRangeError(const PlotParameters& p) {
-    const QString length = p.optAng ? QStringLiteral("Angstrom") : QStringLiteral("nm");
+    const QString length = p.units.angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
     const struct {
         double v;
         const char* name;

@@ -3,6 +3,7 @@
 // the curve formulas read, the sampled curves, the layout metrics, the picture and line styles.
 
 #include "LineStyles.h"
+#include "UnitSetting.h"
 
 #include <QImage>
 #include <QString>
@@ -11,7 +12,7 @@
 #include <vector>
 
 struct PlotParameters {
-    // Inputs, in the plot's own units (optAng, chkmrad).
+    // Inputs, in the plot's own units (units).
     QString graphTitle;
     QString frmCaption;
     double Sph_aber_coeff = 0;  // C3, mm
@@ -29,9 +30,8 @@ struct PlotParameters {
     bool chkEnv = false;
     bool chkEf = false;
     bool chkEs = false;
-    bool optAng = false;
-    bool optNm = false;
-    bool chkmrad = false;
+    // A record that was never given a setting works in nm per length, as it always has.
+    UnitSetting units{false, false};
     bool isReDraw = false;
 
     // The extended model, in the plot's own units; all zero and chkEB off give the classic

@@ -12,9 +12,7 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     w.Beam_conv = p.Beam_conv;
     w.WaveLength = p.WaveLength;
     w.Cal_range = p.Cal_range;
-    w.optAng = p.optAng;
-    w.optNm = p.optNm;
-    w.chkmrad = p.chkmrad;
+    w.units = p.units;
     convValue(w);
 
     ThonInputs in;

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-double lamda = 0;
-
 double electronWavelength(double kilovolts, bool angstrom) {
     const double e = kilovolts / 510.997; // electron rest energy, keV
     const double w = e * (e + 2);
@@ -25,11 +23,8 @@ QString undefinedWavelengthText() {
 
 QString WaveLength(const QString& voltageText, bool angstrom) {
     const double l = electronWavelength(Val(voltageText), angstrom);
-    if (!std::isfinite(l) || l <= 0) {
-        lamda = 0;
+    if (!std::isfinite(l) || l <= 0)
         return undefinedWavelengthText();
-    }
-    lamda = l;
 
     QString t = FormatEx(Format(l, QStringLiteral("#0.000000")));
     const auto charAt = [&t](int i) { return i < t.size() ? t[i] : QChar(); };

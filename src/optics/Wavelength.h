@@ -3,10 +3,6 @@
 
 #include <QString>
 
-// The wavelength last computed by WaveLength, at full precision, in the parameter window's
-// length unit (0 when it was undefined).
-extern double lamda;
-
 // The electron wavelength for a voltage in kV, in Angstrom (or nm when angstrom is false);
 // not finite for a voltage that gives none (0 kV).
 double electronWavelength(double kilovolts, bool angstrom);
@@ -15,9 +11,8 @@ double electronWavelength(double kilovolts, bool angstrom);
 // negative voltage and one too small for the numbers.
 bool givesWavelength(double kilovolts);
 
-// Computes the wavelength for the voltage text, stores it in lamda and returns the text the
-// wavelength label shows: about four significant figures, or "undefined" when the voltage
-// gives no wavelength.
+// The text the wavelength label shows for the voltage text: the wavelength to about four
+// significant figures, or "undefined" when the voltage gives no wavelength.
 QString WaveLength(const QString& voltageText, bool angstrom);
 
 // The text shown for a wavelength that cannot be computed.

@@ -46,7 +46,7 @@ QString curveReadout(const PlotParameters& p, QPoint pos) {
     if (std::isnan(k))
         return QString();
     const size_t i = sampleAt(p, k);
-    const QString unit = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
+    const QString unit = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList lines;
     lines << QStringLiteral("k = %1 /%2").arg(figures(k), unit);
     lines << (k > 0 ? QStringLiteral("d = %1 %2").arg(figures(1.0 / k), unit)

@@ -117,10 +117,10 @@ double scherzerDefocus(const PlotParameters& source, int defocusSign) {
 }
 
 QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
-    const QString length = p.optAng ? QStringLiteral("Angstrom") : QStringLiteral("nm");
+    const QString length = p.units.angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
     const QString perLength = QLatin1Char('/') + length;
-    const double kMax = 20.0 * std::max(std::fabs(p.Cal_range), p.optAng ? 1.0 : 10.0);
-    const double lambda = electronWavelength(p.Acc_volt, p.optAng);
+    const double kMax = 20.0 * std::max(std::fabs(p.Cal_range), p.units.angstrom ? 1.0 : 10.0);
+    const double lambda = electronWavelength(p.Acc_volt, p.units.angstrom);
     QString out;
     out += QStringLiteral("wavelength: %1 %2\n").arg(number(lambda), length);
     out += QStringLiteral("Scherzer defocus: %1 %2\n")

@@ -24,13 +24,14 @@ const OverlayStyle kPalette[] = {
 };
 constexpr int kPaletteSize = int(sizeof(kPalette) / sizeof(kPalette[0]));
 
-// Factor that turns a reciprocal length in the unit of a plot with optAng = fromAngstrom into
-// the unit of one with optAng = toAngstrom, through the converter every unit change uses.
+// Factor that turns a reciprocal length in the unit of a plot with units.angstrom = fromAngstrom
+// into the unit of one with units.angstrom = toAngstrom, through the converter every unit change
+// uses.
 double reciprocalFactor(bool fromAngstrom, bool toAngstrom) {
     CTFPreferences from;
-    from.Unit = fromAngstrom ? 1 : 0;
+    from.Unit = fromAngstrom ? LengthUnit::Angstrom : LengthUnit::Nanometre;
     CTFPreferences to;
-    to.Unit = toAngstrom ? 1 : 0;
+    to.Unit = toAngstrom ? LengthUnit::Angstrom : LengthUnit::Nanometre;
     return to.ConvertFromNMInv(from.ConvertToNMInv(1.0));
 }
 
@@ -174,9 +175,9 @@ struct DataScale {
 DataScale dataScale(const PlotOverlay& o, const PlotParameters& p) {
     DataScale s;
     if (o.data->unit == MeasuredSeries::KUnit::PerAngstrom)
-        s.k = reciprocalFactor(true, p.optAng);
+        s.k = reciprocalFactor(true, p.units.angstrom);
     else if (o.data->unit == MeasuredSeries::KUnit::PerNm)
-        s.k = reciprocalFactor(false, p.optAng);
+        s.k = reciprocalFactor(false, p.units.angstrom);
     if (!o.normalise)
         return s;
     double largest = 0;
@@ -235,7 +236,7 @@ std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocu
     // captured again since (rounded by a unit conversion), and its curve shows the old ones.
     PlotParameters s = source;
     s.buffer = QImage();
-    const double factor = reciprocalFactor(kInAngstrom, s.optAng);
+    const double factor = reciprocalFactor(kInAngstrom, s.units.angstrom);
     // The per-sample arrays that the curve functions fill, sized for these frequencies (as
     // dataHandle sizes them; a new per-sample array needs sizing here too).
     s.kval.resize(k.size());
@@ -286,7 +287,7 @@ void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOv
             g.setRenderHint(QPainter::Antialiasing, true);
             g.setPen(curvePen(s, 2, s.dash));
             drawClippedLine(g, p, p.kval,
-                            overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.optAng));
+                            overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.units.angstrom));
         } else if (o.kind == PlotOverlay::Kind::Data && o.data) {
             measuredPointsInPlot(o, p, k, v);
             g.setRenderHint(QPainter::Antialiasing, true);
@@ -324,7 +325,7 @@ QStringList overlayReadout(const PlotParameters& p, const std::vector<PlotOverla
     for (const PlotOverlay& o : overlays) {
         double value = 0;
         if (o.kind == PlotOverlay::Kind::Graph && o.graph) {
-            value = overlayGraphSamples(*o.graph, o.defocusSign, {at}, p.optAng).front();
+            value = overlayGraphSamples(*o.graph, o.defocusSign, {at}, p.units.angstrom).front();
         } else if (o.kind == PlotOverlay::Kind::Data && o.data) {
             if (!measuredValueAt(o, p, at, value))
                 continue;

@@ -46,10 +46,10 @@ void drawAxis(QPainter& g, const PlotParameters& p) {
     }
 }
 
-void drawLine(QPainter& g, const PlotParameters& p, int32_t kind, int32_t color) {
-    const int width = std::clamp(kind, 0, 2) + 1;
+void drawLine(QPainter& g, const PlotParameters& p, const LineStyle& style) {
+    const int width = std::clamp(style.width, 0, 2) + 1;
     g.setRenderHint(QPainter::Antialiasing, true);
-    g.setPen(QPen(IntToColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.setPen(QPen(IntToColor(style.color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPolygon run;
     run.reserve(int(p.value.size()));
     const auto flush = [&] {
@@ -87,13 +87,11 @@ void drawL_Line_str(QPainter& g, const PlotParameters& p, const QString& label, 
 void drawLegend(QPainter& g, const PlotParameters& p) {
     g.setRenderHint(QPainter::Antialiasing, false);
     int row = 0;
-    if (p.chkSin)
-        drawL_Line_str(g, p, legendLabel(p, Series::Sin), p.styles.sin_line_color, row++);
-    if (p.chkCos)
-        drawL_Line_str(g, p, legendLabel(p, Series::Cos), p.styles.cos_line_color, row++);
-    const QString env = legendLabel(p, Series::Envelope);
-    if (!env.isEmpty())
-        drawL_Line_str(g, p, env, p.styles.env_line_color, row);
+    for (Series s : kAllSeries) {
+        const QString label = legendLabel(p, s);
+        if (!label.isEmpty())
+            drawL_Line_str(g, p, label, p.styles[s].color, row++);
+    }
 }
 
 void printTitle(QPainter& g, const PlotParameters& p) {
@@ -157,8 +155,8 @@ QString legendLabel(const PlotParameters& p, Series s) {
 }
 
 QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
-    const QString u = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
-    const QString b = p.chkmrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
+    const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
+    const QString b = p.units.mrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
     switch (r) {
     case 0:
         return QStringLiteral("Cs=") + NumberText(p.Sph_aber_coeff) + QStringLiteral(" mm");
@@ -180,7 +178,7 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
 }
 
 QStringList extendedCaptionRows(const PlotParameters& p) {
-    const QString u = p.optAng ? QStringLiteral("A") : QStringLiteral("nm");
+    const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList rows;
     if (p.Amp_contrast != 0)
         rows << QStringLiteral("W=") + Str(p.Amp_contrast);
@@ -197,7 +195,7 @@ QStringList extendedCaptionRows(const PlotParameters& p) {
 
 QString plotWindowTitle(const PlotParameters& p) {
     return CutEx(p.frmCaption) + QLatin1Char('_') + NumberText(p.Def_value) +
-           (p.optAng ? QStringLiteral("A") : QStringLiteral("nm"));
+           (p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm"));
 }
 
 void paintPlot(QPainter& g, PlotParameters& p, const DrawInputs& in) {
@@ -206,26 +204,14 @@ void paintPlot(QPainter& g, PlotParameters& p, const DrawInputs& in) {
     drawLegend(g, p);
     printTitle(g, p);
     printData(g, p, in.voltageText);
-    selectLine(p, in.defocusSign, [&](Series s) {
-        switch (s) {
-        case Series::Sin:
-            drawLine(g, p, p.styles.sin_line_kind, p.styles.sin_line_color);
-            break;
-        case Series::Cos:
-            drawLine(g, p, p.styles.cos_line_kind, p.styles.cos_line_color);
-            break;
-        case Series::Envelope:
-            drawLine(g, p, p.styles.env_line_kind, p.styles.env_line_color);
-            break;
-        }
-    });
+    selectLine(p, in.defocusSign, [&](Series s) { drawLine(g, p, p.styles[s]); });
     drawOverlays(g, p, in.overlays);
     drawAxis(g, p);
 }
 
-DrawOutcome drawGraph(PlotParameters& p, int a, const DrawInputs& in) {
+DrawOutcome drawGraph(PlotParameters& p, Drawing drawing, const DrawInputs& in) {
     DrawOutcome out;
-    if (a == 1)
+    if (drawing == Drawing::First)
         p.styles = in.currentStyles;
     out.size = Resizeform(p, in.screen);
     out.sampled = dataHandle(p, windowContentSize(p).width());

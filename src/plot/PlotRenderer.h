@@ -32,9 +32,12 @@ struct DrawOutcome {
     QString windowTitle;      // set only when the picture was drawn
 };
 
-// Runs the whole sequence; a = 1 for the first drawing (line styles copied from
-// in.currentStyles first), 0 for later ones. Sets p.outOfmemory when the picture can't be made.
-DrawOutcome drawGraph(PlotParameters& p, int a, const DrawInputs& in);
+// Whether a drawing is a plot's first: the first copies the current line styles
+// (in.currentStyles) into the record before drawing, later ones keep the plot's own.
+enum class Drawing { First, Again };
+
+// Runs the whole sequence. Sets p.outOfmemory when the picture can't be made.
+DrawOutcome drawGraph(PlotParameters& p, Drawing drawing, const DrawInputs& in);
 
 // Draws legend, title, caption, curves and grid of an already laid-out and sampled record onto
 // any paint device of the window's content size (picture, SVG, PDF).

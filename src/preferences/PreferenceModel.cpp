@@ -5,15 +5,13 @@ void PreferenceModel::Load_Prefer_Data(const ParameterForm& pw, const LineStyles
     optNm = !optAng;
     chkmrad = pw.lblBeamU == QLatin1String("mrad");
     tmp = place0;
-    oldstate = GetState();
+    oldUnits = units();
 }
 
-int PreferenceModel::GetState() const {
-    if (optAng && !optNm)
-        return chkmrad ? 2 : 1;
-    if (optNm && !optAng)
-        return chkmrad ? 8 : 4;
-    return 0;
+std::optional<UnitSetting> PreferenceModel::units() const {
+    if (optAng == optNm)
+        return std::nullopt;
+    return UnitSetting{optAng, chkmrad};
 }
 
 void PreferenceModel::InitDefocusSign(int s) {
@@ -30,57 +28,31 @@ void PreferenceModel::setDefaults() {
 }
 
 int PreferenceModel::colorOf(SeriesIndex s) const {
-    switch (s) {
-    case Sin:
-        return tmp.sin_line_color;
-    case Cos:
-        return tmp.cos_line_color;
-    case Envelope:
-        return tmp.env_line_color;
-    default:
-        return 0;
-    }
+    return s ? tmp[*s].color : 0;
 }
 
 int PreferenceModel::widthOf(SeriesIndex s) const {
-    switch (s) {
-    case Sin:
-        return tmp.sin_line_kind;
-    case Cos:
-        return tmp.cos_line_kind;
-    case Envelope:
-        return tmp.env_line_kind;
-    default:
-        return 0;
-    }
+    return s ? tmp[*s].width : 0;
 }
 
 void PreferenceModel::setColor(SeriesIndex s, int colour) {
-    if (s == Sin)
-        tmp.sin_line_color = colour;
-    else if (s == Cos)
-        tmp.cos_line_color = colour;
-    else if (s == Envelope)
-        tmp.env_line_color = colour;
+    if (s)
+        tmp[*s].color = colour;
 }
 
 void PreferenceModel::setWidth(SeriesIndex s, int width) {
-    if (s == Sin)
-        tmp.sin_line_kind = width;
-    else if (s == Cos)
-        tmp.cos_line_kind = width;
-    else if (s == Envelope)
-        tmp.env_line_kind = width;
+    if (s)
+        tmp[*s].width = width;
 }
 
 PreferenceModel::SeriesIndex PreferenceModel::seriesNamed(const QString& name) {
     if (name == QLatin1String("sin"))
-        return Sin;
+        return Series::Sin;
     if (name == QLatin1String("cos"))
-        return Cos;
+        return Series::Cos;
     if (name == QLatin1String("Envelope"))
-        return Envelope;
-    return None;
+        return Series::Envelope;
+    return std::nullopt;
 }
 
 int PreferenceModel::widthNumber(const QString& text) {

@@ -5,12 +5,6 @@
 
 #include <cmath>
 
-int unitState(bool angstrom, bool mrad) {
-    if (angstrom)
-        return mrad ? 2 : 1;
-    return mrad ? 8 : 4;
-}
-
 double Ang_to_nm(const QString& text, const QString& op) {
     if (text.trimmed().isEmpty())
         return 0.0;
@@ -29,7 +23,7 @@ namespace {
 
 using Convert = double (*)(const QString&, const QString&);
 
-void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const char* down,
+void convertAll(ParameterForm& f, bool beamInMrad, bool toNm, Convert convert, const char* down,
                 const char* up) {
     const QString length = toNm ? QStringLiteral("nm") : QStringLiteral("Angstrom");
     const QString perLength = QLatin1Char('/') + length;
@@ -37,7 +31,7 @@ void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const ch
     f.lblDefocVU = length;
     f.lblWaveLengthU = length;
     f.lblAperU = perLength;
-    if (flag == 0)
+    if (!beamInMrad)
         f.lblBeamU = perLength;
     const QString lengthOp = QString::fromLatin1(down);
     const QString reciprocalOp = QString::fromLatin1(up);
@@ -45,7 +39,7 @@ void convertAll(ParameterForm& f, int flag, bool toNm, Convert convert, const ch
     f.txtDefocS = NumberText(convert(f.txtDefocS, lengthOp));
     f.txtAper = NumberText(convert(f.txtAper, reciprocalOp));
     f.lblWaveLength = NumberText(convert(f.lblWaveLength, lengthOp));
-    if (flag == 0)
+    if (!beamInMrad)
         f.txtBeam = NumberText(convert(f.txtBeam, reciprocalOp));
 }
 
@@ -54,23 +48,19 @@ bool wavelengthKnown(const ParameterForm& f) {
     return w > 0 && std::isfinite(w);
 }
 
-bool isMradState(int state) {
-    return state == 2 || state == 8;
-}
-
-bool isUnitState(int state) {
-    return state == 1 || state == 2 || state == 4 || state == 8;
+QString perLengthLabel(LengthUnit unit) {
+    return unit == LengthUnit::Angstrom ? QStringLiteral("/Angstrom") : QStringLiteral("/nm");
 }
 
 } // namespace
 
-void ALL_Angtonm(ParameterForm& f, int flag) {
-    convertAll(f, flag, true, Ang_to_nm, "/", "*");
+void ALL_Angtonm(ParameterForm& f, bool beamInMrad) {
+    convertAll(f, beamInMrad, true, Ang_to_nm, "/", "*");
     convertExtendedModelUnits(f, true);
 }
 
-void ALL_nmtoAng(ParameterForm& f, int flag) {
-    convertAll(f, flag, false, nm_to_Ang, "*", "/");
+void ALL_nmtoAng(ParameterForm& f, bool beamInMrad) {
+    convertAll(f, beamInMrad, false, nm_to_Ang, "*", "/");
     convertExtendedModelUnits(f, false);
 }
 
@@ -79,7 +69,7 @@ void Ang_nm_tomrad(ParameterForm& f, const QString& beamText, const QString& wav
     if (beamText.trimmed().isEmpty() || waveText.trimmed().isEmpty())
         return;
     CTFPreferences c;
-    c.Unit = 0;
+    c.Unit = LengthUnit::Nanometre;
     c.BeamConvergenceInMrad = false;
     c.setWavelength(Val(waveText));
     c.setBeamConvergence(Val(beamText));
@@ -87,85 +77,79 @@ void Ang_nm_tomrad(ParameterForm& f, const QString& beamText, const QString& wav
     f.txtBeam = NumberText(c.BeamConvergence());
 }
 
-void mradto_Ang_nm(ParameterForm& f, int target, const QString& beamText, const QString& waveText) {
+void mradto_Ang_nm(ParameterForm& f, LengthUnit target, const QString& beamText,
+                   const QString& waveText) {
     if (waveText.trimmed().isEmpty() || Val(waveText) == 0)
         return;
-    f.lblBeamU = target == 1 ? QStringLiteral("/Angstrom") : QStringLiteral("/nm");
+    f.lblBeamU = perLengthLabel(target);
     CTFPreferences c;
-    c.Unit = target == 1 ? 1 : 0;
+    c.Unit = target;
     c.BeamConvergenceInMrad = true;
     c.setBeamConvergence(Val(beamText));
-    c.Unit = 0;
+    c.Unit = LengthUnit::Nanometre;
     c.setWavelength(Val(waveText));
     c.BeamConvergenceInMrad = false;
     f.txtBeam = NumberText(c.BeamConvergence());
 }
 
-QString unitChangeRefusal(const ParameterForm& f, int oldState, int newState) {
-    if (!isUnitState(oldState) || !isUnitState(newState) ||
-        isMradState(oldState) == isMradState(newState))
+QString unitChangeRefusal(const ParameterForm& f, UnitSetting from, UnitSetting to) {
+    if (from.mrad == to.mrad)
         return QString();
     if (f.txtBeam.trimmed().isEmpty() || wavelengthKnown(f))
         return QString();
     return QStringLiteral("The beam convergence can't be converted %1 mrad without the electron "
                           "wavelength. Enter the accelerating voltage first; the units were not "
                           "changed.")
-        .arg(isMradState(newState) ? QStringLiteral("to") : QStringLiteral("from"));
+        .arg(to.mrad ? QStringLiteral("to") : QStringLiteral("from"));
 }
 
-QString applyUnit(ParameterForm& f, int oldState, int newState) {
-    if (const QString why = unitChangeRefusal(f, oldState, newState); !why.isEmpty())
+QString applyUnit(ParameterForm& f, UnitSetting from, UnitSetting to) {
+    if (from == to)
+        return QString();
+    if (const QString why = unitChangeRefusal(f, from, to); !why.isEmpty())
         return why;
     const auto toMrad = [&f] { Ang_nm_tomrad(f, f.txtBeam, f.lblWaveLength); };
-    const auto fromMrad = [&f](int target) {
+    const auto fromMrad = [&f](LengthUnit target) {
         if (wavelengthKnown(f))
             mradto_Ang_nm(f, target, f.txtBeam, f.lblWaveLength);
         else // an empty beam convergence: nothing to convert, the label follows the unit
-            f.lblBeamU = target == 1 ? QStringLiteral("/Angstrom") : QStringLiteral("/nm");
+            f.lblBeamU = perLengthLabel(target);
     };
-    switch (oldState - newState) {
-    case -1: // 1 -> 2
-    case -4: // 4 -> 8
+    const auto convertLengths = [&f, to](bool beamInMrad) {
+        if (to.angstrom)
+            ALL_nmtoAng(f, beamInMrad);
+        else
+            ALL_Angtonm(f, beamInMrad);
+    };
+    if (from.angstrom == to.angstrom) { // into or out of mrad in the same length unit
+        if (to.mrad)
+            toMrad();
+        else
+            fromMrad(to.length());
+    } else if (from.mrad == to.mrad) { // the length unit alone; a beam in mrad stays
+        convertLengths(from.mrad);
+    } else if (to.mrad) { // both: the lengths first, then the beam into mrad in the new unit
+        convertLengths(false);
         toMrad();
-        break;
-    case 1: // 2 -> 1
-        fromMrad(1);
-        break;
-    case 4: // 8 -> 4
-        fromMrad(0);
-        break;
-    case -3: // 1 -> 4
-        ALL_Angtonm(f, 0);
-        break;
-    case 3: // 4 -> 1
-        ALL_nmtoAng(f, 0);
-        break;
-    case -6: // 2 -> 8
-        ALL_Angtonm(f, 1);
-        break;
-    case 6: // 8 -> 2
-        ALL_nmtoAng(f, 1);
-        break;
-    case -7: // 1 -> 8
-        ALL_Angtonm(f, 0);
-        toMrad();
-        break;
-    case 7: // 8 -> 1
-        fromMrad(1);
-        ALL_nmtoAng(f, 0);
-        break;
-    case -2: // 2 -> 4
-        fromMrad(0);
-        ALL_Angtonm(f, 0);
-        break;
-    case 2: // 4 -> 2
-        ALL_nmtoAng(f, 0);
-        toMrad();
-        break;
-    default:
-        break;
+    } else { // both: the beam out of mrad with the old wavelength, then the lengths
+        fromMrad(to.length());
+        convertLengths(false);
     }
     return QString();
+}
+
+QString applyUnit(ParameterForm& f, std::optional<UnitSetting> from,
+                  std::optional<UnitSetting> to) {
+    if (!from || !to)
+        return QString();
+    return applyUnit(f, *from, *to);
+}
+
+QString unitChangeRefusal(const ParameterForm& f, std::optional<UnitSetting> from,
+                          std::optional<UnitSetting> to) {
+    if (!from || !to)
+        return QString();
+    return unitChangeRefusal(f, *from, *to);
 }
 
 void convertExtendedModelUnits(ParameterForm& f, bool toNm) {

@@ -4,27 +4,34 @@
 // convergence between a reciprocal length and mrad (through the wavelength).
 
 #include "ParameterForm.h"
+#include "UnitSetting.h"
 
-// Unit state codes: 1 Angstrom, 2 Angstrom with mrad, 4 nm, 8 nm with mrad.
-int unitState(bool angstrom, bool mrad);
+#include <optional>
 
-// Converts the form from unit state oldState to newState (nothing for equal or unknown codes).
+// Converts the form from unit setting `from` to `to` (nothing when they are equal).
 // A change to or from mrad of a beam convergence needs the wavelength: without one the form is
 // left as it was and the message that says so is returned (empty when the change was made).
-QString applyUnit(ParameterForm& form, int oldState, int newState);
+QString applyUnit(ParameterForm& form, UnitSetting from, UnitSetting to);
 
 // The message applyUnit would refuse this change with, empty when it can be made.
-QString unitChangeRefusal(const ParameterForm& form, int oldState, int newState);
+QString unitChangeRefusal(const ParameterForm& form, UnitSetting from, UnitSetting to);
+
+// The same for settings that may be unknown (the preferences' length choice with neither or
+// both units checked): an unknown setting on either side changes nothing and is not refused.
+QString applyUnit(ParameterForm& form, std::optional<UnitSetting> from,
+                  std::optional<UnitSetting> to);
+QString unitChangeRefusal(const ParameterForm& form, std::optional<UnitSetting> from,
+                          std::optional<UnitSetting> to);
 
 // Every length and reciprocal value with its label from Angstrom to nm (or back); the beam
-// convergence too when flag is 0 (with 1 it is in mrad and stays).
-void ALL_Angtonm(ParameterForm& form, int flag);
-void ALL_nmtoAng(ParameterForm& form, int flag);
+// convergence too unless it is in mrad (then it stays).
+void ALL_Angtonm(ParameterForm& form, bool beamInMrad);
+void ALL_nmtoAng(ParameterForm& form, bool beamInMrad);
 
 // The beam convergence from a reciprocal length to mrad, and from mrad to a reciprocal length
-// (target 1: /Angstrom, 0: /nm), using the texts as they are at the call.
+// of the target unit, using the texts as they are at the call.
 void Ang_nm_tomrad(ParameterForm& form, const QString& beamText, const QString& waveText);
-void mradto_Ang_nm(ParameterForm& form, int target, const QString& beamText,
+void mradto_Ang_nm(ParameterForm& form, LengthUnit target, const QString& beamText,
                    const QString& waveText);
 
 // One value from an Angstrom-based unit to the nm-based one and back; operator "/" divides by

@@ -95,22 +95,23 @@ const FlagField kEBFlag = {
 
 struct StyleField {
     const char* attribute;
-    int32_t LineStyles::*value;
+    Series series;
+    int32_t LineStyle::*value;
     const char* doc;
 };
 
 const StyleField kStyleFields[] = {
-    {"sin_color", &LineStyles::sin_line_color,
+    {"sin_color", Series::Sin, &LineStyle::color,
      "Colour of the phase CTF curve as red + 256 * green + 65536 * blue (int)."},
-    {"cos_color", &LineStyles::cos_line_color,
+    {"cos_color", Series::Cos, &LineStyle::color,
      "Colour of the amplitude CTF curve as red + 256 * green + 65536 * blue (int)."},
-    {"envelope_color", &LineStyles::env_line_color,
+    {"envelope_color", Series::Envelope, &LineStyle::color,
      "Colour of the envelope curves as red + 256 * green + 65536 * blue (int)."},
-    {"sin_line_width", &LineStyles::sin_line_kind,
+    {"sin_line_width", Series::Sin, &LineStyle::width,
      "Line width of the phase CTF curve: 0, 1 or 2 for 1, 2 or 3 points (int)."},
-    {"cos_line_width", &LineStyles::cos_line_kind,
+    {"cos_line_width", Series::Cos, &LineStyle::width,
      "Line width of the amplitude CTF curve: 0, 1 or 2 for 1, 2 or 3 points (int)."},
-    {"envelope_line_width", &LineStyles::env_line_kind,
+    {"envelope_line_width", Series::Envelope, &LineStyle::width,
      "Line width of the envelope curves: 0, 1 or 2 for 1, 2 or 3 points (int)."},
 };
 
@@ -201,9 +202,9 @@ Attribute flagAttribute(const FlagField& f) {
 Attribute styleAttribute(const StyleField& f) {
     return Attribute{
         f.attribute, f.doc,
-        [&f](const ParameterSet& s) { return py::object(py::int_(s.styles.*f.value)); },
+        [&f](const ParameterSet& s) { return py::object(py::int_(s.styles[f.series].*f.value)); },
         [&f](ParameterSet& s, const py::handle& v) {
-            s.styles.*f.value = strictly<int32_t>(v, f.attribute, "a 32-bit int");
+            s.styles[f.series].*f.value = strictly<int32_t>(v, f.attribute, "a 32-bit int");
         }};
 }
 

@@ -616,7 +616,7 @@ void frmCTFmain::NewDraw() {
     frmOrigin* w = m_view.CreatView(n, this);
     w->P.outOfmemory = false;
     tmpSave(w);
-    if (!drawableValues(w) || !extendedValuesInRange(w) || !w->drawGraph(1)) {
+    if (!drawableValues(w) || !extendedValuesInRange(w) || !w->drawGraph(Drawing::First)) {
         m_view.release(n);    // the next Draw gets the same number
         SetfrmNumber(driven); // and Redraw still drives the graph it drove
         checkInputs();
@@ -643,7 +643,7 @@ void frmCTFmain::ReDraw() {
         w->P = before; // the graph keeps the values it was drawn with
         return;
     }
-    if (!w->drawGraph(0))
+    if (!w->drawGraph(Drawing::Again))
         return;
     tmpSave(w);
     w->SavedData = false;
@@ -664,9 +664,7 @@ void frmCTFmain::graphClosed(frmOrigin* graph) {
             const CtfDisplaySettings s =
                 LoadData(QString::fromUtf8(f.read(kMaxParameterFileRead)), form);
             frmOrigin* place0 = m_view.at(0);
-            place0->P.optAng = s.optAng;
-            place0->P.optNm = s.optNm;
-            place0->P.chkmrad = s.chkmrad;
+            place0->P.units = UnitSetting{s.optAng, s.chkmrad};
             place0->P.styles = s.styles;
             applyForm(form);
         }
@@ -770,9 +768,7 @@ bool frmCTFmain::OpenDataFile(const QString& chosen) {
     ParameterForm f = form();
     const CtfDisplaySettings s = LoadData(text, f);
     frmOrigin* place0 = m_view.at(0);
-    place0->P.optAng = s.optAng;
-    place0->P.optNm = s.optNm;
-    place0->P.chkmrad = s.chkmrad;
+    place0->P.units = UnitSetting{s.optAng, s.chkmrad};
     place0->P.styles = s.styles;
     applyForm(f);
     setTiedFile(path);

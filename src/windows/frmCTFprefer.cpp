@@ -167,7 +167,7 @@ void frmCTFprefer::writeControls() {
 
 void frmCTFprefer::Load_Tmp_Prefer_Data() {
     const PreferenceModel::SeriesIndex s = selectedSeries();
-    if (s != PreferenceModel::None) {
+    if (s) {
         m_loading = true;
         m_cboWidth->setCurrentIndex(qBound(0, m_model.widthOf(s), 2));
         m_loading = false;
@@ -183,9 +183,7 @@ void frmCTFprefer::Save_Prefer_Data() {
     readControls();
     PlotParameters& place0 = m_main->View().at(0)->P;
     place0.styles = m_model.tmp;
-    place0.optAng = m_model.optAng;
-    place0.optNm = m_model.optNm;
-    place0.chkmrad = m_model.chkmrad;
+    place0.units = UnitSetting{m_model.optAng, m_model.chkmrad};
 }
 
 void frmCTFprefer::colorSelect() {
@@ -198,18 +196,18 @@ void frmCTFprefer::colorSelect() {
 void frmCTFprefer::applyData() {
     m_main->SetDefocusSign(m_model.GetDefocusSign());
     ParameterForm f = m_main->form();
-    applyUnit(f, m_model.oldstate, m_model.GetState());
+    applyUnit(f, m_model.oldUnits, m_model.units());
     m_main->applyForm(f);
     m_main->nullchk();
     m_main->selectChk();
-    m_model.oldstate = m_model.GetState();
+    m_model.oldUnits = m_model.units();
     Save_Prefer_Data();
 }
 
 bool frmCTFprefer::Apply() {
     readControls();
     // A unit change that can't be made stops the whole Apply before anything is written.
-    const QString refusal = unitChangeRefusal(m_main->form(), m_model.oldstate, m_model.GetState());
+    const QString refusal = unitChangeRefusal(m_main->form(), m_model.oldUnits, m_model.units());
     if (!refusal.isEmpty()) {
         showMessage(this, refusal);
         return false;
@@ -228,5 +226,5 @@ void frmCTFprefer::LoadDefault() {
     m_model.setDefaults();
     writeControls();
     if (Apply())
-        m_model.oldstate = m_model.GetState();
+        m_model.oldUnits = m_model.units();
 }

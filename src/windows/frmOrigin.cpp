@@ -228,8 +228,8 @@ frmThon2D* frmOrigin::show2DView() {
     return m_view2D;
 }
 
-bool frmOrigin::drawGraph(int a) {
-    const DrawOutcome out = ::drawGraph(P, a, overlaidInputs());
+bool frmOrigin::drawGraph(Drawing drawing) {
+    const DrawOutcome out = ::drawGraph(P, drawing, overlaidInputs());
     m_main->applySizeCorrection(out.size);
     if (out.outOfMemory) {
         showMessage(this, QStringLiteral("Out of memory."));
@@ -267,7 +267,7 @@ void frmOrigin::followOverlays() {
     if (m_following || MeNumber <= 0 || !isVisible())
         return;
     m_following = true;
-    drawGraph(0);
+    drawGraph(Drawing::Again);
     m_following = false;
 }
 
@@ -310,7 +310,7 @@ void frmOrigin::stepExtra(int row, int direction) {
 }
 
 void frmOrigin::UpdateGraph() {
-    drawGraph(0);
+    drawGraph(Drawing::Again);
     m_main->tmpLoad(this);
 }
 

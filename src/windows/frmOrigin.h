@@ -5,6 +5,7 @@
 #include "AppMenu.h"
 #include "PlotOverlay.h"
 #include "PlotParameters.h"
+#include "PlotRenderer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,7 +36,7 @@ public:
 
     // Runs the drawing sequence (a = 1: copy the current line styles first) and shows the
     // result; returns false when the picture could not be made.
-    bool drawGraph(int a);
+    bool drawGraph(Drawing drawing);
     // Replots after a step and shows the new values in the parameter window.
     void UpdateGraph();
     // Saves the plot picture; clears the modified state when it was written.

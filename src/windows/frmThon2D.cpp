@@ -99,7 +99,7 @@ void frmThon2D::buildMenu() {
 
 void frmThon2D::follow() {
     m_inputs = thonInputs(m_graph->P, m_graph->mainWindow()->GetDefocusSign());
-    m_unit = m_graph->P.optAng ? QStringLiteral("A") : QStringLiteral("nm");
+    m_unit = m_graph->P.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     setWindowTitle(tr("%1 2D").arg(m_graph->windowTitle()));
     render();
 }
