@@ -3,6 +3,8 @@
 #include "CTFPreferences.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 int unitState(bool angstrom, bool mrad) {
@@ -107,10 +109,12 @@ QString unitChangeRefusal(const ParameterForm& f, int oldState, int newState) {
         return QString();
     if (f.txtBeam.trimmed().isEmpty() || wavelengthKnown(f))
         return QString();
-    return QStringLiteral("The beam convergence can't be converted %1 mrad without the electron "
-                          "wavelength. Enter the accelerating voltage first; the units were not "
-                          "changed.")
-        .arg(isMradState(newState) ? QStringLiteral("to") : QStringLiteral("from"));
+    return QCoreApplication::translate(
+               "UnitSwitching",
+               "The beam convergence can't be converted %1 mrad without the electron "
+               "wavelength. Enter the accelerating voltage first; the units were not changed.")
+        .arg(isMradState(newState) ? QCoreApplication::translate("UnitSwitching", "to")
+                                   : QCoreApplication::translate("UnitSwitching", "from"));
 }
 
 QString applyUnit(ParameterForm& f, int oldState, int newState) {
