@@ -4,6 +4,8 @@
 #include "SafeWrite.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // A header field as CSV needs it: quoted when it holds a comma, a quote or a line end.
@@ -64,6 +66,6 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
 QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& path) {
     const QString text = samplesCsv(p, in);
     if (text.isEmpty())
-        return QStringLiteral("These values give no samples to write.");
+        return QCoreApplication::translate("CsvExport", "These values give no samples to write.");
     return writeFileSafely(path, text.toUtf8());
 }

@@ -1,5 +1,6 @@
 #include "FileTypes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 QString FileType::dialogFilter() const {
@@ -13,8 +14,8 @@ QString FileType::dialogFilter() const {
 namespace FileTypes {
 
 const FileType& CTF() {
-    static const FileType t{QStringLiteral("CTF File"), QStringLiteral(".CTF"),
-                            QStringLiteral("*CTF")};
+    static const FileType t{QCoreApplication::translate("FileTypes", "CTF File"),
+                            QStringLiteral(".CTF"), QStringLiteral("*CTF")};
     return t;
 }
 const FileType& Bitmap() {
@@ -50,8 +51,8 @@ const FileType& PDF() {
     return t;
 }
 const FileType& CSV() {
-    static const FileType t{QStringLiteral("Comma Separated Values File"), QStringLiteral(".csv"),
-                            QStringLiteral("TEXT")};
+    static const FileType t{QCoreApplication::translate("FileTypes", "Comma Separated Values File"),
+                            QStringLiteral(".csv"), QStringLiteral("TEXT")};
     return t;
 }
 

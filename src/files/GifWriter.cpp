@@ -1,5 +1,6 @@
 #include "GifWriter.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 
@@ -77,7 +78,8 @@ QList<QRgb> gifPalette(const QImage& rgb) {
 QString encodeGif(const QImage& image, QByteArray& out) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull())
-        return QStringLiteral("The picture could not be prepared for GIF.");
+        return QCoreApplication::translate("GifWriter",
+                                           "The picture could not be prepared for GIF.");
     const QList<QRgb> palette = gifPalette(rgb);
     QHash<QRgb, GifByteType> index;
     for (int i = 0; i < palette.size(); ++i)
@@ -109,7 +111,7 @@ QString encodeGif(const QImage& image, QByteArray& out) {
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendBytes, &error);
     if (!gif)
-        return QStringLiteral("GIF encoder error: %1")
+        return QCoreApplication::translate("GifWriter", "GIF encoder error: %1")
             .arg(QString::fromUtf8(GifErrorString(error)));
     ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
     bool ok = map && EGifPutScreenDesc(gif, rgb.width(), rgb.height(), bits, 0, map) == GIF_OK &&
@@ -126,7 +128,7 @@ QString encodeGif(const QImage& image, QByteArray& out) {
     if (EGifCloseFile(gif, &error) != GIF_OK)
         ok = false;
     if (!ok)
-        return QStringLiteral("GIF encoder error: %1")
+        return QCoreApplication::translate("GifWriter", "GIF encoder error: %1")
             .arg(QString::fromUtf8(GifErrorString(failure ? failure : error)));
     return QString();
 }

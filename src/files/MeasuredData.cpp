@@ -1,5 +1,6 @@
 #include "MeasuredData.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -40,7 +41,7 @@ QString shown(const QByteArray& field) {
     }
     if (field.size() > 24)
         text += QChar(0x2026);
-    return QStringLiteral("\u201c%1\u201d").arg(text);
+    return QCoreApplication::translate("MeasuredData", "\u201c%1\u201d").arg(text);
 }
 
 enum class Parsed { Number, NotANumber, NotFinite };
@@ -136,7 +137,8 @@ MeasuredDataResult readMeasuredData(QIODevice& in) {
     MeasuredDataResult out;
     const auto fail = [&out](qint64 lineNumber, const QString& why) {
         out.series = MeasuredSeries();
-        out.error = QStringLiteral("line %1: %2").arg(lineNumber).arg(why);
+        out.error =
+            QCoreApplication::translate("MeasuredData", "line %1: %2").arg(lineNumber).arg(why);
         return out;
     };
     LineReader reader(in);
@@ -147,7 +149,7 @@ MeasuredDataResult readMeasuredData(QIODevice& in) {
         ++lineNumber;
         if (tooLong)
             return fail(lineNumber,
-                        QStringLiteral("longer than %1 characters")
+                        QCoreApplication::translate("MeasuredData", "longer than %1 characters")
                             .arg(QLocale(QLocale::English).toString(kMaxMeasuredLineLength)));
         if (lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
             line.remove(0, 3); // a byte order mark
@@ -166,34 +168,41 @@ MeasuredDataResult readMeasuredData(QIODevice& in) {
         double k = 0;
         const Parsed pk = parseNumber(fields[0], k);
         if (pk == Parsed::NotANumber)
-            return fail(lineNumber,
-                        QStringLiteral("no number in the first column (%1)").arg(shown(fields[0])));
-        if (pk == Parsed::NotFinite)
-            return fail(lineNumber, QStringLiteral("the k in the first column is not finite (%1)")
+            return fail(lineNumber, QCoreApplication::translate(
+                                        "MeasuredData", "no number in the first column (%1)")
                                         .arg(shown(fields[0])));
+        if (pk == Parsed::NotFinite)
+            return fail(lineNumber,
+                        QCoreApplication::translate("MeasuredData",
+                                                    "the k in the first column is not finite (%1)")
+                            .arg(shown(fields[0])));
         if (count < 2)
             return fail(
                 lineNumber,
-                QStringLiteral("one column only; a second column with the value is needed"));
+                QCoreApplication::translate(
+                    "MeasuredData", "one column only; a second column with the value is needed"));
         double v = 0;
         const Parsed pv = parseNumber(fields[1], v);
         if (pv == Parsed::NotANumber)
-            return fail(
-                lineNumber,
-                QStringLiteral("no number in the second column (%1)").arg(shown(fields[1])));
+            return fail(lineNumber, QCoreApplication::translate(
+                                        "MeasuredData", "no number in the second column (%1)")
+                                        .arg(shown(fields[1])));
         if (pv == Parsed::NotFinite)
             return fail(lineNumber,
-                        QStringLiteral("the value in the second column is not finite (%1)")
+                        QCoreApplication::translate(
+                            "MeasuredData", "the value in the second column is not finite (%1)")
                             .arg(shown(fields[1])));
         if (out.series.k.size() >= size_t(kMaxMeasuredRows))
-            return fail(lineNumber, QStringLiteral("more than %1 rows of data")
-                                        .arg(QLocale(QLocale::English).toString(kMaxMeasuredRows)));
+            return fail(lineNumber,
+                        QCoreApplication::translate("MeasuredData", "more than %1 rows of data")
+                            .arg(QLocale(QLocale::English).toString(kMaxMeasuredRows)));
         out.series.k.push_back(k);
         out.series.v.push_back(v);
     }
     if (out.series.k.empty()) {
         out.series = MeasuredSeries();
-        out.error = QStringLiteral("no rows of data (a row is k and a value)");
+        out.error =
+            QCoreApplication::translate("MeasuredData", "no rows of data (a row is k and a value)");
     }
     return out;
 }
@@ -203,13 +212,15 @@ MeasuredDataResult readMeasuredDataFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (info.isDir()) {
-        out.error = QStringLiteral("%1: is a folder, not a data file").arg(name);
+        out.error = QCoreApplication::translate("MeasuredData", "%1: is a folder, not a data file")
+                        .arg(name);
         return out;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.error = info.exists() ? QStringLiteral("%1: %2").arg(name, file.errorString())
-                                  : QStringLiteral("%1: no such file").arg(name);
+        out.error = info.exists()
+                        ? QStringLiteral("%1: %2").arg(name, file.errorString())
+                        : QCoreApplication::translate("MeasuredData", "%1: no such file").arg(name);
         return out;
     }
     out = readMeasuredData(file);

@@ -4,6 +4,7 @@
 #include "SafeWrite.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageWriter>
 
 QString GetExtension(const QString& fileName) {
@@ -64,7 +65,8 @@ QString encode(const QImage& image, int code, QByteArray& bytes) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, qtFormatName(code));
     if (!writer.write(image))
-        return QStringLiteral("The picture could not be encoded: %1").arg(writer.errorString());
+        return QCoreApplication::translate("PictureExport", "The picture could not be encoded: %1")
+            .arg(writer.errorString());
     return QString();
 }
 
@@ -79,14 +81,15 @@ QString unwritableNameMessage(const QStringList& otherExtensions) {
                           QStringLiteral(".bmp"), QStringLiteral(".gif")};
     saving += otherExtensions;
     const QString last = saving.takeLast();
-    return QStringLiteral("Aberly can't write this kind of picture. Choose a name ending in %1 "
-                          "or %2.")
+    return QCoreApplication::translate("PictureExport",
+                                       "Aberly can't write this kind of picture. Choose a name "
+                                       "ending in %1 or %2.")
         .arg(saving.join(QStringLiteral(", ")), last);
 }
 
 QString writePicture(const QImage& image, const QString& path, int formatCode) {
     if (image.isNull())
-        return QStringLiteral("There is no picture to save.");
+        return QCoreApplication::translate("PictureExport", "There is no picture to save.");
     QByteArray bytes;
     const QString error = encode(image, formatCode, bytes);
     if (!error.isEmpty())

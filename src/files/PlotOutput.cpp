@@ -3,6 +3,7 @@
 #include "PictureExport.h"
 #include "VectorExport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -37,7 +38,7 @@ PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path) {
         const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
         result.outOfMemory = drawn.outOfMemory;
         if (drawn.outOfMemory)
-            result.error = QStringLiteral("Out of memory.");
+            result.error = QCoreApplication::translate("PlotOutput", "Out of memory.");
         else
             result.error = writePicture(p.buffer, path, code);
     }

@@ -1,15 +1,16 @@
 #include "SafeWrite.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 
 QString writeFileSafely(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("\"%1\" can't be written: %2")
+        return QCoreApplication::translate("SafeWrite", "\"%1\" can't be written: %2")
             .arg(QFileInfo(path).fileName(), file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("\"%1\" could not be saved: %2")
+        return QCoreApplication::translate("SafeWrite", "\"%1\" could not be saved: %2")
             .arg(QFileInfo(path).fileName(), file.errorString());
     return QString();
 }

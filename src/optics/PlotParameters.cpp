@@ -2,6 +2,8 @@
 
 #include "TextFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 void convValue(PlotParameters& p) {
@@ -23,22 +25,22 @@ QString firstNonFiniteInput(const PlotParameters& p) {
     const struct {
         double v;
         const char* name;
-    } values[] = {{p.Sph_aber_coeff, "C3"},
-                  {p.Sph_aber_coeff5, "C5"},
-                  {p.Def_value, "defocus"},
-                  {p.Def_spread, "defocus spread"},
-                  {p.Beam_conv, "beam convergence"},
-                  {p.Cal_range, "calculation range"},
-                  {p.Acc_volt, "accelerating voltage"},
-                  {p.WaveLength, "wavelength"},
-                  {p.Amp_contrast, "amplitude contrast W"},
-                  {p.Phase_shift, "phase shift"},
-                  {p.B_factor, "B-factor"},
-                  {p.Astig_amp, "astigmatism"},
-                  {p.Astig_angle, "astigmatism azimuth"}};
+    } values[] = {{p.Sph_aber_coeff, QT_TRANSLATE_NOOP("PlotParameters", "C3")},
+                  {p.Sph_aber_coeff5, QT_TRANSLATE_NOOP("PlotParameters", "C5")},
+                  {p.Def_value, QT_TRANSLATE_NOOP("PlotParameters", "defocus")},
+                  {p.Def_spread, QT_TRANSLATE_NOOP("PlotParameters", "defocus spread")},
+                  {p.Beam_conv, QT_TRANSLATE_NOOP("PlotParameters", "beam convergence")},
+                  {p.Cal_range, QT_TRANSLATE_NOOP("PlotParameters", "calculation range")},
+                  {p.Acc_volt, QT_TRANSLATE_NOOP("PlotParameters", "accelerating voltage")},
+                  {p.WaveLength, QT_TRANSLATE_NOOP("PlotParameters", "wavelength")},
+                  {p.Amp_contrast, QT_TRANSLATE_NOOP("PlotParameters", "amplitude contrast W")},
+                  {p.Phase_shift, QT_TRANSLATE_NOOP("PlotParameters", "phase shift")},
+                  {p.B_factor, QT_TRANSLATE_NOOP("PlotParameters", "B-factor")},
+                  {p.Astig_amp, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism")},
+                  {p.Astig_angle, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism azimuth")}};
     for (const auto& value : values) {
         if (!std::isfinite(value.v))
-            return QLatin1String(value.name);
+            return QCoreApplication::translate("PlotParameters", value.name);
     }
     return QString();
 }
@@ -52,7 +54,7 @@ QString extendedModelRangeError(const PlotParameters& p) {
     const QString length = p.units.angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
     const struct {
         double v;
-        const char* name;
+        const char* name; // marked for translation in firstNonFiniteInput
         double low;
         double high; // infinity: no upper limit
         QString unit;
@@ -66,10 +68,13 @@ QString extendedModelRangeError(const PlotParameters& p) {
             continue;
         const QString value = Str(r.v) + r.unit;
         if (std::isinf(r.high))
-            return QStringLiteral("The %1 is %2; it must be 0 or more.")
-                .arg(QLatin1String(r.name), value);
-        return QStringLiteral("The %1 is %2; it must lie between %3 and %4%5.")
-            .arg(QLatin1String(r.name), value, Str(r.low), Str(r.high), r.unit);
+            return QCoreApplication::translate("PlotParameters",
+                                               "The %1 is %2; it must be 0 or more.")
+                .arg(QCoreApplication::translate("PlotParameters", r.name), value);
+        return QCoreApplication::translate("PlotParameters",
+                                           "The %1 is %2; it must lie between %3 and %4%5.")
+            .arg(QCoreApplication::translate("PlotParameters", r.name), value, Str(r.low),
+                 Str(r.high), r.unit);
     }
     return QString();
 }

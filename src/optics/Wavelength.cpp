@@ -2,6 +2,8 @@
 
 #include "TextFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 double electronWavelength(double kilovolts, bool angstrom) {
@@ -18,7 +20,7 @@ bool givesWavelength(double kilovolts) {
 }
 
 QString undefinedWavelengthText() {
-    return QStringLiteral("undefined");
+    return QCoreApplication::translate("Wavelength", "undefined");
 }
 
 QString WaveLength(const QString& voltageText, bool angstrom) {

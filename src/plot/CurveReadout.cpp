@@ -5,6 +5,8 @@
 #include "PlotRenderer.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -48,9 +50,10 @@ QString curveReadout(const PlotParameters& p, QPoint pos) {
     const size_t i = sampleAt(p, k);
     const QString unit = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList lines;
-    lines << QStringLiteral("k = %1 /%2").arg(figures(k), unit);
-    lines << (k > 0 ? QStringLiteral("d = %1 %2").arg(figures(1.0 / k), unit)
-                    : QStringLiteral("d = \u221e"));
+    lines << QCoreApplication::translate("CurveReadout", "k = %1 /%2").arg(figures(k), unit);
+    lines << (k > 0 ? QCoreApplication::translate("CurveReadout", "d = %1 %2")
+                          .arg(figures(1.0 / k), unit)
+                    : QCoreApplication::translate("CurveReadout", "d = \u221e"));
     const double env = envelopeFactor(p, i);
     if (p.chkSin)
         lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Sin),

@@ -4,6 +4,8 @@
 #include "TextFormat.h"
 #include "Wavelength.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <functional>
 
@@ -65,7 +67,8 @@ double firstShiftedPhaseZero(const PlotParameters& p, int sign, double kMax, dou
 }
 
 QString number(double v) {
-    return std::isnan(v) ? QStringLiteral("none") : FormatSignificantFigures(v, 5);
+    return std::isnan(v) ? QCoreApplication::translate("PlotInfo", "none")
+                         : FormatSignificantFigures(v, 5);
 }
 
 } // namespace
@@ -122,23 +125,27 @@ QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
     const double kMax = 20.0 * std::max(std::fabs(p.Cal_range), p.units.angstrom ? 1.0 : 10.0);
     const double lambda = electronWavelength(p.Acc_volt, p.units.angstrom);
     QString out;
-    out += QStringLiteral("wavelength: %1 %2\n").arg(number(lambda), length);
-    out += QStringLiteral("Scherzer defocus: %1 %2\n")
+    out +=
+        QCoreApplication::translate("PlotInfo", "wavelength: %1 %2\n").arg(number(lambda), length);
+    out += QCoreApplication::translate("PlotInfo", "Scherzer defocus: %1 %2\n")
                .arg(number(scherzerDefocus(p, in.defocusSign)), length);
     const double zero = firstPhaseZero(p, in.defocusSign, kMax);
-    out += QStringLiteral("first zero: %1%2\n")
+    out += QCoreApplication::translate("PlotInfo", "first zero: %1%2\n")
                .arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
     if (p.Amp_contrast != 0)
-        out += QStringLiteral("amplitude contrast W: %1\n").arg(Str(p.Amp_contrast));
+        out += QCoreApplication::translate("PlotInfo", "amplitude contrast W: %1\n")
+                   .arg(Str(p.Amp_contrast));
     if (p.Phase_shift != 0)
-        out += QStringLiteral("phase shift: %1 deg\n").arg(Str(p.Phase_shift));
+        out += QCoreApplication::translate("PlotInfo", "phase shift: %1 deg\n")
+                   .arg(Str(p.Phase_shift));
     if (p.B_factor != 0)
-        out += QStringLiteral("B-factor: %1 %2^2\n").arg(Str(p.B_factor), length);
+        out += QCoreApplication::translate("PlotInfo", "B-factor: %1 %2^2\n")
+                   .arg(Str(p.B_factor), length);
     if (p.Astig_amp != 0 || p.Astig_angle != 0)
-        out += QStringLiteral("astigmatism: %1 %2 at %3 deg\n")
+        out += QCoreApplication::translate("PlotInfo", "astigmatism: %1 %2 at %3 deg\n")
                    .arg(Str(p.Astig_amp), length, Str(p.Astig_angle));
     const double limit = informationLimit(p, in.defocusSign, kMax);
-    out += QStringLiteral("information limit: %1%2\n")
+    out += QCoreApplication::translate("PlotInfo", "information limit: %1%2\n")
                .arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);
     return out;
 }

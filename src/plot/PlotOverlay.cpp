@@ -6,6 +6,7 @@
 #include "PlotRenderer.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
@@ -308,7 +309,8 @@ void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOv
             // No room for the rest above the caption: one row says how many are not listed.
             PlotOverlay more;
             more.kind = PlotOverlay::Kind::Closed;
-            more.label = QStringLiteral("and %1 more").arg(overlays.size() - i);
+            more.label =
+                QCoreApplication::translate("PlotOverlay", "and %1 more").arg(overlays.size() - i);
             drawLegendRow(g, p, more, row);
             break;
         }

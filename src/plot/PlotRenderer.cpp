@@ -3,6 +3,7 @@
 #include "CtfCurves.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -135,17 +136,17 @@ QString legendLabel(const PlotParameters& p, Series s) {
     QString suffix;
     if (p.chkEnv) {
         if (p.chkEf)
-            suffix += QStringLiteral("*Ef");
+            suffix += QLatin1Char('*') + QCoreApplication::translate("PlotRenderer", "Ef");
         if (p.chkEs)
-            suffix += QStringLiteral("*Es");
+            suffix += QLatin1Char('*') + QCoreApplication::translate("PlotRenderer", "Es");
         if (p.chkEB)
-            suffix += QStringLiteral("*EB");
+            suffix += QLatin1Char('*') + QCoreApplication::translate("PlotRenderer", "EB");
     }
     switch (s) {
     case Series::Sin:
-        return p.chkSin ? QStringLiteral("sin") + suffix : QString();
+        return p.chkSin ? QCoreApplication::translate("PlotRenderer", "sin") + suffix : QString();
     case Series::Cos:
-        return p.chkCos ? QStringLiteral("cos") + suffix : QString();
+        return p.chkCos ? QCoreApplication::translate("PlotRenderer", "cos") + suffix : QString();
     case Series::Envelope:
         if (!p.chkEnv || (!p.chkEf && !p.chkEs && !p.chkEB))
             return QString();
@@ -159,17 +160,23 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
     const QString b = p.units.mrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
     switch (r) {
     case 0:
-        return QStringLiteral("Cs=") + NumberText(p.Sph_aber_coeff) + QStringLiteral(" mm");
+        return QCoreApplication::translate("PlotRenderer", "Cs=") + NumberText(p.Sph_aber_coeff) +
+               QStringLiteral(" mm");
     case 1:
-        return QStringLiteral("C5=") + NumberText(p.Sph_aber_coeff5) + QStringLiteral(" mm");
+        return QCoreApplication::translate("PlotRenderer", "C5=") + NumberText(p.Sph_aber_coeff5) +
+               QStringLiteral(" mm");
     case 2:
-        return QStringLiteral("Z=") + NumberText(p.Def_value) + QLatin1Char(' ') + u;
+        return QCoreApplication::translate("PlotRenderer", "Z=") + NumberText(p.Def_value) +
+               QLatin1Char(' ') + u;
     case 3:
-        return QStringLiteral("DZ=") + NumberText(p.Def_spread) + QLatin1Char(' ') + u;
+        return QCoreApplication::translate("PlotRenderer", "DZ=") + NumberText(p.Def_spread) +
+               QLatin1Char(' ') + u;
     case 4:
-        return QStringLiteral("DQ=") + NumberText(p.Beam_conv) + QLatin1Char(' ') + b;
+        return QCoreApplication::translate("PlotRenderer", "DQ=") + NumberText(p.Beam_conv) +
+               QLatin1Char(' ') + b;
     case 5:
-        return QStringLiteral("A.V=") + voltageText + QStringLiteral(" kV");
+        return QCoreApplication::translate("PlotRenderer", "A.V=") + voltageText +
+               QStringLiteral(" kV");
     }
     const QStringList extra = extendedCaptionRows(p);
     if (r >= 6 && r - 6 < extra.size())
@@ -181,15 +188,17 @@ QStringList extendedCaptionRows(const PlotParameters& p) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList rows;
     if (p.Amp_contrast != 0)
-        rows << QStringLiteral("W=") + Str(p.Amp_contrast);
+        rows << QCoreApplication::translate("PlotRenderer", "W=") + Str(p.Amp_contrast);
     if (p.Phase_shift != 0)
-        rows << QStringLiteral("PS=") + Str(p.Phase_shift) + QStringLiteral(" deg");
+        rows << QCoreApplication::translate("PlotRenderer", "PS=") + Str(p.Phase_shift) +
+                    QStringLiteral(" deg");
     if (p.B_factor != 0)
-        rows << QStringLiteral("B=") + Str(p.B_factor) + QLatin1Char(' ') + u +
-                    QStringLiteral("^2");
+        rows << QCoreApplication::translate("PlotRenderer", "B=") + Str(p.B_factor) +
+                    QLatin1Char(' ') + u + QStringLiteral("^2");
     if (p.Astig_amp != 0 || p.Astig_angle != 0)
-        rows << QStringLiteral("Ast=") + Str(p.Astig_amp) + QLatin1Char(' ') + u +
-                    QStringLiteral(" @ ") + Str(p.Astig_angle) + QStringLiteral(" deg");
+        rows << QCoreApplication::translate("PlotRenderer", "Ast=") + Str(p.Astig_amp) +
+                    QLatin1Char(' ') + u + QCoreApplication::translate("PlotRenderer", " @ ") +
+                    Str(p.Astig_angle) + QStringLiteral(" deg");
     return rows;
 }
 

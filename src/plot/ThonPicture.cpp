@@ -3,6 +3,7 @@
 #include "TextFormat.h"
 #include "ThonKernel.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -169,9 +170,12 @@ QString thonReadout(double range, const QString& unit, double side, QPointF posi
     if (azimuth < 0)
         azimuth += 360;
     QStringList lines;
-    lines << QStringLiteral("k = %1 /%2").arg(FormatSignificantFigures(k, 4), unit);
-    lines << (k > 0 ? QStringLiteral("1/k = %1 %2").arg(FormatSignificantFigures(1 / k, 4), unit)
-                    : QStringLiteral("1/k = \u221e"));
-    lines << QStringLiteral("azimuth = %1\u00b0").arg(QString::number(azimuth, 'f', 1));
+    lines << QCoreApplication::translate("ThonPicture", "k = %1 /%2")
+                 .arg(FormatSignificantFigures(k, 4), unit);
+    lines << (k > 0 ? QCoreApplication::translate("ThonPicture", "1/k = %1 %2")
+                          .arg(FormatSignificantFigures(1 / k, 4), unit)
+                    : QCoreApplication::translate("ThonPicture", "1/k = \u221e"));
+    lines << QCoreApplication::translate("ThonPicture", "azimuth = %1\u00b0")
+                 .arg(QString::number(azimuth, 'f', 1));
     return lines.join(QLatin1Char('\n'));
 }

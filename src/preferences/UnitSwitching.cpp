@@ -3,6 +3,8 @@
 #include "CTFPreferences.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 double Ang_to_nm(const QString& text, const QString& op) {
@@ -97,10 +99,12 @@ QString unitChangeRefusal(const ParameterForm& f, UnitSetting from, UnitSetting 
         return QString();
     if (f.txtBeam.trimmed().isEmpty() || wavelengthKnown(f))
         return QString();
-    return QStringLiteral("The beam convergence can't be converted %1 mrad without the electron "
-                          "wavelength. Enter the accelerating voltage first; the units were not "
-                          "changed.")
-        .arg(to.mrad ? QStringLiteral("to") : QStringLiteral("from"));
+    return QCoreApplication::translate(
+               "UnitSwitching",
+               "The beam convergence can't be converted %1 mrad without the electron "
+               "wavelength. Enter the accelerating voltage first; the units were not changed.")
+        .arg(to.mrad ? QCoreApplication::translate("UnitSwitching", "to")
+                                   : QCoreApplication::translate("UnitSwitching", "from"));
 }
 
 QString applyUnit(ParameterForm& f, UnitSetting from, UnitSetting to) {
