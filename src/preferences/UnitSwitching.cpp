@@ -104,7 +104,7 @@ QString unitChangeRefusal(const ParameterForm& f, UnitSetting from, UnitSetting 
                "The beam convergence can't be converted %1 mrad without the electron "
                "wavelength. Enter the accelerating voltage first; the units were not changed.")
         .arg(to.mrad ? QCoreApplication::translate("UnitSwitching", "to")
-                                   : QCoreApplication::translate("UnitSwitching", "from"));
+                     : QCoreApplication::translate("UnitSwitching", "from"));
 }
 
 QString applyUnit(ParameterForm& f, UnitSetting from, UnitSetting to) {
