@@ -49,7 +49,7 @@ private slots:
 private:
     void draw();
     NumEditField* field(const char* name) { return m_main->findChild<NumEditField*>(name); }
-    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+    frmOrigin* graph(int n) { return m_main->View().at(n); }
 
     frmCTFmain* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;

@@ -1,6 +1,7 @@
 // The parameter window and graph windows driven as a user would: typing, Draw and Redraw,
 // numbering and cascade, closing with the save question, steps, units and saving files.
 #include "AppMenu.h"
+#include "CtfFile.h"
 #include "DialogAnswerer.h"
 #include "ImageCompare.h"
 #include "NumEditField.h"
@@ -76,6 +77,8 @@ private slots:
     void saveAsAndSaveInPlace();
     void saveRefusals();
     void openingAFileTiesTheWindow();
+    void saveWithoutAGraphWritesTheWindowsStyles_data();
+    void saveWithoutAGraphWritesTheWindowsStyles();
     void cursorReadoutShowsFrequency();
     void valuesBeyondTheNumbersAreNotDrawn();
     void wordsForNonNumbersInAFileAreNotDrawn_data();
@@ -101,7 +104,7 @@ private slots:
 
 private:
     void draw();
-    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+    frmOrigin* graph(int n) { return m_main->View().at(n); }
     QPoint posOf(int n) { return graph(n)->geometry().topLeft(); }
     void closeWithoutQuestion(frmOrigin* g);
 
@@ -211,7 +214,7 @@ void TestGraphWindows::closingRenumbersAndHandsOver() {
     QCOMPARE(graph(2), third);
     QCOMPARE(second->MeNumber, 1);
     QCOMPARE(third->MeNumber, 2);
-    QCOMPARE(m_main->View().exactly(3), nullptr);
+    QCOMPARE(m_main->View().at(3), nullptr);
     draw();
     QCOMPARE(graph(3)->MeNumber, 3);
     QCOMPARE(posOf(3), QPoint(67, 140));
@@ -220,7 +223,7 @@ void TestGraphWindows::closingRenumbersAndHandsOver() {
         closeWithoutQuestion(graph(n));
     QCOMPARE(m_main->cntfrm(), 0);
     QVERIFY(!m_main->cmdRedraw->isEnabled());
-    QVERIFY(m_main->View().at(m_main->frmNumber()) != nullptr); // a freed place reads as place 0
+    QCOMPARE(m_main->View().at(m_main->frmNumber()), nullptr); // a freed place is empty
 }
 
 void TestGraphWindows::saveQuestionAnswers() {
@@ -560,13 +563,42 @@ void TestGraphWindows::openingAFileTiesTheWindow() {
     QCOMPARE(m_main->lblDefocVU->text(), QStringLiteral("nm"));
     QCOMPARE(m_main->lblBeamU->text(), QStringLiteral("mrad"));
     QCOMPARE(m_main->GetDefocusSign(), 1);
-    QCOMPARE(m_main->View().at(0)->P.styles.sin_line_color, 16777215);
+    QCOMPARE(m_main->displaySettings().styles.sin_line_color, 16777215);
     // A file that can't be read changes nothing.
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     QVERIFY(!m_main->OpenDataFile(m_dir->filePath(QStringLiteral("missing.CTF"))));
     QVERIFY(said.contains(QLatin1String("missing.CTF")));
     QCOMPARE(m_main->windowTitle(), QStringLiteral("nm_mrad_minus.CTF-CTF"));
+}
+
+void TestGraphWindows::saveWithoutAGraphWritesTheWindowsStyles_data() {
+    QTest::addColumn<bool>("drawFirst");
+    QTest::newRow("no graph open") << false;
+    QTest::newRow("the driven graph closed") << true;
+}
+
+void TestGraphWindows::saveWithoutAGraphWritesTheWindowsStyles() {
+    QFETCH(bool, drawFirst);
+    QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
+    const LineStyles fromFile = m_main->displaySettings().styles;
+    QVERIFY(fromFile != LineStyles::builtInDefaults());
+    if (drawFirst) {
+        draw();
+        QVERIFY(graph(1)->P.styles == fromFile);
+    }
+    // The preferences change the window's styles; a graph keeps those it was drawn with.
+    DisplaySettings changed = m_main->displaySettings();
+    changed.styles = LineStyles::builtInDefaults();
+    m_main->setDisplaySettings(changed);
+    if (drawFirst)
+        closeWithoutQuestion(graph(1));
+    const QString path = m_dir->filePath(QStringLiteral("styles.CTF"));
+    answerFileDialog(path);
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    ParameterForm back;
+    QVERIFY(LoadData(QString::fromUtf8(fileBytes(path)), back).styles ==
+            LineStyles::builtInDefaults());
 }
 
 void TestGraphWindows::cursorReadoutShowsFrequency() {

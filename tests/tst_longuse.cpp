@@ -23,12 +23,12 @@ private:
 void TestLongUse::checkNumbering(frmCTFmain& main) {
     const int n = main.cntfrm();
     for (int i = 1; i <= n; ++i) {
-        frmOrigin* g = main.View().exactly(i);
+        frmOrigin* g = main.View().at(i);
         QVERIFY(g && g->isVisible());
         QCOMPARE(g->MeNumber, i);
     }
     for (int i = n + 1; i < main.View().size(); ++i)
-        QVERIFY(!main.View().exactly(i) || !main.View().exactly(i)->isVisible());
+        QVERIFY(!main.View().at(i) || !main.View().at(i)->isVisible());
 }
 
 void TestLongUse::manyDrawsStepsAndCloses() {
@@ -53,7 +53,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         for (int d = 1; d <= 100; ++d) {
             QTest::mouseClick(main.cmdDraw, Qt::LeftButton);
             QCOMPARE(main.cntfrm(), d);
-            frmOrigin* g = main.View().exactly(d);
+            frmOrigin* g = main.View().at(d);
             for (int s = 0; s < 10; ++s) {
                 auto* b = g->findChild<QToolButton*>(QLatin1String(buttons[(d + s) % 10]));
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -80,7 +80,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         int open = main.cntfrm();
         for (int closed = 0; open > 0; ++closed) {
             const int pick = (closed * 37) % open + 1;
-            frmOrigin* g = main.View().exactly(pick);
+            frmOrigin* g = main.View().at(pick);
             g->SetModified(false);
             g->close();
             QCoreApplication::processEvents();

@@ -70,7 +70,7 @@ private slots:
 
 private:
     frmOrigin* draw(int defocus, int voltage = 200);
-    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+    frmOrigin* graph(int n) { return m_main->View().at(n); }
     void chooseOverlay(frmOrigin* g, int n);
     void closeWithoutQuestion(frmOrigin* g);
 
@@ -279,7 +279,7 @@ void TestOverlayWindows::closingSourcesInAnyOrder() {
             QCOMPARE(labels(graphs[i]), expected);
             for (const PlotOverlay& o : graphs[i]->drawnOverlays())
                 QCOMPARE(o.graph == nullptr, o.kind == PlotOverlay::Kind::Closed);
-            QCOMPARE(m_main->View().exactly(graphs[i]->MeNumber), graphs[i].data());
+            QCOMPARE(m_main->View().at(graphs[i]->MeNumber), graphs[i].data());
         }
     }
     QCOMPARE(m_main->cntfrm(), 0);

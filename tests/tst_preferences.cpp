@@ -80,12 +80,12 @@ void TestPreferences::openingReadsTheParameterWindow() {
 }
 
 void TestPreferences::closeDiscardsTheWorkingCopy() {
-    const LineStyles before = m_main->View().at(0)->P.styles;
+    const LineStyles before = m_main->displaySettings().styles;
     open();
     choose("cboSeries", QStringLiteral("cos"));
     choose("cboWidth", QStringLiteral("3 point"));
     click("cmdClose");
-    QVERIFY(m_main->View().at(0)->P.styles == before);
+    QVERIFY(m_main->displaySettings().styles == before);
     open();
     choose("cboSeries", QStringLiteral("cos"));
     QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
@@ -103,14 +103,14 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
              QStringLiteral("3 point"));
     click("cmdApply");
-    QCOMPARE(m_main->View().at(0)->P.styles.cos_line_kind, 2);
+    QCOMPARE(m_main->displaySettings().styles.cos_line_kind, 2);
     // The next Draw takes the new width.
     m_main->chkCos->setChecked(true);
     m_main->selectChk();
     QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
-    QCOMPARE(m_main->View().exactly(1)->P.styles.cos_line_kind, 2);
-    m_main->View().exactly(1)->SetModified(false);
-    m_main->View().exactly(1)->close();
+    QCOMPARE(m_main->View().at(1)->P.styles.cos_line_kind, 2);
+    m_main->View().at(1)->SetModified(false);
+    m_main->View().at(1)->close();
 }
 
 void TestPreferences::applyTwiceChangesNothingTheSecondTime() {
@@ -150,9 +150,9 @@ void TestPreferences::defaultFromNmMradMinus() {
     QCOMPARE(f.lblDefocVU, QStringLiteral("Angstrom"));
     QCOMPARE(f.lblBeamU, QStringLiteral("/Angstrom"));
     QCOMPARE(m_main->GetDefocusSign(), 0);
-    const PlotParameters& place0 = m_main->View().at(0)->P;
-    QVERIFY(place0.styles == LineStyles::builtInDefaults());
-    QVERIFY(place0.optAng && !place0.optNm && !place0.chkmrad);
+    const DisplaySettings& settings = m_main->displaySettings();
+    QVERIFY(settings.styles == LineStyles::builtInDefaults());
+    QVERIFY(settings.units.angstrom && !settings.units.mrad);
 }
 
 void TestPreferences::mradChangeWithoutVoltageIsRefused_data() {
@@ -178,7 +178,7 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     m_main->txtAcc->setText(voltage); // the wavelength label empties with it
     const ParameterForm before = m_main->form();
     const int signBefore = m_main->GetDefocusSign();
-    const PlotParameters place0Before = m_main->View().at(0)->P;
+    const DisplaySettings settingsBefore = m_main->displaySettings();
     open();
     m_prefs->initDefocusSign(signBefore);
     m_prefs->findChild<QCheckBox*>(QStringLiteral("chkmrad"))->setChecked(true);
@@ -193,10 +193,10 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
           &ParameterForm::txtBeam, &ParameterForm::lblBeamU, &ParameterForm::lblDefocVU})
         QCOMPARE(after.*field, before.*field);
     QCOMPARE(m_main->GetDefocusSign(), signBefore);
-    const PlotParameters& place0 = m_main->View().at(0)->P;
-    QCOMPARE(place0.chkmrad, place0Before.chkmrad);
-    QCOMPARE(place0.optAng, place0Before.optAng);
-    QVERIFY(place0.styles == place0Before.styles);
+    const DisplaySettings& settings = m_main->displaySettings();
+    QCOMPARE(settings.units.mrad, settingsBefore.units.mrad);
+    QCOMPARE(settings.units.angstrom, settingsBefore.units.angstrom);
+    QVERIFY(settings.styles == settingsBefore.styles);
     // With a voltage the same change goes through.
     m_main->txtAcc->setText(QStringLiteral("200"));
     click(button.toLatin1().constData());

@@ -85,7 +85,7 @@ void TestStartup::cleanup() {
     const int pending = cancelDialogAnswers();
     frmCTFmain* main = app()->mainWindow();
     for (int n = main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = main->View().exactly(n)) {
+        if (frmOrigin* g = main->View().at(n)) {
             g->SetModified(false);
             g->close();
         }
@@ -101,7 +101,7 @@ void TestStartup::cleanup() {
 void TestStartup::drawOne() {
     frmCTFmain* main = app()->mainWindow();
     QTest::mouseClick(main->cmdDraw, Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(main->View().exactly(main->frmNumber())));
+    QVERIFY(QTest::qWaitForWindowActive(main->View().at(main->frmNumber())));
 }
 
 void TestStartup::foldersAreFound() {
@@ -124,9 +124,9 @@ void TestStartup::defaultFileFillsTheParameterWindow() {
     QCOMPARE(main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
     QCOMPARE(main->txtDefocV->text(), QStringLiteral("500"));
     QCOMPARE(main->lblWaveLength->text(), QStringLiteral("0.02508"));
-    QVERIFY(main->View().at(0)->SavedData);
+    QVERIFY(main->formSaved());
     drawOne();
-    QCOMPARE(main->View().exactly(1)->windowTitle(), QStringLiteral("Default_500A"));
+    QCOMPARE(main->View().at(1)->windowTitle(), QStringLiteral("Default_500A"));
 }
 
 void TestStartup::missingDefaultFileStillShowsTheWindow() {
@@ -235,7 +235,7 @@ void TestStartup::menuEnablingPerWindow() {
     QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
     app()->NewDocument();
     drawOne();
-    frmOrigin* g = main->View().exactly(1);
+    frmOrigin* g = main->View().at(1);
     QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") &&
             !enabled(g, "EditPreferences"));
     QVERIFY(!enabled(g, "EditCut") && !enabled(g, "EditPaste") && !enabled(g, "EditClear"));
@@ -262,7 +262,7 @@ void TestStartup::quitAsksAboutModifiedGraphs() {
     app()->NewDocument();
     drawOne();
     frmCTFmain* main = app()->mainWindow();
-    frmOrigin* g = main->View().exactly(1);
+    frmOrigin* g = main->View().at(1);
     QString asked;
     const DialogAnswer question = answerMessage(QStringLiteral("Cancel"), &asked);
     AppMenu::findItem(g, "FileQuit")
@@ -282,7 +282,7 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     drawOne();
     drawOne();
     frmCTFmain* main = app()->mainWindow();
-    QVERIFY(main->View().exactly(2)->IsModified());
+    QVERIFY(main->View().at(2)->IsModified());
     QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
     // Watches for a question that must not come.
@@ -304,7 +304,7 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     app()->NewDocument();
     drawOne();
     frmCTFmain* main = app()->mainWindow();
-    frmOrigin* g = main->View().exactly(1);
+    frmOrigin* g = main->View().at(1);
     g->SetModified(false);
     g->close();
     QFile::remove(path);

@@ -62,7 +62,7 @@ void TestView2D::init() {
 
 void TestView2D::cleanup() {
     for (int n = m_main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = m_main->View().exactly(n)) {
+        if (frmOrigin* g = m_main->View().at(n)) {
             g->SetModified(false);
             g->close();
         }
@@ -74,7 +74,7 @@ void TestView2D::cleanup() {
 
 frmOrigin* TestView2D::draw() {
     QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
-    frmOrigin* g = m_main->View().exactly(m_main->frmNumber());
+    frmOrigin* g = m_main->View().at(m_main->frmNumber());
     if (g)
         g->SetModified(false);
     return g;

@@ -1,14 +1,13 @@
 #include "frmCTFmain.h"
 
 #include "AberlyCommon.h"
-#include "CtfFile.h"
 #include "FileDialogs.h"
 #include "FileTypes.h"
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
+#include "ParameterDocument.h"
 #include "ParameterTransfer.h"
 #include "Placed.h"
-#include "PlotFromFile.h"
 #include "Printing.h"
 #include "SafeWrite.h"
 #include "TextFormat.h"
@@ -38,8 +37,6 @@
 #include <utility>
 
 namespace {
-
-constexpr qint64 kMaxParameterFileRead = 64 * 1024; // four short lines; the rest is ignored
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, bool unit) {
     auto* l = placed<QLabel>(parent, name, r);
@@ -112,15 +109,13 @@ frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
     connectHandlers();
     buildMenu();
     setFixedSize(sizeHint());
-    // The window's open event: the hidden settings window at place 0, no graph driven yet.
-    m_view.CreatView(0, this);
-    SetfrmNumber(0);
+    SetfrmNumber(0); // no graph driven yet
     WindowOrder::instance();
 }
 
 frmCTFmain::~frmCTFmain() {
-    for (int n = m_view.size() - 1; n >= 0; --n)
-        delete m_view.exactly(n);
+    for (int n = m_view.size() - 1; n >= 1; --n)
+        delete m_view.at(n);
 }
 
 void frmCTFmain::buildControls() {
@@ -280,7 +275,7 @@ void frmCTFmain::buildMenu() {
     });
     m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
     m_menu.addHandler(QStringLiteral("FileSave"),
-                      [this] { SaveDataFile(m_view.at(m_frmNumber)->SavedData, m_frmNumber); });
+                      [this] { SaveDataFile(savedInPlace(m_frmNumber), m_frmNumber); });
     m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { SaveDataFile(false, m_frmNumber); });
     m_menu.install(this);
 }
@@ -408,7 +403,7 @@ void frmCTFmain::checkInputs() {
     // selectChk run last gives the whole verdict: a curve chosen and every value present.
     ::nullchk(f, b, cntfrm());
     ::selectChk(f, b, cntfrm());
-    const frmOrigin* driven = m_frmNumber > 0 ? m_view.exactly(m_frmNumber) : nullptr;
+    const frmOrigin* driven = m_frmNumber > 0 ? m_view.at(m_frmNumber) : nullptr;
     if (!driven || !driven->isVisible() || m_redrawHeld)
         b.redraw = false;
     applyButtons(f, b);
@@ -559,7 +554,7 @@ DrawInputs frmCTFmain::drawInputs() const {
     in.screen = screenSize();
     in.defocusSign = m_iDefocusSign;
     in.voltageText = txtAcc->text();
-    in.currentStyles = m_view.at(0)->P.styles;
+    in.currentStyles = m_settings.styles;
     return in;
 }
 
@@ -593,16 +588,7 @@ void frmCTFmain::Moveform(frmOrigin* graph) {
 }
 
 bool frmCTFmain::drawableValues(frmOrigin* graph) {
-    const QString field = firstNonFiniteInput(graph->P);
-    if (field.isEmpty())
-        return true;
-    showMessage(this,
-                QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
-    return false;
-}
-
-bool frmCTFmain::extendedValuesInRange(frmOrigin* graph) {
-    const QString why = extendedModelRangeError(graph->P);
+    const QString why = ParameterDocument::valuesRefusal(graph->P);
     if (why.isEmpty())
         return true;
     showMessage(this, why + QStringLiteral(" Nothing was drawn."));
@@ -616,7 +602,7 @@ void frmCTFmain::NewDraw() {
     frmOrigin* w = m_view.CreatView(n, this);
     w->P.outOfmemory = false;
     tmpSave(w);
-    if (!drawableValues(w) || !extendedValuesInRange(w) || !w->drawGraph(1)) {
+    if (!drawableValues(w) || !w->drawGraph(1)) {
         m_view.release(n);    // the next Draw gets the same number
         SetfrmNumber(driven); // and Redraw still drives the graph it drove
         checkInputs();
@@ -633,13 +619,13 @@ void frmCTFmain::NewDraw() {
 }
 
 void frmCTFmain::ReDraw() {
-    frmOrigin* w = m_view.exactly(m_frmNumber);
+    frmOrigin* w = m_view.at(m_frmNumber);
     if (!w || !w->isVisible() || m_frmNumber == 0)
         return;
     w->P.outOfmemory = false;
     const PlotParameters before = w->P;
     tmpSave(w);
-    if (!drawableValues(w) || !extendedValuesInRange(w)) {
+    if (!drawableValues(w)) {
         w->P = before; // the graph keeps the values it was drawn with
         return;
     }
@@ -658,17 +644,11 @@ void frmCTFmain::graphClosed(frmOrigin* graph) {
     if (cntfrm() == 0) {
         const QString defaultFile =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
-        QFile f(defaultFile);
-        if (QFileInfo(defaultFile).isFile() && f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            ParameterForm form = this->form();
-            const CtfDisplaySettings s =
-                LoadData(QString::fromUtf8(f.read(kMaxParameterFileRead)), form);
-            frmOrigin* place0 = m_view.at(0);
-            place0->P.optAng = s.optAng;
-            place0->P.optNm = s.optNm;
-            place0->P.chkmrad = s.chkmrad;
-            place0->P.styles = s.styles;
-            applyForm(form);
+        ParameterDocument document(form(), m_settings);
+        QString error;
+        if (QFileInfo(defaultFile).isFile() && document.readFile(defaultFile, error)) {
+            setDisplaySettings(document.settings());
+            applyForm(document.form());
         }
     }
     const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
@@ -761,22 +741,16 @@ bool frmCTFmain::OpenDataFile(const QString& chosen) {
         if (path.isEmpty())
             return false;
     }
-    QString text;
+    ParameterDocument document(form(), m_settings);
     QString error;
-    if (!readCtfText(path, text, error)) {
+    if (!document.readFile(path, error)) {
         showMessage(this, QStringLiteral("Can't open %1. Nothing was changed.").arg(error));
         return false;
     }
-    ParameterForm f = form();
-    const CtfDisplaySettings s = LoadData(text, f);
-    frmOrigin* place0 = m_view.at(0);
-    place0->P.optAng = s.optAng;
-    place0->P.optNm = s.optNm;
-    place0->P.chkmrad = s.chkmrad;
-    place0->P.styles = s.styles;
-    applyForm(f);
+    setDisplaySettings(document.settings());
+    applyForm(document.form());
     setTiedFile(path);
-    place0->SavedData = true;
+    m_formSaved = true;
     m_redrawHeld = true;
     checkInputs();
     activateWindow();
@@ -784,7 +758,11 @@ bool frmCTFmain::OpenDataFile(const QString& chosen) {
 }
 
 bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
-    const CtfSaveResult result = SaveData(form(), m_view.at(graphNumber)->P.styles);
+    const frmOrigin* graph = m_view.at(graphNumber);
+    DisplaySettings settings = m_settings;
+    if (graph)
+        settings.styles = graph->P.styles;
+    const CtfSaveResult result = ParameterDocument(form(), settings).text();
     if (!result.error.isEmpty()) {
         showMessage(this, QStringLiteral("Nothing was saved. ") + result.error);
         return false;
@@ -795,6 +773,18 @@ bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
         return false;
     }
     return true;
+}
+
+bool frmCTFmain::savedInPlace(int graphNumber) const {
+    const frmOrigin* graph = m_view.at(graphNumber);
+    return graph ? graph->SavedData : m_formSaved;
+}
+
+void frmCTFmain::markSaved(int graphNumber) {
+    if (frmOrigin* graph = m_view.at(graphNumber))
+        graph->SavedData = true;
+    else
+        m_formSaved = true;
 }
 
 void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
@@ -815,7 +805,7 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
         if (!writeParameterFile(m_projectFile, graphNumber))
             return;
         setTiedFile(m_projectFile);
-        m_view.at(graphNumber)->SavedData = true;
+        markSaved(graphNumber);
         return;
     }
     for (;;) {
@@ -835,7 +825,7 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
         if (!writeParameterFile(path, graphNumber))
             return;
         setTiedFile(path);
-        m_view.at(graphNumber)->SavedData = true;
+        markSaved(graphNumber);
         return;
     }
 }

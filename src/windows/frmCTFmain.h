@@ -4,6 +4,7 @@
 // of graph windows.
 
 #include "AppMenu.h"
+#include "DisplaySettings.h"
 #include "GraphRegistry.h"
 #include "InputChecks.h"
 #include "ParameterForm.h"
@@ -74,6 +75,13 @@ public:
     void tmpSave(frmOrigin* graph);
     void tmpLoad(frmOrigin* graph);
 
+    // The display settings the next Draw takes, and that Save writes while no graph is driven.
+    const DisplaySettings& displaySettings() const { return m_settings; }
+    void setDisplaySettings(const DisplaySettings& settings) { m_settings = settings; }
+    // True while the values shown without a driven graph are those of the file the window is
+    // tied to (Save then writes in place).
+    bool formSaved() const { return m_formSaved; }
+
     // What a graph's drawing needs from this window, and its size corrections.
     DrawInputs drawInputs() const;
     void applySizeCorrection(const SizeCorrection& c);
@@ -124,17 +132,21 @@ private:
     void drawCommand(bool redraw);
     bool closeRequestAllowed();
     void Moveform(frmOrigin* graph);
-    // False, after a message naming the value, when the captured values can't be drawn.
+    // False, after a message naming the value (and its range), when the captured values can't
+    // be drawn.
     bool drawableValues(frmOrigin* graph);
-    // False, after a message naming the value and its range, when an extended-model value is
-    // out of its range.
-    bool extendedValuesInRange(frmOrigin* graph);
     bool writeParameterFile(const QString& path, int graphNumber);
+    // Whether the set Save writes for graph n (this window's own when that place is empty) is
+    // tied to its file, and marking it so.
+    bool savedInPlace(int graphNumber) const;
+    void markSaved(int graphNumber);
     void setTiedFile(const QString& path);
 
     AppMenu m_menu;
     Services m_services;
     GraphRegistry m_view;
+    DisplaySettings m_settings;
+    bool m_formSaved = false;
     QString m_dataFolder;
     QString m_resourcesFolder;
     QString m_projectFile;

@@ -362,8 +362,8 @@ bool frmOrigin::closeRequestAllowed() {
 }
 
 void frmOrigin::closeEvent(QCloseEvent* event) {
-    if (MeNumber == 0 || !isVisible()) {
-        event->accept(); // the hidden settings window or a failed first drawing
+    if (!isVisible()) {
+        event->accept(); // a window whose first drawing failed
         return;
     }
     if (!closeRequestAllowed()) {
