@@ -2,6 +2,7 @@
 // sample line, against the parameter window and the hidden settings window.
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "frmCTFmain.h"
 #include "frmCTFprefer.h"
 #include "frmOrigin.h"
@@ -105,9 +106,9 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     click("cmdApply");
     QCOMPARE(m_main->displaySettings().styles.cos_line_kind, 2);
     // The next Draw takes the new width.
-    m_main->chkCos->setChecked(true);
+    control<QCheckBox>(m_main, "chkCos")->setChecked(true);
     m_main->selectChk();
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QCOMPARE(m_main->View().at(1)->P.styles.cos_line_kind, 2);
     m_main->View().at(1)->SetModified(false);
     m_main->View().at(1)->close();
@@ -132,20 +133,21 @@ void TestPreferences::signChangeNegatesDefocusOnce() {
     open();
     m_prefs->findChild<QRadioButton*>(QStringLiteral("radioDefSign1"))->setChecked(true);
     click("cmdApply");
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-500"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("-500"));
     QCOMPARE(m_main->GetDefocusSign(), 1);
     click("cmdApply");
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-500"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("-500"));
 }
 
 void TestPreferences::defaultFromNmMradMinus() {
     QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/nm_mrad_minus.CTF")));
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-50"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("-50"));
     open();
     QCOMPARE(m_prefs->model().GetState(), 8);
     m_prefs->initDefocusSign(m_main->GetDefocusSign()); // as opening from the menu does
     click("cmdDefalt");
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("500")); // negated once, then in Angstrom
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(),
+             QStringLiteral("500")); // negated once, then in Angstrom
     const ParameterForm f = m_main->form();
     QCOMPARE(f.lblDefocVU, QStringLiteral("Angstrom"));
     QCOMPARE(f.lblBeamU, QStringLiteral("/Angstrom"));
@@ -175,7 +177,8 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     QFETCH(QString, button);
     QFETCH(QString, voltage);
     QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/") + file));
-    m_main->txtAcc->setText(voltage); // the wavelength label empties with it
+    control<NumEditField>(m_main, "txtAcc")
+        ->setText(voltage); // the wavelength label empties with it
     const ParameterForm before = m_main->form();
     const int signBefore = m_main->GetDefocusSign();
     const DisplaySettings settingsBefore = m_main->displaySettings();
@@ -198,7 +201,7 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     QCOMPARE(settings.units.angstrom, settingsBefore.units.angstrom);
     QVERIFY(settings.styles == settingsBefore.styles);
     // With a voltage the same change goes through.
-    m_main->txtAcc->setText(QStringLiteral("200"));
+    control<NumEditField>(m_main, "txtAcc")->setText(QStringLiteral("200"));
     click(button.toLatin1().constData());
     QVERIFY(m_main->form().lblBeamU != before.lblBeamU);
 }

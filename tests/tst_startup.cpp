@@ -4,6 +4,7 @@
 #include "DialogAnswerer.h"
 #include "ErrorLogWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "aboutBox.h"
 #include "frmCTFmain.h"
 #include "frmOpenImage.h"
@@ -100,7 +101,7 @@ void TestStartup::cleanup() {
 
 void TestStartup::drawOne() {
     frmCTFmain* main = app()->mainWindow();
-    QTest::mouseClick(main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowActive(main->View().at(main->frmNumber())));
 }
 
@@ -122,8 +123,8 @@ void TestStartup::defaultFileFillsTheParameterWindow() {
     frmCTFmain* main = app()->mainWindow();
     QVERIFY(main->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
-    QCOMPARE(main->txtDefocV->text(), QStringLiteral("500"));
-    QCOMPARE(main->lblWaveLength->text(), QStringLiteral("0.02508"));
+    QCOMPARE(control<NumEditField>(main, "txtDefocV")->text(), QStringLiteral("500"));
+    QCOMPARE(control<QLabel>(main, "lblWaveLength")->text(), QStringLiteral("0.02508"));
     QVERIFY(main->formSaved());
     drawOne();
     QCOMPARE(main->View().at(1)->windowTitle(), QStringLiteral("Default_500A"));
@@ -308,9 +309,9 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     g->SetModified(false);
     g->close();
     QFile::remove(path);
-    QCOMPARE(main->txtDefocV->text(), QStringLiteral("-50"));
-    QCOMPARE(main->lblDefocVU->text(), QStringLiteral("nm"));
-    QVERIFY(!main->cmdRedraw->isEnabled());
+    QCOMPARE(control<NumEditField>(main, "txtDefocV")->text(), QStringLiteral("-50"));
+    QCOMPARE(control<QLabel>(main, "lblDefocVU")->text(), QStringLiteral("nm"));
+    QVERIFY(!control<QPushButton>(main, "cmdRedraw")->isEnabled());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ParameterDocument.h"
 
+#include "FileTypes.h"
 #include "InputChecks.h"
 #include "PlotParameters.h"
 #include "ReadProblem.h"
@@ -7,6 +8,7 @@
 #include "Wavelength.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -28,6 +30,16 @@ CtfSaveResult ParameterDocument::text() const {
 
 QString ParameterDocument::textOf(const QByteArray& bytes) {
     return QString::fromUtf8(bytes.left(kReadLimit));
+}
+
+bool ParameterDocument::isDefaultFileName(const QString& path) {
+    return QFileInfo(path).fileName().compare(
+               QStringLiteral("default") + FileTypes::CTF().extension, Qt::CaseInsensitive) == 0;
+}
+
+bool ParameterDocument::hasCtfExtension(const QString& name) {
+    const QString extension = FileTypes::CTF().extension;
+    return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
 }
 
 QString ParameterDocument::formRefusal(const ParameterForm& form) {

@@ -37,6 +37,11 @@ public:
     // The text a file's bytes give: the first kReadLimit of them, as UTF-8.
     static QString textOf(const QByteArray& bytes);
 
+    // Whether a path names the default parameter file (which Save never writes), in any case.
+    static bool isDefaultFileName(const QString& path);
+    // Whether a name ends in the parameter file's extension, in any case.
+    static bool hasCtfExtension(const QString& name);
+
     // Why Draw stays disabled for a form, naming the value ("the C3 is missing"); empty when
     // it can be drawn.
     static QString formRefusal(const ParameterForm& form);
