@@ -26,7 +26,12 @@ bool GraphController::redrawAvailable() const {
 }
 
 frmOrigin* GraphController::createGraph(int n) {
-    return m_view.CreatView(n, m_window);
+    frmOrigin* w = m_view.CreatView(n, m_window);
+    connect(w, &frmOrigin::sizeCorrected, m_window, &frmCTFmain::applySizeCorrection);
+    connect(w, &frmOrigin::activated, this, [this, w] { tmpLoad(w); });
+    connect(w, &frmOrigin::stepped, this, [this, w] { tmpLoad(w); });
+    connect(w, &frmOrigin::closed, this, [this, w] { graphClosed(w); });
+    return w;
 }
 
 DrawInputs GraphController::drawInputs() const {

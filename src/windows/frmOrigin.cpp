@@ -230,7 +230,7 @@ frmThon2D* frmOrigin::show2DView() {
 
 bool frmOrigin::drawGraph(int a) {
     const DrawOutcome out = ::drawGraph(P, a, overlaidInputs());
-    m_main->applySizeCorrection(out.size);
+    emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, QStringLiteral("Out of memory."));
         return false;
@@ -311,7 +311,7 @@ void frmOrigin::stepExtra(int row, int direction) {
 
 void frmOrigin::UpdateGraph() {
     drawGraph(0);
-    m_main->tmpLoad(this);
+    emit stepped();
 }
 
 void frmOrigin::Savegraph() {
@@ -331,7 +331,7 @@ void frmOrigin::showReadout(QPoint position) {
 
 bool frmOrigin::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && isVisible() && MeNumber > 0)
-        m_main->tmpLoad(this);
+        emit activated();
     return QMainWindow::event(event);
 }
 
@@ -373,6 +373,6 @@ void frmOrigin::closeEvent(QCloseEvent* event) {
     hide();
     if (m_view2D)
         m_view2D->close();
-    m_main->graphClosed(this);
+    emit closed();
     event->accept();
 }
