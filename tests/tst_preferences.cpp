@@ -1,5 +1,5 @@
 // The preferences window: working copy, Apply, Default, Close, the colour picker and the
-// sample line, against the parameter window and the hidden settings window.
+// sample line, against the parameter window and its display settings.
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
 #include "ParameterWindowFixture.h"

@@ -50,8 +50,9 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     }
     // The size checks of the parameter window, the whole screen taken as the window's room.
     const QSize largest = largestPlotSize(screen);
-    form.txtHeight = QString::number(limited(form.txtHeight, 150, largest.height()));
-    form.txtWidth = QString::number(limited(form.txtWidth, 200, largest.width()));
+    form.txtHeight =
+        QString::number(limited(form.txtHeight, kSmallestPlot.height(), largest.height()));
+    form.txtWidth = QString::number(limited(form.txtWidth, kSmallestPlot.width(), largest.width()));
     form.chkEnvEnabled = form.chkEf || form.chkEs || form.chkEB;
 
     tmpSave(form, out.p);

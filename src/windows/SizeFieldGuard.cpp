@@ -2,6 +2,7 @@
 
 #include "InputChecks.h"
 #include "MsgBoxEx.h"
+#include "PlotLayout.h"
 #include "TextFormat.h"
 
 #include <QApplication>
@@ -123,9 +124,10 @@ void SizeFieldGuard::runPendingChecks() {
 void SizeFieldGuard::checkHeight() {
     m_heightPending = false;
     m_inCheck = true;
-    if (Val(m_height->text()) < 150) {
-        showMessage(m_window, QStringLiteral("Minimum height is 150 pixel"), true);
-        m_height->setText(QStringLiteral("150"));
+    const int hMin = kSmallestPlot.height();
+    if (Val(m_height->text()) < hMin) {
+        showMessage(m_window, QStringLiteral("Minimum height is %1 pixel").arg(hMin), true);
+        m_height->setText(QString::number(hMin));
     }
     const int hMax = m_largest().height();
     if (Val(m_height->text()) > hMax) {
@@ -138,9 +140,10 @@ void SizeFieldGuard::checkHeight() {
 void SizeFieldGuard::checkWidth() {
     m_widthPending = false;
     m_inCheck = true;
-    if (Val(m_width->text()) < 200) {
-        showMessage(m_window, QStringLiteral("Minimum width is 200 pixel"), true);
-        m_width->setText(QStringLiteral("200"));
+    const int wMin = kSmallestPlot.width();
+    if (Val(m_width->text()) < wMin) {
+        showMessage(m_window, QStringLiteral("Minimum width is %1 pixel").arg(wMin), true);
+        m_width->setText(QString::number(wMin));
     }
     const int wMax = m_largest().width();
     if (Val(m_width->text()) > wMax) {
