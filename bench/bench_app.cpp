@@ -63,13 +63,13 @@ void BM_MemoryPerGraphWindow(benchmark::State& state) {
         QCoreApplication::processEvents();
         const size_t before = mallinfo2().uordblks;
         for (int i = 0; i < graphs; ++i)
-            main->cmdDraw->click();
+            main->findChild<QPushButton*>(QStringLiteral("cmdDraw"))->click();
         QCoreApplication::processEvents();
         const size_t after = mallinfo2().uordblks;
         perWindow = double(after - before) / graphs;
         for (int n = graphs; n >= 1; --n) {
-            main->View().exactly(n)->SetModified(false);
-            main->View().exactly(n)->close();
+            main->View().at(n)->SetModified(false);
+            main->View().at(n)->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app->destroyMainWindow();
@@ -132,8 +132,8 @@ void BM_StepWithView2D(benchmark::State& state) {
     frmCTFmain* main = app->mainWindow();
     main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
     app->NewDocument();
-    main->cmdDraw->click();
-    frmOrigin* graph = main->View().exactly(1);
+    main->findChild<QPushButton*>(QStringLiteral("cmdDraw"))->click();
+    frmOrigin* graph = main->View().at(1);
     frmThon2D* view = graph->show2DView();
     QCoreApplication::processEvents();
     auto* up = graph->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));

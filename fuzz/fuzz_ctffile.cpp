@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the parameter-file reader and on through everything a loaded file
 // reaches: the draw checks, the drawing itself, and writing the set back. Whatever loads must
 // either draw or be refused with a reason; nothing may crash, hang or trip a sanitizer.
-#include "CtfFile.h"
+#include "ParameterDocument.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
 
@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const size_t readLimit = 64 * 1024; // what the program reads of a parameter file
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data),
-                                           qsizetype(size < readLimit ? size : readLimit));
+    // What the program reads of a parameter file.
+    const QString text = ParameterDocument::textOf(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     LoadedPlot plot = plotFromCtfText(text, QStringLiteral("fuzz.CTF"), QSize(800, 600));
     if (plot.error.isEmpty()) {
         PlotParameters p = plot.p;
@@ -27,13 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (drawn.outOfMemory || p.buffer.isNull())
             std::abort(); // a drawable file must give a picture
     }
-    ParameterForm form;
-    const CtfDisplaySettings settings = LoadData(text, form);
-    const CtfSaveResult saved = SaveData(form, settings.styles);
+    ParameterDocument document;
+    document.readText(text);
+    const ParameterForm& form = document.form();
+    const CtfSaveResult saved = document.text();
     if (saved.error.isEmpty()) {
         // What was written reads back to the same texts (the first comma written as a period).
-        ParameterForm again;
-        LoadData(saved.text, again);
+        ParameterDocument back;
+        back.readText(saved.text);
+        const ParameterForm& again = back.form();
         if (again.txtSph != FormatEx(form.txtSph).trimmed() ||
             again.txtAcc != FormatEx(form.txtAcc).trimmed() || again.chkSin != form.chkSin)
             std::abort();

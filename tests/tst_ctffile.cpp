@@ -1,7 +1,8 @@
 // The parameter file: layout byte for byte against fixtures, the reader's tolerances and the
-// round trip of every field.
+// round trip of every field; the document's reading of files.
 #include "CtfFile.h"
 #include "DefaultSet.h"
+#include "ParameterDocument.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
@@ -40,6 +41,10 @@ private slots:
     void flagAndUnitColumnsTolerateAnyCharacter();
     void roundTripKeepsEverything();
     void refusesValuesWiderThanTheirColumns();
+    void documentReadsOnlyTheBound_data();
+    void documentReadsOnlyTheBound();
+    void documentSaysWhyAFileCantBeRead();
+    void documentRoundTripThroughAFile();
 };
 
 void TestCtfFile::writesDefaultFileByteForByte() {
@@ -168,7 +173,7 @@ void TestCtfFile::emptyC5WritesBlanksAndReadsZero() {
 
 void TestCtfFile::readsFixtureWithEveryOption() {
     ParameterForm f;
-    const CtfDisplaySettings s = LoadData(readFixture(QStringLiteral("nm_mrad_minus.CTF")), f);
+    const DisplaySettings s = LoadData(readFixture(QStringLiteral("nm_mrad_minus.CTF")), f);
     QCOMPARE(f.txtTitle, QString());
     QCOMPARE(f.txtSph, QStringLiteral("1.5"));
     QCOMPARE(f.txtDefocV, QStringLiteral("-50"));
@@ -179,7 +184,7 @@ void TestCtfFile::readsFixtureWithEveryOption() {
     QCOMPARE(f.txtWidth, QStringLiteral("400"));
     QVERIFY(f.chkSin && f.chkCos && !f.chkEnv && !f.chkEf && !f.chkEs);
     QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
-    QVERIFY(!s.optAng && s.optNm && s.chkmrad);
+    QVERIFY(!s.units.angstrom && s.units.mrad);
     QCOMPARE(s.styles[Series::Sin].width, 2);
     QCOMPARE(s.styles[Series::Cos].width, 1);
     QCOMPARE(s.styles[Series::Sin].color, 16777215);
@@ -195,10 +200,10 @@ void TestCtfFile::readsFixtureWithEveryOption() {
 void TestCtfFile::shortFileLoadsWithDefaults() {
     ParameterForm f;
     f.defocusSign = 1;
-    const CtfDisplaySettings s = LoadData(readFixture(QStringLiteral("two_lines.CTF")), f);
+    const DisplaySettings s = LoadData(readFixture(QStringLiteral("two_lines.CTF")), f);
     QCOMPARE(f.txtTitle, QStringLiteral("My title"));
     QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
-    QVERIFY(!s.optAng && s.optNm && !s.chkmrad);
+    QVERIFY(!s.units.angstrom && !s.units.mrad);
     QVERIFY(s.styles == LineStyles());
     QCOMPARE(f.defocusSign, 0);
     QCOMPARE(QStringList({f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblBeamU, f.lblWaveLengthU}),
@@ -227,9 +232,9 @@ void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter() {
     lines[1][96] = flagChar[0]; // chkSin
     lines[2][0] = unitChar[0];
     ParameterForm f;
-    const CtfDisplaySettings s = LoadData(lines.join(QLatin1Char('\n')), f);
+    const DisplaySettings s = LoadData(lines.join(QLatin1Char('\n')), f);
     QTEST(f.chkSin, "on");
-    QTEST(s.optAng, "angstrom");
+    QTEST(s.units.angstrom, "angstrom");
 }
 
 void TestCtfFile::roundTripKeepsEverything() {
@@ -251,7 +256,7 @@ void TestCtfFile::roundTripKeepsEverything() {
         QString text = SaveData(f, styles).text;
         text.replace(QLatin1Char('\n'), QLatin1String(ending));
         ParameterForm back;
-        const CtfDisplaySettings s = LoadData(text, back);
+        const DisplaySettings s = LoadData(text, back);
         QCOMPARE(back.txtTitle, f.txtTitle);
         QCOMPARE(back.txtSph, f.txtSph);
         QCOMPARE(back.txtFifthSphAbe, f.txtFifthSphAbe);
@@ -268,7 +273,7 @@ void TestCtfFile::roundTripKeepsEverything() {
         QCOMPARE(back.chkEf, f.chkEf);
         QCOMPARE(back.chkEs, f.chkEs);
         QVERIFY(s.styles == styles);
-        QVERIFY(!s.optAng && s.chkmrad);
+        QVERIFY(!s.units.angstrom && s.units.mrad);
         QCOMPARE(back.lblBeamU, QStringLiteral("mrad"));
         QCOMPARE(back.defocusSign, 1);
     }
@@ -289,5 +294,63 @@ void TestCtfFile::refusesValuesWiderThanTheirColumns() {
     QVERIFY(SaveData(f, LineStyles()).error.isEmpty());
 }
 
+void TestCtfFile::documentReadsOnlyTheBound_data() {
+    QTest::addColumn<int>("signLineLength");
+    QTest::addColumn<QString>("bfactor");
+    QTest::newRow("fifth line within the bound") << 1 << "25";
+    QTest::newRow("fifth line beyond the bound") << int(ParameterDocument::kReadLimit) << "0";
+}
+
+void TestCtfFile::documentReadsOnlyTheBound() {
+    QFETCH(int, signLineLength);
+    QFETCH(QString, bfactor);
+    ParameterForm f = defaultForm();
+    f.txtBfactor = QStringLiteral("25");
+    QStringList lines = linesOf(SaveData(f, LineStyles()).text);
+    QCOMPARE(lines.size(), 6); // five lines and the end
+    lines[3] = lines[3].leftJustified(signLineLength, QLatin1Char(' '));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.CTF"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(lines.join(QLatin1Char('\n')).toUtf8());
+    out.close();
+    ParameterDocument document;
+    QString error;
+    QVERIFY(document.readFile(path, error));
+    QCOMPARE(document.form().txtBfactor, bfactor);
+    QCOMPARE(document.form().txtSph, QStringLiteral("1.2"));
+    QCOMPARE(ParameterDocument::textOf(QByteArray(100000, 'x')).size(),
+             qsizetype(ParameterDocument::kReadLimit));
+}
+
+void TestCtfFile::documentSaysWhyAFileCantBeRead() {
+    QTemporaryDir dir;
+    ParameterForm f = defaultForm();
+    ParameterDocument document(f, DisplaySettings());
+    QString error;
+    const QString missing = dir.filePath(QStringLiteral("missing.CTF"));
+    QVERIFY(!document.readFile(missing, error));
+    QCOMPARE(error, QDir::toNativeSeparators(missing) + QStringLiteral(": not found"));
+    QVERIFY(dir.path() != QString() && QDir(dir.path()).mkdir(QStringLiteral("folder.CTF")));
+    QVERIFY(!document.readFile(dir.filePath(QStringLiteral("folder.CTF")), error));
+    QVERIFY2(error.endsWith(QLatin1String(": is a folder, not a parameter file")),
+             qPrintable(error));
+    QCOMPARE(document.text().text, SaveData(f, LineStyles()).text); // nothing was changed
+}
+
+void TestCtfFile::documentRoundTripThroughAFile() {
+    ParameterDocument read;
+    QString error;
+    QVERIFY(read.readFile(QStringLiteral(ABERLY_TEST_DATA "/nm_mrad_minus.CTF"), error));
+    QVERIFY(!read.settings().units.angstrom && read.settings().units.mrad);
+    const CtfSaveResult written = read.text();
+    QVERIFY(written.error.isEmpty());
+    ParameterDocument again;
+    again.readText(written.text);
+    QVERIFY(again.settings().styles == read.settings().styles);
+    QCOMPARE(again.settings().units.mrad, read.settings().units.mrad);
+    QCOMPARE(again.text().text, written.text);
+}
 QTEST_GUILESS_MAIN(TestCtfFile)
 #include "tst_ctffile.moc"

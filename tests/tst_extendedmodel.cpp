@@ -231,7 +231,7 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     QString error;
     QVERIFY(readCtfText(fixture(file), text, error));
     ParameterForm f;
-    const CtfDisplaySettings s = LoadData(text, f);
+    const DisplaySettings s = LoadData(text, f);
     QCOMPARE(extrasOf(f), QStringList({"0", "0", "0", "0", "0"}));
     QVERIFY(!f.chkEB);
     QCOMPARE(SaveData(f, s.styles).text.count(QLatin1Char('\n')), 4);
@@ -332,8 +332,8 @@ void TestExtendedModel::fifthLineRoundTrip() {
     const CtfSaveResult r = SaveData(f, LineStyles::builtInDefaults());
     QVERIFY(r.error.isEmpty());
     ParameterForm back;
-    const CtfDisplaySettings s = LoadData(r.text, back);
-    QCOMPARE(s.optAng, angstrom);
+    const DisplaySettings s = LoadData(r.text, back);
+    QCOMPARE(s.units.angstrom, angstrom);
     QStringList expected;
     for (const QString& e : extras)
         expected << FormatEx(e); // the first comma is written as a period

@@ -49,7 +49,7 @@ private slots:
 private:
     void draw();
     NumEditField* field(const char* name) { return m_main->findChild<NumEditField*>(name); }
-    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+    frmOrigin* graph(int n) { return m_main->View().at(n); }
 
     frmCTFmain* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -74,7 +74,7 @@ void TestExtendedWindows::cleanup() {
 }
 
 void TestExtendedWindows::draw() {
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
@@ -83,9 +83,10 @@ void TestExtendedWindows::fieldsStartAtTheirDefaults() {
     for (const char* name :
          {"txtAmpContrast", "txtPhaseShift", "txtBfactor", "txtAstigAmp", "txtAstigAngle"})
         QCOMPARE(field(name)->text(), QStringLiteral("0"));
-    QVERIFY(!m_main->chkEB->isChecked());
-    QCOMPARE(m_main->lblBfactorU->text(), QStringLiteral("Angstrom") + QChar(0x00B2));
-    QCOMPARE(m_main->lblAstigAmpU->text(), QStringLiteral("Angstrom"));
+    QVERIFY(!control<QCheckBox>(m_main, "chkEB")->isChecked());
+    QCOMPARE(control<QLabel>(m_main, "lblBfactorU")->text(),
+             QStringLiteral("Angstrom") + QChar(0x00B2));
+    QCOMPARE(control<QLabel>(m_main, "lblAstigAmpU")->text(), QStringLiteral("Angstrom"));
     // The new group lies right of every control the window had.
     for (const char* name : {"Frame1", "Frame2", "Frame3", "txtTitle", "cmdRedraw"})
         QVERIFY(m_main->findChild<QWidget*>(name)->geometry().right() < 410);
@@ -124,10 +125,11 @@ void TestExtendedWindows::outOfRangeValuesAreNotDrawn() {
     f->selectAll();
     QTest::keyClicks(f, typed);
     QCOMPARE(f->text(), typed);
-    QVERIFY(m_main->cmdDraw->isEnabled()); // the range is checked when drawing
+    QVERIFY(
+        control<QPushButton>(m_main, "cmdDraw")->isEnabled()); // the range is checked when drawing
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QTEST(said, "message");
     QCOMPARE(m_main->cntfrm(), 0);
@@ -138,14 +140,14 @@ void TestExtendedWindows::outOfRangeValuesAreNotDrawn() {
 }
 
 void TestExtendedWindows::redrawWithAnOutOfRangeValueKeepsTheGraph() {
-    m_main->txtAmpContrast->setText(QStringLiteral("0.1"));
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.1"));
     draw();
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->txtAmpContrast->setText(QStringLiteral("2"));
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("2"));
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QVERIFY(said.startsWith(QLatin1String("The amplitude contrast W is 2;")));
     QCOMPARE(graph(1)->P.Amp_contrast, 0.1);
@@ -155,38 +157,38 @@ void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
     draw();
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    QVERIFY(m_main->cmdRedraw->isEnabled());
-    m_main->txtAmpContrast->setText(QStringLiteral("1.5"));
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("1.5"));
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QCOMPARE(m_main->cntfrm(), 1);
     QCOMPARE(m_main->frmNumber(), 1); // still driving the open graph
-    m_main->txtAmpContrast->setText(QStringLiteral("0.2"));
-    QVERIFY(m_main->cmdRedraw->isEnabled());
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.2"));
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(graph(1)->P.Amp_contrast, 0.2);
 }
 
 void TestExtendedWindows::extraStepsAddInDecimal() {
-    m_main->txtAmpContrast->setText(QStringLiteral("0.1"));
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.1"));
     draw();
     frmOrigin* g = graph(1);
     auto* down = g->findChild<QToolButton*>(QStringLiteral("BtnDownAmpContrast"));
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(down, Qt::LeftButton);
     QCOMPARE(Str(g->P.Amp_contrast), QStringLiteral("0.03")); // not 0.030000000000000013
-    QCOMPARE(m_main->txtAmpContrast->text(), QStringLiteral("0.03"));
+    QCOMPARE(control<NumEditField>(m_main, "txtAmpContrast")->text(), QStringLiteral("0.03"));
 }
 
 void TestExtendedWindows::ebBoxEnablesTheEnvelope() {
-    QTest::mouseClick(m_main->chkEf, Qt::LeftButton);
-    QTest::mouseClick(m_main->chkEs, Qt::LeftButton);
-    QVERIFY(!m_main->chkEnv->isEnabled());
-    QTest::mouseClick(m_main->chkEB, Qt::LeftButton);
-    QVERIFY(m_main->chkEnv->isEnabled());
-    m_main->txtBfactor->setText(QStringLiteral("50"));
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkEf"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkEs"), Qt::LeftButton);
+    QVERIFY(!control<QCheckBox>(m_main, "chkEnv")->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkEB"), Qt::LeftButton);
+    QVERIFY(control<QCheckBox>(m_main, "chkEnv")->isEnabled());
+    control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("50"));
     draw();
     const PlotParameters& p = graph(1)->P;
     QVERIFY(p.chkEB && p.chkEnv && !p.chkEf && !p.chkEs);
@@ -256,11 +258,11 @@ void TestExtendedWindows::stepButtonsStayInRange() {
 }
 
 void TestExtendedWindows::graphKeepsValuesThroughActivation() {
-    m_main->txtAmpContrast->setText(QStringLiteral("0.07"));
-    m_main->txtPhaseShift->setText(QStringLiteral("90"));
-    m_main->txtBfactor->setText(QStringLiteral("50"));
-    m_main->txtAstigAmp->setText(QStringLiteral("100"));
-    m_main->txtAstigAngle->setText(QStringLiteral("30"));
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.07"));
+    control<NumEditField>(m_main, "txtPhaseShift")->setText(QStringLiteral("90"));
+    control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("50"));
+    control<NumEditField>(m_main, "txtAstigAmp")->setText(QStringLiteral("100"));
+    control<NumEditField>(m_main, "txtAstigAngle")->setText(QStringLiteral("30"));
     draw();
     const QSize withRows = graph(1)->picture().size();
     QCOMPARE(withRows.width(), 760); // caption rows may make it taller, never wider
@@ -268,23 +270,26 @@ void TestExtendedWindows::graphKeepsValuesThroughActivation() {
              QStringLiteral("Ast=100 A @ 30 deg"));
     // A second graph at the defaults, then the first one to the front again.
     m_main->activateWindow();
-    for (NumEditField* f : {m_main->txtAmpContrast, m_main->txtPhaseShift, m_main->txtBfactor,
-                            m_main->txtAstigAmp, m_main->txtAstigAngle})
+    for (NumEditField* f :
+         {control<NumEditField>(m_main, "txtAmpContrast"),
+          control<NumEditField>(m_main, "txtPhaseShift"),
+          control<NumEditField>(m_main, "txtBfactor"), control<NumEditField>(m_main, "txtAstigAmp"),
+          control<NumEditField>(m_main, "txtAstigAngle")})
         f->setText(QStringLiteral("0"));
     draw();
     QCOMPARE(graph(2)->picture().size(), QSize(760, 345));
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
-    QCOMPARE(m_main->txtAmpContrast->text(), QStringLiteral("0.07"));
-    QCOMPARE(m_main->txtPhaseShift->text(), QStringLiteral("90"));
-    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("50"));
-    QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("100"));
-    QCOMPARE(m_main->txtAstigAngle->text(), QStringLiteral("30"));
+    QCOMPARE(control<NumEditField>(m_main, "txtAmpContrast")->text(), QStringLiteral("0.07"));
+    QCOMPARE(control<NumEditField>(m_main, "txtPhaseShift")->text(), QStringLiteral("90"));
+    QCOMPARE(control<NumEditField>(m_main, "txtBfactor")->text(), QStringLiteral("50"));
+    QCOMPARE(control<NumEditField>(m_main, "txtAstigAmp")->text(), QStringLiteral("100"));
+    QCOMPARE(control<NumEditField>(m_main, "txtAstigAngle")->text(), QStringLiteral("30"));
 }
 
 void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
-    m_main->txtBfactor->setText(QStringLiteral("50"));
-    m_main->txtAstigAmp->setText(QStringLiteral("100"));
+    control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("50"));
+    control<NumEditField>(m_main, "txtAstigAmp")->setText(QStringLiteral("100"));
     draw(); // an Angstrom graph
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -292,13 +297,13 @@ void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
     ParameterForm f = m_main->form();
     applyUnit(f, UnitSetting{true, false}, UnitSetting{false, false});
     m_main->applyForm(f);
-    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("0.5"));
-    QCOMPARE(m_main->txtAstigAmp->text(), QStringLiteral("10"));
-    QCOMPARE(m_main->lblBfactorU->text(), QStringLiteral("nm") + QChar(0x00B2));
-    QCOMPARE(m_main->lblAstigAmpU->text(), QStringLiteral("nm"));
+    QCOMPARE(control<NumEditField>(m_main, "txtBfactor")->text(), QStringLiteral("0.5"));
+    QCOMPARE(control<NumEditField>(m_main, "txtAstigAmp")->text(), QStringLiteral("10"));
+    QCOMPARE(control<QLabel>(m_main, "lblBfactorU")->text(), QStringLiteral("nm") + QChar(0x00B2));
+    QCOMPARE(control<QLabel>(m_main, "lblAstigAmpU")->text(), QStringLiteral("nm"));
     // Redraw stores them in the graph's own unit; its caption shows them so.
-    m_main->txtBfactor->setText(QStringLiteral("0.6"));
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("0.6"));
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     const PlotParameters& p = graph(1)->P;
     QCOMPARE(p.B_factor, 60.0);
     QCOMPARE(p.Astig_amp, 100.0);
@@ -312,27 +317,27 @@ void TestExtendedWindows::savingAndOpeningTheFifthLine() {
     m_main->SaveDataFile(false, m_main->frmNumber());
     QCOMPARE(fileBytes(plain), fileBytes(fixture("Default.CTF")));
     // With the extended model it writes the fifth line.
-    m_main->txtAmpContrast->setText(QStringLiteral("0.07"));
-    m_main->txtPhaseShift->setText(QStringLiteral("90"));
-    m_main->txtBfactor->setText(QStringLiteral("50"));
-    m_main->txtAstigAmp->setText(QStringLiteral("100"));
-    m_main->txtAstigAngle->setText(QStringLiteral("30"));
-    m_main->chkEB->setChecked(true);
+    control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.07"));
+    control<NumEditField>(m_main, "txtPhaseShift")->setText(QStringLiteral("90"));
+    control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("50"));
+    control<NumEditField>(m_main, "txtAstigAmp")->setText(QStringLiteral("100"));
+    control<NumEditField>(m_main, "txtAstigAngle")->setText(QStringLiteral("30"));
+    control<QCheckBox>(m_main, "chkEB")->setChecked(true);
     const QString extended = m_dir->filePath(QStringLiteral("extended.CTF"));
     answerFileDialog(extended);
     m_main->SaveDataFile(false, m_main->frmNumber());
     QCOMPARE(fileBytes(extended), fileBytes(fixture("extended.CTF")));
     // Opening the plain file puts the defaults back; the extended one restores every value.
     QVERIFY(m_main->OpenDataFile(plain));
-    QCOMPARE(m_main->txtBfactor->text(), QStringLiteral("0"));
-    QVERIFY(!m_main->chkEB->isChecked());
+    QCOMPARE(control<NumEditField>(m_main, "txtBfactor")->text(), QStringLiteral("0"));
+    QVERIFY(!control<QCheckBox>(m_main, "chkEB")->isChecked());
     QVERIFY(m_main->OpenDataFile(extended));
-    QCOMPARE(m_main->txtAmpContrast->text(), QStringLiteral("0.07"));
-    QCOMPARE(m_main->txtAstigAngle->text(), QStringLiteral("30"));
-    QVERIFY(m_main->chkEB->isChecked());
-    QVERIFY(m_main->chkEnv->isEnabled());
+    QCOMPARE(control<NumEditField>(m_main, "txtAmpContrast")->text(), QStringLiteral("0.07"));
+    QCOMPARE(control<NumEditField>(m_main, "txtAstigAngle")->text(), QStringLiteral("30"));
+    QVERIFY(control<QCheckBox>(m_main, "chkEB")->isChecked());
+    QVERIFY(control<QCheckBox>(m_main, "chkEnv")->isEnabled());
     // A value too wide for its columns is refused, naming the field.
-    m_main->txtAstigAngle->setText(QStringLiteral("30.0000000001"));
+    control<NumEditField>(m_main, "txtAstigAngle")->setText(QStringLiteral("30.0000000001"));
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     m_main->SaveDataFile(true, m_main->frmNumber());

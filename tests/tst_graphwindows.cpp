@@ -1,6 +1,7 @@
 // The parameter window and graph windows driven as a user would: typing, Draw and Redraw,
 // numbering and cascade, closing with the save question, steps, units and saving files.
 #include "AppMenu.h"
+#include "CtfFile.h"
 #include "DialogAnswerer.h"
 #include "ImageCompare.h"
 #include "NumEditField.h"
@@ -76,6 +77,8 @@ private slots:
     void saveAsAndSaveInPlace();
     void saveRefusals();
     void openingAFileTiesTheWindow();
+    void saveWithoutAGraphWritesTheWindowsStyles_data();
+    void saveWithoutAGraphWritesTheWindowsStyles();
     void cursorReadoutShowsFrequency();
     void valuesBeyondTheNumbersAreNotDrawn();
     void wordsForNonNumbersInAFileAreNotDrawn_data();
@@ -101,7 +104,7 @@ private slots:
 
 private:
     void draw();
-    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+    frmOrigin* graph(int n) { return m_main->View().at(n); }
     QPoint posOf(int n) { return graph(n)->geometry().topLeft(); }
     void closeWithoutQuestion(frmOrigin* g);
 
@@ -133,7 +136,7 @@ void TestGraphWindows::closeWithoutQuestion(frmOrigin* g) {
 }
 
 void TestGraphWindows::draw() {
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     // The new graph comes to the front; its activation hands it the parameter window.
     if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
@@ -141,43 +144,43 @@ void TestGraphWindows::draw() {
 
 void TestGraphWindows::typingIntoFields() {
     QCOMPARE(m_main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
-    m_main->txtSph->clear();
-    QTest::keyClicks(m_main->txtSph, QStringLiteral("2x.5"));
-    QCOMPARE(m_main->txtSph->text(), QStringLiteral("2.5"));
-    m_main->txtAcc->selectAll();
-    QTest::keyClicks(m_main->txtAcc, QStringLiteral("300"));
-    QCOMPARE(m_main->lblWaveLength->text(), QStringLiteral("0.01969"));
-    m_main->txtHeight->selectAll();
-    QTest::keyClicks(m_main->txtHeight, QStringLiteral("12a"));
-    QCOMPARE(m_main->txtHeight->text(), QStringLiteral("12"));
-    m_main->txtTitle->clear();
-    QTest::keyClicks(m_main->txtTitle, QString(80, QLatin1Char('t')));
-    QCOMPARE(m_main->txtTitle->text().size(), 72);
+    control<NumEditField>(m_main, "txtSph")->clear();
+    QTest::keyClicks(control<NumEditField>(m_main, "txtSph"), QStringLiteral("2x.5"));
+    QCOMPARE(control<NumEditField>(m_main, "txtSph")->text(), QStringLiteral("2.5"));
+    control<NumEditField>(m_main, "txtAcc")->selectAll();
+    QTest::keyClicks(control<NumEditField>(m_main, "txtAcc"), QStringLiteral("300"));
+    QCOMPARE(control<QLabel>(m_main, "lblWaveLength")->text(), QStringLiteral("0.01969"));
+    control<QLineEdit>(m_main, "txtHeight")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(m_main, "txtHeight"), QStringLiteral("12a"));
+    QCOMPARE(control<QLineEdit>(m_main, "txtHeight")->text(), QStringLiteral("12"));
+    control<QLineEdit>(m_main, "txtTitle")->clear();
+    QTest::keyClicks(control<QLineEdit>(m_main, "txtTitle"), QString(80, QLatin1Char('t')));
+    QCOMPARE(control<QLineEdit>(m_main, "txtTitle")->text().size(), 72);
 }
 
 void TestGraphWindows::drawAndRedrawEnabling() {
     // Complete inputs, a curve chosen, no graph: Draw only.
-    QVERIFY(m_main->cmdDraw->isEnabled());
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     // No curve: neither.
-    QTest::mouseClick(m_main->chkSin, Qt::LeftButton);
-    QTest::mouseClick(m_main->chkEf, Qt::LeftButton);
-    QTest::mouseClick(m_main->chkEs, Qt::LeftButton);
-    QVERIFY(!m_main->chkEnv->isEnabled());
-    QVERIFY(m_main->chkEnv->isChecked());
-    QVERIFY(!m_main->cmdDraw->isEnabled());
-    QTest::mouseClick(m_main->chkCos, Qt::LeftButton);
-    QVERIFY(m_main->cmdDraw->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkSin"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkEf"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkEs"), Qt::LeftButton);
+    QVERIFY(!control<QCheckBox>(m_main, "chkEnv")->isEnabled());
+    QVERIFY(control<QCheckBox>(m_main, "chkEnv")->isChecked());
+    QVERIFY(!control<QPushButton>(m_main, "cmdDraw")->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(m_main, "chkCos"), Qt::LeftButton);
+    QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
     // One graph: both.
     draw();
-    QVERIFY(m_main->cmdRedraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     // Incomplete inputs: neither, and the wavelength label empties with the voltage.
     m_main->activateWindow();
-    m_main->txtAcc->selectAll();
-    QTest::keyClick(m_main->txtAcc, Qt::Key_Backspace);
-    QVERIFY(!m_main->cmdDraw->isEnabled());
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
-    QCOMPARE(m_main->lblWaveLength->text(), QString());
+    control<NumEditField>(m_main, "txtAcc")->selectAll();
+    QTest::keyClick(control<NumEditField>(m_main, "txtAcc"), Qt::Key_Backspace);
+    QVERIFY(!control<QPushButton>(m_main, "cmdDraw")->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
+    QCOMPARE(control<QLabel>(m_main, "lblWaveLength")->text(), QString());
 }
 
 void TestGraphWindows::threeDrawsCascade() {
@@ -211,7 +214,7 @@ void TestGraphWindows::closingRenumbersAndHandsOver() {
     QCOMPARE(graph(2), third);
     QCOMPARE(second->MeNumber, 1);
     QCOMPARE(third->MeNumber, 2);
-    QCOMPARE(m_main->View().exactly(3), nullptr);
+    QCOMPARE(m_main->View().at(3), nullptr);
     draw();
     QCOMPARE(graph(3)->MeNumber, 3);
     QCOMPARE(posOf(3), QPoint(67, 140));
@@ -219,8 +222,8 @@ void TestGraphWindows::closingRenumbersAndHandsOver() {
     for (int n = 3; n >= 1; --n)
         closeWithoutQuestion(graph(n));
     QCOMPARE(m_main->cntfrm(), 0);
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
-    QVERIFY(m_main->View().at(m_main->frmNumber()) != nullptr); // a freed place reads as place 0
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
+    QCOMPARE(m_main->View().at(m_main->frmNumber()), nullptr); // a freed place is empty
 }
 
 void TestGraphWindows::saveQuestionAnswers() {
@@ -270,7 +273,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     g->SetModified(false);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
     QCOMPARE(g->P.Sph_aber_coeff, 1.2 + 0.1);
-    QCOMPARE(m_main->txtSph->text(), Str(1.2 + 0.1));
+    QCOMPARE(control<NumEditField>(m_main, "txtSph")->text(), Str(1.2 + 0.1));
     QVERIFY(!g->IsModified());
     QCOMPARE(m_main->frmNumber(), 1);
     // A step field without a number steps by 0.
@@ -281,7 +284,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
 }
 
 void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
-    m_main->txtDefocV->setText(QStringLiteral("0"));
+    control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("0"));
     draw();
     frmOrigin* g = graph(1);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownDefocusVal")),
@@ -335,11 +338,12 @@ void TestGraphWindows::stepsAddInDecimal() {
     g->findChild<NumEditField*>(fieldName)->setText(step);
     for (int i = 0; i < presses; ++i)
         QTest::mouseClick(g->findChild<QToolButton*>(button), Qt::LeftButton);
-    const QString shown = row == QLatin1String("C3")              ? m_main->txtSph->text()
-                          : row == QLatin1String("C5")            ? m_main->txtFifthSphAbe->text()
-                          : row == QLatin1String("DefocusVal")    ? m_main->txtDefocV->text()
-                          : row == QLatin1String("DefocusSpread") ? m_main->txtDefocS->text()
-                                                                  : m_main->txtBeam->text();
+    const QString shown =
+        row == QLatin1String("C3")   ? control<NumEditField>(m_main, "txtSph")->text()
+        : row == QLatin1String("C5") ? control<NumEditField>(m_main, "txtFifthSphAbe")->text()
+        : row == QLatin1String("DefocusVal")    ? control<NumEditField>(m_main, "txtDefocV")->text()
+        : row == QLatin1String("DefocusSpread") ? control<NumEditField>(m_main, "txtDefocS")->text()
+                                                : control<NumEditField>(m_main, "txtBeam")->text();
     QTEST(shown, "shown");
     // The graph holds exactly that number, not one a bit beside it that reads the same.
     const double held = row == QLatin1String("C3")              ? g->P.Sph_aber_coeff
@@ -362,12 +366,12 @@ void TestGraphWindows::drawingAndClickingChangesNoValue() {
         QVERIFY(QTest::qWaitForWindowActive(graph(1)));
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
-        QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowActive(graph(1)));
         graph(2)->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(graph(2)));
     }
-    QCOMPARE(m_main->txtBeam->text(), QStringLiteral("0.01"));
+    QCOMPARE(control<NumEditField>(m_main, "txtBeam")->text(), QStringLiteral("0.01"));
     QCOMPARE(graph(1)->P.Beam_conv, 0.01);
     const QString path = m_dir->filePath(QStringLiteral("after.CTF"));
     answerFileDialog(path);
@@ -387,7 +391,7 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     m_main->applyForm(f);
     m_main->activateWindow();
     m_main->selectChk();
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     frmOrigin* g = graph(1);
     QCOMPARE(g->P.Def_value, 500.0);
     QVERIFY(g->P.units.angstrom);
@@ -397,15 +401,15 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
 
 void TestGraphWindows::activatingAGraphSwitchesTheParameterWindow() {
     draw();
-    m_main->txtDefocV->setText(QStringLiteral("700"));
+    control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("700"));
     draw();
     QCOMPARE(m_main->frmNumber(), 2);
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
     QCOMPARE(m_main->frmNumber(), 1);
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("500"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("500"));
     m_main->activateWindow();
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(graph(1)->windowTitle(), QStringLiteral("Default_500A"));
     QCOMPARE(graph(2)->windowTitle(), QStringLiteral("Default_700A"));
 }
@@ -417,26 +421,26 @@ void TestGraphWindows::sizeChecksCorrectFields() {
         return said.section(QLatin1Char(' '), 3, 3).toInt();
     };
     QString said;
-    m_main->txtHeight->setText(QStringLiteral("100"));
+    control<QLineEdit>(m_main, "txtHeight")->setText(QStringLiteral("100"));
     answerMessage(QStringLiteral("OK"), &said);
     m_main->wsizechk_height();
     QCOMPARE(said, QStringLiteral("Minimum height is 150 pixel"));
-    QCOMPARE(m_main->txtHeight->text(), QStringLiteral("150"));
-    m_main->txtHeight->setText(QStringLiteral("9999"));
+    QCOMPARE(control<QLineEdit>(m_main, "txtHeight")->text(), QStringLiteral("150"));
+    control<QLineEdit>(m_main, "txtHeight")->setText(QStringLiteral("9999"));
     answerMessage(QStringLiteral("OK"), &said);
     m_main->wsizechk_height();
     const int hMax = limitIn(said);
     QVERIFY(hMax > 150 && hMax < 9999);
     QCOMPARE(said, QStringLiteral("Maximum height is %1 pixel").arg(hMax));
-    QCOMPARE(m_main->txtHeight->text(), QString::number(hMax));
+    QCOMPARE(control<QLineEdit>(m_main, "txtHeight")->text(), QString::number(hMax));
     // Draw with a width beyond the screen: corrected first, then drawn at the limit.
-    m_main->txtWidth->setText(QStringLiteral("5000"));
+    control<QLineEdit>(m_main, "txtWidth")->setText(QStringLiteral("5000"));
     answerMessage(QStringLiteral("OK"), &said);
     draw();
     const int wMax = limitIn(said);
     QVERIFY(wMax > 200 && wMax < 5000);
     QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
-    QCOMPARE(m_main->txtWidth->text(), QString::number(wMax));
+    QCOMPARE(control<QLineEdit>(m_main, "txtWidth")->text(), QString::number(wMax));
     QCOMPARE(graph(1)->P.plotW, wMax);
 }
 
@@ -453,9 +457,9 @@ void TestGraphWindows::sizeFieldFilter_data() {
 
 void TestGraphWindows::sizeFieldFilter() {
     QFETCH(QString, typed);
-    m_main->txtWidth->clear();
-    QTest::keyClicks(m_main->txtWidth, typed);
-    QTEST(m_main->txtWidth->text(), "kept");
+    control<QLineEdit>(m_main, "txtWidth")->clear();
+    QTest::keyClicks(control<QLineEdit>(m_main, "txtWidth"), typed);
+    QTEST(control<QLineEdit>(m_main, "txtWidth")->text(), "kept");
 }
 
 void TestGraphWindows::closingParameterWindowAsksEachGraph() {
@@ -482,12 +486,12 @@ void TestGraphWindows::saveAsAndSaveInPlace() {
     QCOMPARE(fileBytes(path), fileBytes(fixture("Default.CTF")));
     QCOMPARE(m_main->windowTitle(), QStringLiteral("lens.CTF-CTF"));
     // In place: the new value replaces the file's.
-    m_main->txtDefocV->setText(QStringLiteral("-250"));
+    control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("-250"));
     m_main->SaveDataFile(true, m_main->frmNumber());
     QVERIFY(fileBytes(path).contains("        -250"));
     // A value too wide for its columns is refused and leaves the file as it was.
     const QByteArray before = fileBytes(path);
-    m_main->txtDefocV->setText(QStringLiteral("-250.00000001"));
+    control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("-250.00000001"));
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     m_main->SaveDataFile(true, m_main->frmNumber());
@@ -522,7 +526,7 @@ void TestGraphWindows::saveRefusals() {
     m_main->SaveDataFile(false, 0);
     QFile::setPermissions(path, QFile::ReadOwner);
     const QByteArray before = fileBytes(path);
-    m_main->txtSph->setText(QStringLiteral("9"));
+    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("9"));
     if (!QFileInfo(path).isWritable()) { // root may write anything
         answerMessage(QStringLiteral("OK"), &said);
         m_main->SaveDataFile(true, 0);
@@ -553,20 +557,49 @@ void TestGraphWindows::saveRefusals() {
 
 void TestGraphWindows::openingAFileTiesTheWindow() {
     draw();
-    QVERIFY(m_main->cmdRedraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
     QCOMPARE(m_main->windowTitle(), QStringLiteral("nm_mrad_minus.CTF-CTF"));
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
-    QCOMPARE(m_main->lblDefocVU->text(), QStringLiteral("nm"));
-    QCOMPARE(m_main->lblBeamU->text(), QStringLiteral("mrad"));
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
+    QCOMPARE(control<QLabel>(m_main, "lblDefocVU")->text(), QStringLiteral("nm"));
+    QCOMPARE(control<QLabel>(m_main, "lblBeamU")->text(), QStringLiteral("mrad"));
     QCOMPARE(m_main->GetDefocusSign(), 1);
-    QCOMPARE(m_main->View().at(0)->P.styles[Series::Sin].color, 16777215);
+    QCOMPARE(m_main->displaySettings().styles[Series::Sin].color, 16777215);
     // A file that can't be read changes nothing.
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     QVERIFY(!m_main->OpenDataFile(m_dir->filePath(QStringLiteral("missing.CTF"))));
     QVERIFY(said.contains(QLatin1String("missing.CTF")));
     QCOMPARE(m_main->windowTitle(), QStringLiteral("nm_mrad_minus.CTF-CTF"));
+}
+
+void TestGraphWindows::saveWithoutAGraphWritesTheWindowsStyles_data() {
+    QTest::addColumn<bool>("drawFirst");
+    QTest::newRow("no graph open") << false;
+    QTest::newRow("the driven graph closed") << true;
+}
+
+void TestGraphWindows::saveWithoutAGraphWritesTheWindowsStyles() {
+    QFETCH(bool, drawFirst);
+    QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
+    const LineStyles fromFile = m_main->displaySettings().styles;
+    QVERIFY(fromFile != LineStyles::builtInDefaults());
+    if (drawFirst) {
+        draw();
+        QVERIFY(graph(1)->P.styles == fromFile);
+    }
+    // The preferences change the window's styles; a graph keeps those it was drawn with.
+    DisplaySettings changed = m_main->displaySettings();
+    changed.styles = LineStyles::builtInDefaults();
+    m_main->setDisplaySettings(changed);
+    if (drawFirst)
+        closeWithoutQuestion(graph(1));
+    const QString path = m_dir->filePath(QStringLiteral("styles.CTF"));
+    answerFileDialog(path);
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    ParameterForm back;
+    QVERIFY(LoadData(QString::fromUtf8(fileBytes(path)), back).styles ==
+            LineStyles::builtInDefaults());
 }
 
 void TestGraphWindows::cursorReadoutShowsFrequency() {
@@ -593,7 +626,7 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     f.txtAper = QStringLiteral("1e999");
     m_main->applyForm(f);
     m_main->selectChk();
-    QVERIFY(m_main->cmdDraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     draw();
@@ -611,7 +644,7 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     m_main->activateWindow();
     m_main->selectChk();
     answerMessage(QStringLiteral("OK"), &said);
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
     QCOMPARE(graph(1)->P.Sph_aber_coeff, 1.2);
 }
@@ -647,10 +680,10 @@ void TestGraphWindows::wordsForNonNumbersInAFileAreNotDrawn() {
     out.write(lines.join('\n'));
     out.close();
     QVERIFY(m_main->OpenDataFile(path));
-    QVERIFY(m_main->cmdDraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
     QCOMPARE(m_main->cntfrm(), 0);
 }
@@ -763,13 +796,14 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
     }
-    QPushButton* button = redraw ? m_main->cmdRedraw : m_main->cmdDraw;
+    QPushButton* button = redraw ? control<QPushButton>(m_main, "cmdRedraw")
+                                 : control<QPushButton>(m_main, "cmdDraw");
     QVERIFY(button->isEnabled());
     const int graphsBefore = m_main->cntfrm();
-    m_main->txtWidth->setFocus(Qt::MouseFocusReason);
-    m_main->txtWidth->selectAll();
-    QTest::keyClicks(m_main->txtWidth, QStringLiteral("5000"));
-    QCOMPARE(m_main->txtWidth->text(), QStringLiteral("5000"));
+    control<QLineEdit>(m_main, "txtWidth")->setFocus(Qt::MouseFocusReason);
+    control<QLineEdit>(m_main, "txtWidth")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(m_main, "txtWidth"), QStringLiteral("5000"));
+    QCOMPARE(control<QLineEdit>(m_main, "txtWidth")->text(), QStringLiteral("5000"));
 
     // What the user does, in order; a message that comes takes the keys typed while it is up.
     QList<Qt::Key> keys;
@@ -817,7 +851,7 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     QCOMPARE(messages, 1);
     const QString wMax = said.section(QLatin1Char(' '), 3, 3);
     QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
-    QCOMPARE(m_main->txtWidth->text(), wMax);
+    QCOMPARE(control<QLineEdit>(m_main, "txtWidth")->text(), wMax);
     QCOMPARE(m_main->cntfrm(), graphsBefore + (redraw ? 0 : 1));
     frmOrigin* drawn = graph(redraw ? 1 : graphsBefore + 1);
     QVERIFY(drawn);
@@ -826,12 +860,14 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
 
 void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {
     // Leaving a size field by clicking a check box: the box toggles, then the message comes.
-    m_main->txtHeight->setFocus(Qt::MouseFocusReason);
-    m_main->txtHeight->selectAll();
-    QTest::keyClicks(m_main->txtHeight, QStringLiteral("90"));
-    const bool wasChecked = m_main->chkCos->isChecked();
+    control<QLineEdit>(m_main, "txtHeight")->setFocus(Qt::MouseFocusReason);
+    control<QLineEdit>(m_main, "txtHeight")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(m_main, "txtHeight"), QStringLiteral("90"));
+    const bool wasChecked = control<QCheckBox>(m_main, "chkCos")->isChecked();
     QWindow* window = m_main->windowHandle();
-    const QPoint at = m_main->chkCos->mapTo(m_main, QPoint(8, m_main->chkCos->height() / 2));
+    const QPoint at =
+        control<QCheckBox>(m_main, "chkCos")
+            ->mapTo(m_main, QPoint(8, control<QCheckBox>(m_main, "chkCos")->height() / 2));
     bool released = false;
     QString said;
     const DialogAnswer message = whenDialogAppears([&](QWidget* box) {
@@ -850,8 +886,8 @@ void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {
     }
     QTRY_VERIFY(message.fired());
     QCOMPARE(said, QStringLiteral("Minimum height is 150 pixel"));
-    QCOMPARE(m_main->txtHeight->text(), QStringLiteral("150"));
-    QCOMPARE(m_main->chkCos->isChecked(), !wasChecked);
+    QCOMPARE(control<QLineEdit>(m_main, "txtHeight")->text(), QStringLiteral("150"));
+    QCOMPARE(control<QCheckBox>(m_main, "chkCos")->isChecked(), !wasChecked);
 }
 
 void TestGraphWindows::valuesPutInShowTheirStart() {
@@ -863,13 +899,15 @@ void TestGraphWindows::valuesPutInShowTheirStart() {
         longValue;
     m_main->applyForm(f);
     for (NumEditField* field :
-         {m_main->txtSph, m_main->txtFifthSphAbe, m_main->txtDefocV, m_main->txtDefocS,
-          m_main->txtBeam, m_main->txtAcc, m_main->txtAper}) {
+         {control<NumEditField>(m_main, "txtSph"), control<NumEditField>(m_main, "txtFifthSphAbe"),
+          control<NumEditField>(m_main, "txtDefocV"), control<NumEditField>(m_main, "txtDefocS"),
+          control<NumEditField>(m_main, "txtBeam"), control<NumEditField>(m_main, "txtAcc"),
+          control<NumEditField>(m_main, "txtAper")}) {
         QCOMPARE(field->text(), longValue);
         QCOMPARE(field->cursorPosition(), 0);
     }
     m_main->SetDefocusValue(-12345.678901234);
-    QCOMPARE(m_main->txtDefocV->cursorPosition(), 0);
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->cursorPosition(), 0);
 }
 
 void TestGraphWindows::drawStaysOffWithoutACurve_data() {
@@ -883,10 +921,11 @@ void TestGraphWindows::drawStaysOffWithoutACurve_data() {
 void TestGraphWindows::drawStaysOffWithoutACurve() {
     // Every input present but no curve chosen: whatever runs the checks, Draw stays off.
     QFETCH(QString, path);
-    for (QCheckBox* c : {m_main->chkSin, m_main->chkCos, m_main->chkEf, m_main->chkEs})
+    for (QCheckBox* c : {control<QCheckBox>(m_main, "chkSin"), control<QCheckBox>(m_main, "chkCos"),
+                         control<QCheckBox>(m_main, "chkEf"), control<QCheckBox>(m_main, "chkEs")})
         if (c->isChecked())
             QTest::mouseClick(c, Qt::LeftButton);
-    QVERIFY(!m_main->cmdDraw->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdDraw")->isEnabled());
     if (path == QLatin1String("activation")) {
         QWidget other;
         other.show();
@@ -895,44 +934,44 @@ void TestGraphWindows::drawStaysOffWithoutACurve() {
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
     } else if (path == QLatin1String("voltage")) {
-        m_main->txtAcc->selectAll();
-        QTest::keyClicks(m_main->txtAcc, QStringLiteral("300"));
+        control<NumEditField>(m_main, "txtAcc")->selectAll();
+        QTest::keyClicks(control<NumEditField>(m_main, "txtAcc"), QStringLiteral("300"));
     } else if (path == QLatin1String("size")) {
-        m_main->txtHeight->selectAll();
-        QTest::keyClicks(m_main->txtHeight, QStringLiteral("250"));
+        control<QLineEdit>(m_main, "txtHeight")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(m_main, "txtHeight"), QStringLiteral("250"));
     } else {
         m_main->nullchk();
     }
-    QVERIFY(!m_main->cmdDraw->isEnabled());
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdDraw")->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
 }
 
 void TestGraphWindows::openHoldsRedrawUntilAGraphComesForward() {
     draw(); // the graph is in front
-    QVERIFY(m_main->cmdRedraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     // The window now shows the file, not the graph: its activation keeps Redraw off.
     QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    QVERIFY(m_main->cmdDraw->isEnabled());
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     // The graph coming forward shows its values again, and Redraw replots it.
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
-    QVERIFY(m_main->cmdRedraw->isEnabled());
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     // So does the user's own edit of the values shown.
     QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    QVERIFY(!m_main->cmdRedraw->isEnabled());
-    m_main->txtDefocV->selectAll();
-    QTest::keyClicks(m_main->txtDefocV, QStringLiteral("-60"));
-    QVERIFY(m_main->cmdRedraw->isEnabled());
+    QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
+    control<NumEditField>(m_main, "txtDefocV")->selectAll();
+    QTest::keyClicks(control<NumEditField>(m_main, "txtDefocV"), QStringLiteral("-60"));
+    QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
 }
 
 void TestGraphWindows::largestSizeFitsTheScreen() {
     // The largest plot's window, frame, menu bar, caption and step buttons included, lies on
     // the screen's available area.
-    m_main->txtWidth->setText(QStringLiteral("9999"));
-    m_main->txtHeight->setText(QStringLiteral("9999"));
+    control<QLineEdit>(m_main, "txtWidth")->setText(QStringLiteral("9999"));
+    control<QLineEdit>(m_main, "txtHeight")->setText(QStringLiteral("9999"));
     whenDialogAppears([](QWidget* box) {
         clickButton(box, QStringLiteral("OK"));
         answerMessage(QStringLiteral("OK"));
@@ -978,7 +1017,7 @@ void TestGraphWindows::offeredPictureNameSaves() {
     const QString ctf = m_dir->filePath(file);
     QVERIFY(QFile::copy(fixture("Default.CTF"), ctf));
     QVERIFY(m_main->OpenDataFile(ctf));
-    m_main->txtDefocV->setText(defocus);
+    control<NumEditField>(m_main, "txtDefocV")->setText(defocus);
     draw();
     QPointer<frmOrigin> g(graph(1));
     const QString target = m_dir->filePath(offered);
@@ -1062,7 +1101,7 @@ void TestGraphWindows::savingWritesANewFile() {
     QVERIFY(QFile::remove(second));
     QVERIFY(linkSecondName(path, second));
     const QByteArray saved = fileBytes(path);
-    m_main->txtDefocV->setText(QStringLiteral("-250"));
+    control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("-250"));
     m_main->SaveDataFile(true, m_main->frmNumber());
     QVERIFY(fileBytes(path).contains("        -250"));
     QCOMPARE(fileBytes(second), saved);
@@ -1086,7 +1125,7 @@ void TestGraphWindows::titleNamesTheFileSaveWrites() {
     // ... which Save writes.
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->txtSph->setText(QStringLiteral("2.5"));
+    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2.5"));
     AppMenu::findItem(m_main, "FileSave")->trigger();
     QVERIFY(fileBytes(path).split('\n').value(1).startsWith("         2.5"));
     // Opening another file ties the window to it, whichever graph is shown next.

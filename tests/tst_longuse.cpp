@@ -2,6 +2,7 @@
 // closed. The registry stays numbered 1 ... n throughout and nothing is left behind (the
 // sanitizer build reports any leak).
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "frmCTFmain.h"
 #include "frmCTFprefer.h"
 #include "frmOrigin.h"
@@ -23,12 +24,12 @@ private:
 void TestLongUse::checkNumbering(frmCTFmain& main) {
     const int n = main.cntfrm();
     for (int i = 1; i <= n; ++i) {
-        frmOrigin* g = main.View().exactly(i);
+        frmOrigin* g = main.View().at(i);
         QVERIFY(g && g->isVisible());
         QCOMPARE(g->MeNumber, i);
     }
     for (int i = n + 1; i < main.View().size(); ++i)
-        QVERIFY(!main.View().exactly(i) || !main.View().exactly(i)->isVisible());
+        QVERIFY(!main.View().at(i) || !main.View().at(i)->isVisible());
 }
 
 void TestLongUse::manyDrawsStepsAndCloses() {
@@ -37,8 +38,8 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         frmCTFmain main;
         main.setFolders(QDir::tempPath(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
         QVERIFY(main.OpenDataFile(main.defaultCtfFile()));
-        main.txtHeight->setText(QStringLiteral("160"));
-        main.txtWidth->setText(QStringLiteral("240"));
+        control<QLineEdit>(&main, "txtHeight")->setText(QStringLiteral("160"));
+        control<QLineEdit>(&main, "txtWidth")->setText(QStringLiteral("240"));
         main.show();
         const char* buttons[] = {"BtnUpC3",
                                  "BtnDownC3",
@@ -51,9 +52,9 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                                  "BtnUpBeamConvergence",
                                  "BtnDownBeamConvergence"};
         for (int d = 1; d <= 100; ++d) {
-            QTest::mouseClick(main.cmdDraw, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(&main, "cmdDraw"), Qt::LeftButton);
             QCOMPARE(main.cntfrm(), d);
-            frmOrigin* g = main.View().exactly(d);
+            frmOrigin* g = main.View().at(d);
             for (int s = 0; s < 10; ++s) {
                 auto* b = g->findChild<QToolButton*>(QLatin1String(buttons[(d + s) % 10]));
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -70,7 +71,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                                   Qt::LeftButton);
                 main.SetfrmNumber(d);
                 main.selectChk();
-                QTest::mouseClick(main.cmdRedraw, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(&main, "cmdRedraw"), Qt::LeftButton);
                 QVERIFY(!g->picture().isNull());
             }
             if (d % 25 == 0)
@@ -80,7 +81,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         int open = main.cntfrm();
         for (int closed = 0; open > 0; ++closed) {
             const int pick = (closed * 37) % open + 1;
-            frmOrigin* g = main.View().exactly(pick);
+            frmOrigin* g = main.View().at(pick);
             g->SetModified(false);
             g->close();
             QCoreApplication::processEvents();
@@ -90,7 +91,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                 checkNumbering(main);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!main.cmdRedraw->isEnabled());
+        QVERIFY(!control<QPushButton>(&main, "cmdRedraw")->isEnabled());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);

@@ -70,7 +70,7 @@ private slots:
 
 private:
     frmOrigin* draw(int defocus, int voltage = 200);
-    frmOrigin* graph(int n) { return m_main->View().exactly(n); }
+    frmOrigin* graph(int n) { return m_main->View().at(n); }
     void chooseOverlay(frmOrigin* g, int n);
     void closeWithoutQuestion(frmOrigin* g);
 
@@ -104,9 +104,9 @@ void TestOverlayWindows::closeWithoutQuestion(frmOrigin* g) {
 
 frmOrigin* TestOverlayWindows::draw(int defocus, int voltage) {
     m_main->activateWindow();
-    m_main->txtDefocV->setText(QString::number(defocus));
-    m_main->txtAcc->setText(QString::number(voltage));
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    control<NumEditField>(m_main, "txtDefocV")->setText(QString::number(defocus));
+    control<NumEditField>(m_main, "txtAcc")->setText(QString::number(voltage));
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     frmOrigin* g = graph(m_main->frmNumber());
     if (g && !QTest::qWaitForWindowActive(g))
         qWarning("graph %d did not come to the front", g->MeNumber);
@@ -199,13 +199,13 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
 
     // A Redraw of the source from the parameter window too.
     m_main->activateWindow();
-    m_main->txtDefocV->setText(QStringLiteral("650"));
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("650"));
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(receiving->drawnOverlays().front().graph->Def_value, 650.0);
     QCOMPARE(receiving->P.Def_value, 500.0);
     QCOMPARE(source->P.Def_value, 650.0);
     QCOMPARE(m_main->frmNumber(), 2);
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("650"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("650"));
 
     // Closed: a note with the number and title it had last.
     closeWithoutQuestion(source);
@@ -279,7 +279,7 @@ void TestOverlayWindows::closingSourcesInAnyOrder() {
             QCOMPARE(labels(graphs[i]), expected);
             for (const PlotOverlay& o : graphs[i]->drawnOverlays())
                 QCOMPARE(o.graph == nullptr, o.kind == PlotOverlay::Kind::Closed);
-            QCOMPARE(m_main->View().exactly(graphs[i]->MeNumber), graphs[i].data());
+            QCOMPARE(m_main->View().at(graphs[i]->MeNumber), graphs[i].data());
         }
     }
     QCOMPARE(m_main->cntfrm(), 0);
@@ -301,7 +301,7 @@ void TestOverlayWindows::parameterWindowGoneWithOverlaysOpen() {
 void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     // No beam convergence: the parameter window carries it through mrad to three figures, so a
     // typed nm value would not be quite the same lens.
-    m_main->txtBeam->setText(QStringLiteral("0"));
+    control<NumEditField>(m_main, "txtBeam")->setText(QStringLiteral("0"));
     frmOrigin* angstrom = draw(500);
     ParameterForm f = m_main->form();
     f.setUnitLabels(UnitSetting{false, false});
@@ -312,7 +312,7 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     f.txtBeam = QStringLiteral("0");
     m_main->applyForm(f);
     m_main->selectChk();
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     frmOrigin* nm = graph(2);
     QVERIFY(nm && !nm->P.units.angstrom);
     QCOMPARE(nm->windowTitle(), QStringLiteral("Default_50nm"));

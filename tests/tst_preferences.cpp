@@ -1,7 +1,8 @@
 // The preferences window: working copy, Apply, Default, Close, the colour picker and the
-// sample line, against the parameter window and the hidden settings window.
+// sample line, against the parameter window and its display settings.
 #include "DialogAnswerer.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "frmCTFmain.h"
 #include "frmCTFprefer.h"
 #include "frmOrigin.h"
@@ -80,12 +81,12 @@ void TestPreferences::openingReadsTheParameterWindow() {
 }
 
 void TestPreferences::closeDiscardsTheWorkingCopy() {
-    const LineStyles before = m_main->View().at(0)->P.styles;
+    const LineStyles before = m_main->displaySettings().styles;
     open();
     choose("cboSeries", QStringLiteral("cos"));
     choose("cboWidth", QStringLiteral("3 point"));
     click("cmdClose");
-    QVERIFY(m_main->View().at(0)->P.styles == before);
+    QVERIFY(m_main->displaySettings().styles == before);
     open();
     choose("cboSeries", QStringLiteral("cos"));
     QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
@@ -103,14 +104,14 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     QCOMPARE(m_prefs->findChild<QComboBox*>(QStringLiteral("cboWidth"))->currentText(),
              QStringLiteral("3 point"));
     click("cmdApply");
-    QCOMPARE(m_main->View().at(0)->P.styles[Series::Cos].width, 2);
+    QCOMPARE(m_main->displaySettings().styles[Series::Cos].width, 2);
     // The next Draw takes the new width.
-    m_main->chkCos->setChecked(true);
+    control<QCheckBox>(m_main, "chkCos")->setChecked(true);
     m_main->selectChk();
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
-    QCOMPARE(m_main->View().exactly(1)->P.styles[Series::Cos].width, 2);
-    m_main->View().exactly(1)->SetModified(false);
-    m_main->View().exactly(1)->close();
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
+    QCOMPARE(m_main->View().at(1)->P.styles[Series::Cos].width, 2);
+    m_main->View().at(1)->SetModified(false);
+    m_main->View().at(1)->close();
 }
 
 void TestPreferences::applyTwiceChangesNothingTheSecondTime() {
@@ -132,27 +133,28 @@ void TestPreferences::signChangeNegatesDefocusOnce() {
     open();
     m_prefs->findChild<QRadioButton*>(QStringLiteral("radioDefSign1"))->setChecked(true);
     click("cmdApply");
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-500"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("-500"));
     QCOMPARE(m_main->GetDefocusSign(), 1);
     click("cmdApply");
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-500"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("-500"));
 }
 
 void TestPreferences::defaultFromNmMradMinus() {
     QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/nm_mrad_minus.CTF")));
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("-50"));
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("-50"));
     open();
     QVERIFY(m_prefs->model().units() == (UnitSetting{false, true}));
     m_prefs->initDefocusSign(m_main->GetDefocusSign()); // as opening from the menu does
     click("cmdDefalt");
-    QCOMPARE(m_main->txtDefocV->text(), QStringLiteral("500")); // negated once, then in Angstrom
+    QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(),
+             QStringLiteral("500")); // negated once, then in Angstrom
     const ParameterForm f = m_main->form();
     QCOMPARE(f.lblDefocVU, QStringLiteral("Angstrom"));
     QCOMPARE(f.lblBeamU, QStringLiteral("/Angstrom"));
     QCOMPARE(m_main->GetDefocusSign(), 0);
-    const PlotParameters& place0 = m_main->View().at(0)->P;
-    QVERIFY(place0.styles == LineStyles::builtInDefaults());
-    QVERIFY(place0.units == (UnitSetting{true, false}));
+    const DisplaySettings& settings = m_main->displaySettings();
+    QVERIFY(settings.styles == LineStyles::builtInDefaults());
+    QVERIFY(settings.units.angstrom && !settings.units.mrad);
 }
 
 void TestPreferences::mradChangeWithoutVoltageIsRefused_data() {
@@ -175,10 +177,11 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     QFETCH(QString, button);
     QFETCH(QString, voltage);
     QVERIFY(m_main->OpenDataFile(QStringLiteral(ABERLY_TEST_DATA "/") + file));
-    m_main->txtAcc->setText(voltage); // the wavelength label empties with it
+    control<NumEditField>(m_main, "txtAcc")
+        ->setText(voltage); // the wavelength label empties with it
     const ParameterForm before = m_main->form();
     const int signBefore = m_main->GetDefocusSign();
-    const PlotParameters place0Before = m_main->View().at(0)->P;
+    const DisplaySettings settingsBefore = m_main->displaySettings();
     open();
     m_prefs->initDefocusSign(signBefore);
     m_prefs->findChild<QCheckBox*>(QStringLiteral("chkmrad"))->setChecked(true);
@@ -193,12 +196,12 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
           &ParameterForm::txtBeam, &ParameterForm::lblBeamU, &ParameterForm::lblDefocVU})
         QCOMPARE(after.*field, before.*field);
     QCOMPARE(m_main->GetDefocusSign(), signBefore);
-    const PlotParameters& place0 = m_main->View().at(0)->P;
-    QCOMPARE(place0.units.mrad, place0Before.units.mrad);
-    QCOMPARE(place0.units.angstrom, place0Before.units.angstrom);
-    QVERIFY(place0.styles == place0Before.styles);
+    const DisplaySettings& settings = m_main->displaySettings();
+    QCOMPARE(settings.units.mrad, settingsBefore.units.mrad);
+    QCOMPARE(settings.units.angstrom, settingsBefore.units.angstrom);
+    QVERIFY(settings.styles == settingsBefore.styles);
     // With a voltage the same change goes through.
-    m_main->txtAcc->setText(QStringLiteral("200"));
+    control<NumEditField>(m_main, "txtAcc")->setText(QStringLiteral("200"));
     click(button.toLatin1().constData());
     QVERIFY(m_main->form().lblBeamU != before.lblBeamU);
 }

@@ -4,6 +4,7 @@
 #include "DialogAnswerer.h"
 #include "ErrorLogWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindowFixture.h"
 #include "aboutBox.h"
 #include "frmCTFmain.h"
 #include "frmOpenImage.h"
@@ -87,7 +88,7 @@ void TestStartup::cleanup() {
     const int pending = cancelDialogAnswers();
     frmCTFmain* main = app()->mainWindow();
     for (int n = main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = main->View().exactly(n)) {
+        if (frmOrigin* g = main->View().at(n)) {
             g->SetModified(false);
             g->close();
         }
@@ -102,8 +103,8 @@ void TestStartup::cleanup() {
 
 void TestStartup::drawOne() {
     frmCTFmain* main = app()->mainWindow();
-    QTest::mouseClick(main->cmdDraw, Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(main->View().exactly(main->frmNumber())));
+    QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(main->View().at(main->frmNumber())));
 }
 
 void TestStartup::foldersAreFound() {
@@ -124,11 +125,11 @@ void TestStartup::defaultFileFillsTheParameterWindow() {
     frmCTFmain* main = app()->mainWindow();
     QVERIFY(main->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
-    QCOMPARE(main->txtDefocV->text(), QStringLiteral("500"));
-    QCOMPARE(main->lblWaveLength->text(), QStringLiteral("0.02508"));
-    QVERIFY(main->View().at(0)->SavedData);
+    QCOMPARE(control<NumEditField>(main, "txtDefocV")->text(), QStringLiteral("500"));
+    QCOMPARE(control<QLabel>(main, "lblWaveLength")->text(), QStringLiteral("0.02508"));
+    QVERIFY(main->formSaved());
     drawOne();
-    QCOMPARE(main->View().exactly(1)->windowTitle(), QStringLiteral("Default_500A"));
+    QCOMPARE(main->View().at(1)->windowTitle(), QStringLiteral("Default_500A"));
 }
 
 void TestStartup::missingDefaultFileStillShowsTheWindow() {
@@ -237,7 +238,7 @@ void TestStartup::menuEnablingPerWindow() {
     QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
     app()->NewDocument();
     drawOne();
-    frmOrigin* g = main->View().exactly(1);
+    frmOrigin* g = main->View().at(1);
     QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") &&
             !enabled(g, "EditPreferences"));
     QVERIFY(!enabled(g, "EditCut") && !enabled(g, "EditPaste") && !enabled(g, "EditClear"));
@@ -264,7 +265,7 @@ void TestStartup::quitAsksAboutModifiedGraphs() {
     app()->NewDocument();
     drawOne();
     frmCTFmain* main = app()->mainWindow();
-    frmOrigin* g = main->View().exactly(1);
+    frmOrigin* g = main->View().at(1);
     QString asked;
     const DialogAnswer question = answerMessage(QStringLiteral("Cancel"), &asked);
     AppMenu::findItem(g, "FileQuit")
@@ -284,7 +285,7 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     drawOne();
     drawOne();
     frmCTFmain* main = app()->mainWindow();
-    QVERIFY(main->View().exactly(2)->IsModified());
+    QVERIFY(main->View().at(2)->IsModified());
     QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
     // Watches for a question that must not come.
@@ -306,13 +307,13 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     app()->NewDocument();
     drawOne();
     frmCTFmain* main = app()->mainWindow();
-    frmOrigin* g = main->View().exactly(1);
+    frmOrigin* g = main->View().at(1);
     g->SetModified(false);
     g->close();
     QFile::remove(path);
-    QCOMPARE(main->txtDefocV->text(), QStringLiteral("-50"));
-    QCOMPARE(main->lblDefocVU->text(), QStringLiteral("nm"));
-    QVERIFY(!main->cmdRedraw->isEnabled());
+    QCOMPARE(control<NumEditField>(main, "txtDefocV")->text(), QStringLiteral("-50"));
+    QCOMPARE(control<QLabel>(main, "lblDefocVU")->text(), QStringLiteral("nm"));
+    QVERIFY(!control<QPushButton>(main, "cmdRedraw")->isEnabled());
 }
 
 namespace {

@@ -62,7 +62,7 @@ void TestView2D::init() {
 
 void TestView2D::cleanup() {
     for (int n = m_main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = m_main->View().exactly(n)) {
+        if (frmOrigin* g = m_main->View().at(n)) {
             g->SetModified(false);
             g->close();
         }
@@ -73,8 +73,8 @@ void TestView2D::cleanup() {
 }
 
 frmOrigin* TestView2D::draw() {
-    QTest::mouseClick(m_main->cmdDraw, Qt::LeftButton);
-    frmOrigin* g = m_main->View().exactly(m_main->frmNumber());
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
+    frmOrigin* g = m_main->View().at(m_main->frmNumber());
     if (g)
         g->SetModified(false);
     return g;
@@ -135,9 +135,9 @@ void TestView2D::followsStepsAndRedraw() {
     QCOMPARE(v->windowTitle(), QStringLiteral("Default_501A 2D"));
     // Redraw with another C3 and the other sign convention.
     m_main->activateWindow();
-    m_main->txtSph->setText(QStringLiteral("2"));
+    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2"));
     m_main->SetDefocusSign(1);
-    QTest::mouseClick(m_main->cmdRedraw, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(g->P.Sph_aber_coeff, 2.0);
     QCOMPARE(v->inputs().defocusSign, 1);
     QCOMPARE(v->inputs().cs, 2e7);

@@ -163,7 +163,7 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     return result;
 }
 
-CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
+DisplaySettings LoadData(const QString& text, ParameterForm& form) {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);
     while (lines.size() < 4)
@@ -187,10 +187,9 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     const QString c5 = withDecimalPoint(columns(l2, kC5.firstColumn, 12).trimmed());
     form.txtFifthSphAbe = c5.isEmpty() ? QStringLiteral("0.0") : c5;
 
-    CtfDisplaySettings s;
-    s.optAng = columns(l3, 1, 1).trimmed() == QLatin1String("0");
-    s.optNm = !s.optAng;
-    s.chkmrad = columns(l3, 2, 1) == QLatin1String("1");
+    DisplaySettings s;
+    s.units.angstrom = columns(l3, 1, 1).trimmed() == QLatin1String("0");
+    s.units.mrad = columns(l3, 2, 1) == QLatin1String("1");
     s.styles[Series::Sin].width = fieldNumber(columns(l3, 3, 1));
     s.styles[Series::Cos].width = fieldNumber(columns(l3, 4, 1));
     s.styles[Series::Envelope].width = fieldNumber(columns(l3, 5, 1));
@@ -209,10 +208,7 @@ CtfDisplaySettings LoadData(const QString& text, ParameterForm& form) {
     }
     form.chkEB = columns(l5, kExtrasFlagColumn, 1) == QLatin1String("1");
 
-    UnitSetting units;
-    units.angstrom = s.optAng;
-    units.mrad = s.chkmrad;
-    form.setUnitLabels(units);
+    form.setUnitLabels(s.units);
     form.lblWaveLength = WaveLength(form.txtAcc, form.lblDefocSU == QLatin1String("Angstrom"));
     return s;
 }

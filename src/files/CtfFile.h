@@ -3,18 +3,10 @@
 // its graph selection, its unit setting, one set of line styles and the defocus sign, and an
 // optional fifth line with the extended model (W, phase shift, B-factor, astigmatism, EB).
 
-#include "LineStyles.h"
+#include "DisplaySettings.h"
 #include "ParameterForm.h"
 
 #include <QString>
-
-// The display settings a file carries besides the parameter window's values.
-struct CtfDisplaySettings {
-    bool optAng = false;
-    bool optNm = true;
-    bool chkmrad = false;
-    LineStyles styles;
-};
 
 struct CtfSaveResult {
     QString text;  // the four lines, each ended by "\n"; empty when refused
@@ -26,6 +18,6 @@ struct CtfSaveResult {
 CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles);
 
 // Reads a file's text (LF, CR or CR LF line ends) into the form and returns the display
-// settings for the hidden settings window. Missing lines and columns read as empty. The unit
+// settings it carries. Missing lines and columns read as empty. The unit
 // labels follow the file; the wavelength label is recomputed from the voltage.
-CtfDisplaySettings LoadData(const QString& text, ParameterForm& form);
+DisplaySettings LoadData(const QString& text, ParameterForm& form);

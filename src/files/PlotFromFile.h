@@ -3,7 +3,7 @@
 // without any window: the size limits of a given screen, the file's units, line styles and
 // defocus sign.
 
-#include "CtfFile.h"
+#include "ParameterDocument.h"
 #include "PlotRenderer.h"
 
 #include <QSize>
@@ -21,9 +21,5 @@ LoadedPlot plotFromCtfFile(const QString& path, QSize screen);
 LoadedPlot plotFromCtfText(const QString& text, const QString& name, QSize screen);
 
 // The same for a parameter file's contents already read into a form and its display settings.
-LoadedPlot plotFromForm(ParameterForm form, const CtfDisplaySettings& settings, const QString& name,
+LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, const QString& name,
                         QSize screen);
-
-// Reads a parameter file's first 64 KiB (all a parameter file can use) as text; on failure
-// returns false with a message in error.
-bool readCtfText(const QString& path, QString& text, QString& error);

@@ -30,6 +30,9 @@ int captionRowStep(const PlotParameters& p);
 // extended-model caption rows would otherwise run off the bottom.
 QSize windowContentSize(const PlotParameters& p);
 
+// The smallest plot (width, height) there is.
+constexpr QSize kSmallestPlot(200, 150);
+
 // The largest plot (width, height) whose window content (title band, plot, legend, caption and
 // step buttons) fits into area; never less than the smallest plot of 200 x 150.
 QSize largestPlotSize(QSize area);

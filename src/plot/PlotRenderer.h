@@ -20,7 +20,7 @@ struct DrawInputs {
     QSize screen;             // main screen size, for the size limits
     int defocusSign = 0;      // 1: the curves negate the defocus
     QString voltageText;      // the voltage as typed, for the caption
-    LineStyles currentStyles; // the styles a first drawing copies (hidden settings window)
+    LineStyles currentStyles; // the styles a first drawing copies (the display settings)
     // Extra series drawn after the plot's own: other graphs, measured data.
     std::vector<PlotOverlay> overlays;
 };

@@ -18,8 +18,11 @@ ParameterSet ParameterSet::defaults() {
 }
 
 ParameterSet ParameterSet::fromText(const QString& text, const QString& name) {
+    ParameterDocument document;
+    document.readText(text);
     ParameterSet set;
-    set.styles = LoadData(text, set.form).styles;
+    set.form = document.form();
+    set.styles = document.settings().styles;
     set.name = name;
     return set;
 }
@@ -37,7 +40,9 @@ ParameterSet::Failure ParameterSet::read(const QString& path, ParameterSet& set,
 }
 
 ParameterSet::Failure ParameterSet::write(const QString& path, QString& error) {
-    const CtfSaveResult saved = SaveData(form, styles);
+    DisplaySettings settings;
+    settings.styles = styles;
+    const CtfSaveResult saved = ParameterDocument(form, settings).text();
     if (!saved.error.isEmpty()) {
         error = saved.error;
         return Failure::Refused;
@@ -53,10 +58,8 @@ LoadedPlot ParameterSet::plot() const {
     // The wavelength label follows the voltage and the unit, as in the parameter window.
     ParameterForm f = form;
     f.lblWaveLength = WaveLength(f.txtAcc, f.units().angstrom);
-    CtfDisplaySettings settings;
-    settings.optAng = f.units().angstrom;
-    settings.optNm = !settings.optAng;
-    settings.chkmrad = f.units().mrad;
+    DisplaySettings settings;
+    settings.units = f.units();
     settings.styles = styles;
     return plotFromForm(f, settings, name, kScreen);
 }

@@ -3,7 +3,7 @@
 // parameter window holds them (texts as typed, check boxes, unit labels, sign convention), the
 // line styles the file carries, and the name that stands for it in captions and messages.
 
-#include "CtfFile.h"
+#include "ParameterDocument.h"
 #include "ParameterForm.h"
 #include "PlotFromFile.h"
 

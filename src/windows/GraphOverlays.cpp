@@ -174,7 +174,7 @@ void GraphOverlays::fillGraphMenu(QMenu* menu) {
     menu->clear();
     GraphRegistry& view = m_main->View();
     for (int n = 1; n < view.size(); ++n) {
-        frmOrigin* g = view.exactly(n);
+        frmOrigin* g = view.at(n);
         if (g == m_owner || !isOpenGraph(g))
             continue;
         QAction* a = menu->addAction(graphLabel(g));

@@ -12,7 +12,7 @@ int GraphRegistry::cntfrm() const {
 }
 
 frmOrigin* GraphRegistry::CreatView(int n, frmCTFmain* main) {
-    if (n < 0)
+    if (n < 1)
         return nullptr;
     if (size_t(n) >= m_places.size())
         m_places.resize(size_t(n) + 1);
@@ -23,15 +23,10 @@ frmOrigin* GraphRegistry::CreatView(int n, frmCTFmain* main) {
     return w;
 }
 
-frmOrigin* GraphRegistry::exactly(int n) const {
-    if (n < 0 || size_t(n) >= m_places.size())
+frmOrigin* GraphRegistry::at(int n) const {
+    if (n < 1 || size_t(n) >= m_places.size())
         return nullptr;
     return m_places[size_t(n)].data();
-}
-
-frmOrigin* GraphRegistry::at(int n) const {
-    frmOrigin* w = exactly(n);
-    return w ? w : exactly(0);
 }
 
 void GraphRegistry::shiftdown_frmnumber(int k) {
@@ -51,8 +46,8 @@ void GraphRegistry::shiftdown_frmnumber(int k) {
 }
 
 void GraphRegistry::release(int n) {
-    frmOrigin* w = exactly(n);
-    if (n > 0 && w) {
+    frmOrigin* w = at(n);
+    if (w) {
         m_places[size_t(n)] = nullptr;
         w->deleteLater();
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The table of graph windows by graph number. Place 0 holds the hidden window that carries the
-// current display settings; places 1 ... n the open graphs in order of creation. Places hold
-// guarded pointers, so a window that is gone reads as an empty place, never a dangling one.
+// The table of graph windows by graph number: places 1 ... n hold the open graphs in order of
+// creation. Places hold guarded pointers, so a window that is gone reads as an empty place, never
+// a dangling one.
 
 #include <QPointer>
 
@@ -15,13 +15,11 @@ public:
     // The number of open (visible) graph windows at places 1 and up.
     int cntfrm() const;
 
-    // Makes place n exist and puts a new hidden graph window there.
+    // Makes place n (1 and up) exist and puts a new hidden graph window there.
     frmOrigin* CreatView(int n, frmCTFmain* main);
 
-    // The window at place n; a place that is empty or out of range gives place 0.
-    frmOrigin* at(int n) const;
     // The window at place n, or null when the place is empty or out of range.
-    frmOrigin* exactly(int n) const;
+    frmOrigin* at(int n) const;
 
     // After the window numbered k was hidden for closing: moves the open windows above it one
     // place down and renumbers them.

@@ -1,11 +1,11 @@
 #pragma once
 // The parameter window: where the user types the optical parameters, picks the curves and the
-// plot size, and draws. It drives one graph window at a time (frmNumber) and owns the registry
-// of graph windows.
+// plot size, and draws. It composes the controls (ParameterPanel), the graphs it drives
+// (GraphController) and the guard of the size fields, and reads and writes parameter files.
 
 #include "AppMenu.h"
+#include "DisplaySettings.h"
 #include "GraphRegistry.h"
-#include "InputChecks.h"
 #include "ParameterForm.h"
 #include "PlotRenderer.h"
 
@@ -13,11 +13,9 @@
 
 #include <functional>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class NumEditField;
+class GraphController;
+class ParameterPanel;
+class SizeFieldGuard;
 class frmOrigin;
 
 class frmCTFmain : public QMainWindow {
@@ -41,6 +39,7 @@ public:
     // The window's state as plain values, and writing such a state back into the controls.
     ParameterForm form() const;
     void applyForm(const ParameterForm& form);
+    void setEnvelopeChecked(bool checked);
 
     // Draw and Redraw.
     void NewDraw();
@@ -51,16 +50,16 @@ public:
     void wsizechk_width();
 
     // Defocus sign convention (0 plus, 1 minus) and the defocus value.
-    int GetDefocusSign() const { return m_iDefocusSign; }
-    void SetDefocusSign(int sign) { m_iDefocusSign = sign; }
+    int GetDefocusSign() const;
+    void SetDefocusSign(int sign);
     double GetDefocusValue() const;
     void SetDefocusValue(double value);
     void InvertDefocusValue();
 
-    int frmNumber() const { return m_frmNumber; }
-    void SetfrmNumber(int n) { m_frmNumber = n; }
-    GraphRegistry& View() { return m_view; }
-    int cntfrm() const { return m_view.cntfrm(); }
+    int frmNumber() const;
+    void SetfrmNumber(int n);
+    GraphRegistry& View();
+    int cntfrm() const;
 
     // The input checks on the window's controls: Draw is enabled while a curve is chosen and
     // every required value is present, Redraw in addition while the window drives an open graph
@@ -73,6 +72,13 @@ public:
     // The transfer between this window and a graph window.
     void tmpSave(frmOrigin* graph);
     void tmpLoad(frmOrigin* graph);
+
+    // The display settings the next Draw takes, and that Save writes while no graph is driven.
+    const DisplaySettings& displaySettings() const;
+    void setDisplaySettings(const DisplaySettings& settings);
+    // True while the values shown without a driven graph are those of the file the window is
+    // tied to (Save then writes in place).
+    bool formSaved() const;
 
     // What a graph's drawing needs from this window, and its size corrections.
     DrawInputs drawInputs() const;
@@ -104,86 +110,25 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildControls();
-    void buildExtendedControls();
     void buildMenu();
-    void connectHandlers();
-    void filterSizeField(QLineEdit* field);
-    void onVoltageChanged();
     void userEdited();
-    void sizeFieldLeft(QLineEdit* field, Qt::FocusReason reason);
-    void scheduleSizeChecks(Qt::FocusReason reason);
-    void runPendingSizeChecks();
-    void applyButtons(const ParameterForm& f, const ButtonStates& b);
     void drawCommand(bool redraw);
     bool closeRequestAllowed();
-    void Moveform(frmOrigin* graph);
-    // False, after a message naming the value, when the captured values can't be drawn.
-    bool drawableValues(frmOrigin* graph);
-    // False, after a message naming the value and its range, when an extended-model value is
-    // out of its range.
-    bool extendedValuesInRange(frmOrigin* graph);
     bool writeParameterFile(const QString& path, int graphNumber);
     void setTiedFile(const QString& path);
 
     AppMenu m_menu;
     Services m_services;
-    GraphRegistry m_view;
+    ParameterPanel* m_panel = nullptr;
+    GraphController* m_graphs = nullptr;
+    SizeFieldGuard* m_sizes = nullptr;
     QString m_dataFolder;
     QString m_resourcesFolder;
     QString m_projectFile;
-    int m_frmNumber = 0;
-    int m_iDefocusSign = 0;
     bool m_quitting = false;
-    bool m_inSizeCheck = false;
-    bool m_filtering = false;
-    // Size fields left but not yet checked, and whether the check waits for a mouse release.
-    // A message must never come between the press and the release of a click.
-    bool m_widthCheckPending = false;
-    bool m_heightCheckPending = false;
-    bool m_sizeCheckAwaitsRelease = false;
-    // Set by opening a parameter file: the window no longer shows the driven graph's values, so
-    // Redraw waits until a graph comes forward, a Draw, or the user's next edit.
-    bool m_redrawHeld = false;
-
-public:
-    // Controls, named as the rest of the application knows them.
-    QLineEdit* txtTitle = nullptr;
-    NumEditField* txtSph = nullptr;
-    NumEditField* txtFifthSphAbe = nullptr;
-    NumEditField* txtDefocV = nullptr;
-    NumEditField* txtDefocS = nullptr;
-    NumEditField* txtBeam = nullptr;
-    NumEditField* txtAcc = nullptr;
-    NumEditField* txtAper = nullptr;
-    QLineEdit* txtHeight = nullptr;
-    QLineEdit* txtWidth = nullptr;
-    QLabel* lblWaveLength = nullptr;
-    QLabel* lblDefocVU = nullptr;
-    QLabel* lblDefocSU = nullptr;
-    QLabel* lblBeamU = nullptr;
-    QLabel* lblAperU = nullptr;
-    QLabel* lblWaveLengthU = nullptr;
-    QCheckBox* chkSin = nullptr;
-    QCheckBox* chkCos = nullptr;
-    QCheckBox* chkEnv = nullptr;
-    QCheckBox* chkEf = nullptr;
-    QCheckBox* chkEs = nullptr;
-    QPushButton* cmdDraw = nullptr;
-    QPushButton* cmdRedraw = nullptr;
-    // The extended model, in their own group right of the others.
-    NumEditField* txtAmpContrast = nullptr;
-    NumEditField* txtPhaseShift = nullptr;
-    NumEditField* txtBfactor = nullptr;
-    NumEditField* txtAstigAmp = nullptr;
-    NumEditField* txtAstigAngle = nullptr;
-    QLabel* lblBfactorU = nullptr;
-    QLabel* lblAstigAmpU = nullptr;
-    QCheckBox* chkEB = nullptr;
 };

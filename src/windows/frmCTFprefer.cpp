@@ -6,7 +6,6 @@
 #include "PlotRenderer.h"
 #include "UnitSwitching.h"
 #include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -118,7 +117,7 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     m_cboSeries->addItems(
         {QStringLiteral("sin"), QStringLiteral("cos"), QStringLiteral("Envelope")});
     m_cboSeries->setCurrentIndex(0);
-    m_model.Load_Prefer_Data(m_main->form(), m_main->View().at(0)->P.styles);
+    m_model.Load_Prefer_Data(m_main->form(), m_main->displaySettings().styles);
     writeControls();
     m_loading = false;
     Load_Tmp_Prefer_Data();
@@ -181,9 +180,11 @@ void frmCTFprefer::Save_Tmp_Prefer_Data() {
 
 void frmCTFprefer::Save_Prefer_Data() {
     readControls();
-    PlotParameters& place0 = m_main->View().at(0)->P;
-    place0.styles = m_model.tmp;
-    place0.units = UnitSetting{m_model.optAng, m_model.chkmrad};
+    DisplaySettings settings;
+    settings.styles = m_model.tmp;
+    settings.units.angstrom = m_model.optAng;
+    settings.units.mrad = m_model.chkmrad;
+    m_main->setDisplaySettings(settings);
 }
 
 void frmCTFprefer::colorSelect() {

@@ -1,7 +1,7 @@
 #pragma once
 // The preferences window: colour and width of each series, the length unit, beam convergence
-// in mrad and the defocus sign convention. It edits a working copy; Apply and Default write it
-// to the hidden settings window and convert the parameter window to the chosen unit.
+// in mrad and the defocus sign convention. It edits a working copy; Apply and Default make it the
+// parameter window's display settings and convert the parameter window to the chosen unit.
 
 #include "AppMenu.h"
 #include "PreferenceModel.h"

@@ -230,7 +230,7 @@ frmThon2D* frmOrigin::show2DView() {
 
 bool frmOrigin::drawGraph(Drawing drawing) {
     const DrawOutcome out = ::drawGraph(P, drawing, overlaidInputs());
-    m_main->applySizeCorrection(out.size);
+    emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, QStringLiteral("Out of memory."));
         return false;
@@ -311,7 +311,7 @@ void frmOrigin::stepExtra(int row, int direction) {
 
 void frmOrigin::UpdateGraph() {
     drawGraph(Drawing::Again);
-    m_main->tmpLoad(this);
+    emit stepped();
 }
 
 void frmOrigin::Savegraph() {
@@ -331,7 +331,7 @@ void frmOrigin::showReadout(QPoint position) {
 
 bool frmOrigin::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && isVisible() && MeNumber > 0)
-        m_main->tmpLoad(this);
+        emit activated();
     return QMainWindow::event(event);
 }
 
@@ -362,8 +362,8 @@ bool frmOrigin::closeRequestAllowed() {
 }
 
 void frmOrigin::closeEvent(QCloseEvent* event) {
-    if (MeNumber == 0 || !isVisible()) {
-        event->accept(); // the hidden settings window or a failed first drawing
+    if (!isVisible()) {
+        event->accept(); // a window whose first drawing failed
         return;
     }
     if (!closeRequestAllowed()) {
@@ -373,6 +373,6 @@ void frmOrigin::closeEvent(QCloseEvent* event) {
     hide();
     if (m_view2D)
         m_view2D->close();
-    m_main->graphClosed(this);
+    emit closed();
     event->accept();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A graph window: one CTF plot with its own parameter set, numbered in the graph registry,
-// with step buttons that change one value and replot, and Copy, Print and Save.
+// with step buttons that change one value and replot, and Copy, Print and Save. It tells the
+// parameter window what happened through its signals.
 
 #include "AppMenu.h"
+#include "PlotLayout.h"
 #include "PlotOverlay.h"
 #include "PlotParameters.h"
 #include "PlotRenderer.h"
@@ -62,6 +64,13 @@ public:
     const std::vector<PlotOverlay>& drawnOverlays() const { return m_drawnOverlays; }
 
 signals:
+    // What the parameter window follows, in the order it happened: the drawing corrected the
+    // plot size; the window came forward; a step changed a value and replotted; the window was
+    // closed (hidden, after its close was allowed).
+    void sizeCorrected(const SizeCorrection& c);
+    void activated();
+    void stepped();
+    void closed();
     // A drawing succeeded: the 2D view follows.
     void drawn();
     // The plot was drawn from its own values (Draw, Redraw, a step): overlays of it follow.

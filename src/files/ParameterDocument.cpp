@@ -1,0 +1,98 @@
+#include "ParameterDocument.h"
+
+#include "FileTypes.h"
+#include "InputChecks.h"
+#include "PlotParameters.h"
+#include "ReadProblem.h"
+#include "TextFormat.h"
+#include "Wavelength.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+void ParameterDocument::readText(const QString& text) {
+    m_settings = LoadData(text, m_form);
+}
+
+bool ParameterDocument::readFile(const QString& path, QString& error) {
+    QString text;
+    if (!readCtfText(path, text, error))
+        return false;
+    readText(text);
+    return true;
+}
+
+CtfSaveResult ParameterDocument::text() const {
+    return SaveData(m_form, m_settings.styles);
+}
+
+QString ParameterDocument::textOf(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes.left(kReadLimit));
+}
+
+bool ParameterDocument::isDefaultFileName(const QString& path) {
+    return QFileInfo(path).fileName().compare(
+               QStringLiteral("default") + FileTypes::CTF().extension, Qt::CaseInsensitive) == 0;
+}
+
+bool ParameterDocument::hasCtfExtension(const QString& name) {
+    const QString extension = FileTypes::CTF().extension;
+    return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
+}
+
+QString ParameterDocument::formRefusal(const ParameterForm& form) {
+    ParameterForm f = form;
+    ButtonStates b;
+    selectChk(f, b, 0);
+    if (b.draw)
+        return QString();
+    if (!f.chkSin && !f.chkCos && !(f.chkEnv && (f.chkEf || f.chkEs || f.chkEB)))
+        return QStringLiteral("no curve is selected");
+    enum Need { Present, NotZero, AboveZero };
+    const struct {
+        const QString* text;
+        const char* name;
+        Need need;
+    } fields[] = {{&f.txtSph, "C3", Present},
+                  {&f.txtDefocV, "defocus", Present},
+                  {&f.txtDefocS, "defocus spread", Present},
+                  {&f.txtBeam, "beam convergence", Present},
+                  {&f.txtAper, "calculation range", NotZero},
+                  {&f.txtAcc, "accelerating voltage", AboveZero},
+                  {&f.txtHeight, "height", NotZero},
+                  {&f.txtWidth, "width", NotZero}};
+    for (const auto& field : fields) {
+        const QLatin1String name(field.name);
+        if (field.text->trimmed().isEmpty())
+            return QStringLiteral("the %1 is missing").arg(name);
+        const double v = Val(*field.text);
+        if (field.need != Present && v == 0)
+            return QStringLiteral("the %1 is 0").arg(name);
+        if (field.need == AboveZero && v < 0)
+            return QStringLiteral("the %1 is below 0").arg(name);
+        if (field.need == AboveZero && std::isfinite(v) && !givesWavelength(v))
+            return QStringLiteral("the %1 gives no electron wavelength").arg(name);
+    }
+    return QStringLiteral("the values are incomplete");
+}
+
+QString ParameterDocument::valuesRefusal(const PlotParameters& p) {
+    if (const QString field = firstNonFiniteInput(p); !field.isEmpty())
+        return QStringLiteral("The %1 is not a finite number.").arg(field);
+    return extendedModelRangeError(p);
+}
+
+bool readCtfText(const QString& path, QString& text, QString& error) {
+    error = whyUnreadable(path, QStringLiteral("parameter file"));
+    if (!error.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    text = QString::fromUtf8(file.read(ParameterDocument::kReadLimit));
+    return true;
+}

@@ -1,0 +1,165 @@
+#include "GraphController.h"
+
+#include "AberlyCommon.h"
+#include "MsgBoxEx.h"
+#include "ParameterDocument.h"
+#include "ParameterTransfer.h"
+#include "PlotRenderer.h"
+#include "WindowOrder.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+GraphController::GraphController(frmCTFmain* window) : QObject(window), m_window(window) {}
+
+GraphController::~GraphController() {
+    for (int n = m_view.size() - 1; n >= 1; --n)
+        delete m_view.at(n);
+}
+
+bool GraphController::redrawAvailable() const {
+    const frmOrigin* driven = m_frmNumber > 0 ? m_view.at(m_frmNumber) : nullptr;
+    return driven && driven->isVisible() && !m_redrawHeld;
+}
+
+frmOrigin* GraphController::createGraph(int n) {
+    frmOrigin* w = m_view.CreatView(n, m_window);
+    connect(w, &frmOrigin::sizeCorrected, m_window, &frmCTFmain::applySizeCorrection);
+    connect(w, &frmOrigin::activated, this, [this, w] { tmpLoad(w); });
+    connect(w, &frmOrigin::stepped, this, [this, w] { tmpLoad(w); });
+    connect(w, &frmOrigin::closed, this, [this, w] { graphClosed(w); });
+    return w;
+}
+
+DrawInputs GraphController::drawInputs() const {
+    DrawInputs in;
+    in.screen = frmCTFmain::screenSize();
+    in.defocusSign = m_window->GetDefocusSign();
+    in.voltageText = m_window->form().txtAcc;
+    in.currentStyles = m_settings.styles;
+    return in;
+}
+
+void GraphController::tmpSave(frmOrigin* graph) {
+    ParameterForm f = m_window->form();
+    const bool envelope = f.chkEnv;
+    ::tmpSave(f, graph->P);
+    if (f.chkEnv != envelope)
+        m_window->setEnvelopeChecked(f.chkEnv);
+}
+
+void GraphController::tmpLoad(frmOrigin* graph) {
+    ParameterForm f = m_window->form();
+    ::tmpLoad(graph->P, f);
+    SetfrmNumber(graph->MeNumber);
+    m_window->applyForm(f);
+    m_redrawHeld = false; // the window shows the graph's values again
+    m_window->checkInputs();
+}
+
+void GraphController::Moveform(frmOrigin* graph) {
+    graph->setGeometry(QRect(frmCTFmain::cascadePlace(cntfrm()), graph->size()));
+}
+
+bool GraphController::drawableValues(frmOrigin* graph) {
+    const QString why = ParameterDocument::valuesRefusal(graph->P);
+    if (why.isEmpty())
+        return true;
+    showMessage(m_window, why + QStringLiteral(" Nothing was drawn."));
+    return false;
+}
+
+void GraphController::NewDraw() {
+    const int n = cntfrm() + 1;
+    const int driven = m_frmNumber;
+    SetfrmNumber(n);
+    frmOrigin* w = createGraph(n);
+    w->P.outOfmemory = false;
+    tmpSave(w);
+    if (!drawableValues(w) || !w->drawGraph(Drawing::First)) {
+        m_view.release(n);    // the next Draw gets the same number
+        SetfrmNumber(driven); // and Redraw still drives the graph it drove
+        m_window->checkInputs();
+        return;
+    }
+    tmpSave(w);
+    Moveform(w);
+    m_redrawHeld = false;
+    w->show();
+    w->SavedData = false;
+    w->SetModified(true);
+    w->activateWindow();
+    w->raise();
+}
+
+void GraphController::ReDraw() {
+    frmOrigin* w = m_view.at(m_frmNumber);
+    if (!w || !w->isVisible() || m_frmNumber == 0)
+        return;
+    w->P.outOfmemory = false;
+    const PlotParameters before = w->P;
+    tmpSave(w);
+    if (!drawableValues(w)) {
+        w->P = before; // the graph keeps the values it was drawn with
+        return;
+    }
+    if (!w->drawGraph(Drawing::Again))
+        return;
+    tmpSave(w);
+    w->SavedData = false;
+    w->SetModified(true);
+    w->activateWindow();
+    w->raise();
+}
+
+void GraphController::graphClosed(frmOrigin* graph) {
+    m_view.shiftdown_frmnumber(graph->MeNumber);
+    m_window->activateWindow();
+    if (cntfrm() == 0) {
+        const QString defaultFile =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
+        ParameterDocument document(m_window->form(), m_settings);
+        QString error;
+        if (QFileInfo(defaultFile).isFile() && document.readFile(defaultFile, error)) {
+            setDisplaySettings(document.settings());
+            m_window->applyForm(document.form());
+        }
+    }
+    const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
+    if (m > 0)
+        tmpLoad(m_view.at(m)); // the front-most graph takes over; its values are shown
+    else
+        m_window->checkInputs();
+    emit graphsChanged();
+}
+
+void GraphController::CloseAllGraph() {
+    const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        auto* graph = qobject_cast<frmOrigin*>(*it);
+        if (graph && graph->MeNumber > 0 && graph->isVisible())
+            graph->close();
+    }
+}
+
+bool GraphController::savedInPlace(int graphNumber) const {
+    const frmOrigin* graph = m_view.at(graphNumber);
+    return graph ? graph->SavedData : m_formSaved;
+}
+
+void GraphController::markSaved(int graphNumber) {
+    if (frmOrigin* graph = m_view.at(graphNumber))
+        graph->SavedData = true;
+    else
+        m_formSaved = true;
+}
+
+DisplaySettings GraphController::settingsToSave(int graphNumber) const {
+    DisplaySettings settings = m_settings;
+    if (const frmOrigin* graph = m_view.at(graphNumber))
+        settings.styles = graph->P.styles;
+    return settings;
+}
