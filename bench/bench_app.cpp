@@ -18,6 +18,8 @@
 #include <cstring>
 #include <malloc.h>
 
+using namespace aberly;
+
 namespace {
 
 QString defaultFile() {

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace aberly;
+
 namespace {
 
 // The largest plot whose graph window fits a 1920 x 1080 screen, every curve and envelope drawn.

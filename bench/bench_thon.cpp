@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace aberly;
+
 namespace {
 
 constexpr int kSide = 1024;

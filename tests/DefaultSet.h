@@ -7,6 +7,8 @@
 #include "PlotParameters.h"
 #include "PlotRenderer.h"
 
+namespace aberly {
+
 // Default.CTF: 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.01 /A, range 0.5 /A, a 500 x 300
 // plot of the phase CTF.
 inline PlotParameters defaultSet() {
@@ -70,3 +72,5 @@ inline DrawInputs defaultDrawInputs(LineStyles styles = LineStyles::builtInDefau
     in.currentStyles = styles;
     return in;
 }
+
+} // namespace aberly

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+namespace aberly {
+
 namespace DialogAnswererDetail {
 
 struct State {
@@ -143,3 +145,5 @@ inline DialogAnswer answerFileDialog(const QString& path) {
         static_cast<QDialog*>(dialog)->accept();
     });
 }
+
+} // namespace aberly

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace aberly {
+
 namespace ImageCompare {
 
 // Largest difference of one channel.
@@ -188,3 +190,5 @@ inline QImage renderPdf(const QString& pdf, QString* error) {
 }
 
 } // namespace ImageCompare
+
+} // namespace aberly

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace aberly {
+
 // The control of window w named name; a name the window does not have ends the test run.
 template <class T> T* control(QWidget* w, const char* name) {
     T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
@@ -28,3 +30,5 @@ inline bool openDefaultParameterWindow(frmCTFmain* main, const QString& dataFold
     main->activateWindow();
     return QTest::qWaitForWindowActive(main);
 }
+
+} // namespace aberly

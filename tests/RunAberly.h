@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace aberly {
+
 struct Run {
     int code = -1;
     QByteArray out;
@@ -13,7 +15,7 @@ struct Run {
 };
 
 // The program with these arguments, to its end (at most a minute).
-inline Run aberly(const QStringList& args) {
+inline Run runAberly(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(ABERLY_BINARY), args);
     p.waitForFinished(60000);
@@ -24,3 +26,5 @@ inline Run aberly(const QStringList& args) {
 inline QString fixture(const char* name) {
     return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
 }
+
+} // namespace aberly

@@ -13,6 +13,8 @@
 #include <QSvgRenderer>
 #include <QtTest>
 
+using namespace aberly;
+
 Q_DECLARE_METATYPE(ThonMode)
 
 namespace {
@@ -57,7 +59,7 @@ private:
 void TestCommandLine::renderPictureHasTheWindowsSize() {
     for (const char* ext : {"png", "jpg", "tif", "bmp", "gif"}) {
         const QString out = m_dir.filePath(QStringLiteral("plot.") + QLatin1String(ext));
-        const Run r = aberly({QStringLiteral("--render"), out, fixture("Default.CTF")});
+        const Run r = runAberly({QStringLiteral("--render"), out, fixture("Default.CTF")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(QImage(out).size(), QSize(760, 345));
@@ -67,11 +69,11 @@ void TestCommandLine::renderPictureHasTheWindowsSize() {
 void TestCommandLine::renderVectorDrawings() {
     // Each drawing shows what the picture of the same call shows.
     const QString png = m_dir.filePath(QStringLiteral("same.png"));
-    QCOMPARE(aberly({QStringLiteral("--render"), png, fixture("nm_mrad_minus.CTF")}).code, 0);
+    QCOMPARE(runAberly({QStringLiteral("--render"), png, fixture("nm_mrad_minus.CTF")}).code, 0);
     const QImage picture(png);
     const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(0x12, 0x34, 0x56)};
     const QString svg = m_dir.filePath(QStringLiteral("plot.svg"));
-    QCOMPARE(aberly({QStringLiteral("--render"), svg, fixture("nm_mrad_minus.CTF")}).code, 0);
+    QCOMPARE(runAberly({QStringLiteral("--render"), svg, fixture("nm_mrad_minus.CTF")}).code, 0);
     QSvgRenderer renderer(svg);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBox(), QRect(QPoint(0, 0), picture.size()));
@@ -83,7 +85,7 @@ void TestCommandLine::renderVectorDrawings() {
     QString diff = ImageCompare::sameDrawing(picture, drawn, colours);
     QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("SVG: ") + diff));
     const QString pdf = m_dir.filePath(QStringLiteral("plot.pdf"));
-    QCOMPARE(aberly({QStringLiteral("--render"), pdf, fixture("nm_mrad_minus.CTF")}).code, 0);
+    QCOMPARE(runAberly({QStringLiteral("--render"), pdf, fixture("nm_mrad_minus.CTF")}).code, 0);
     QString error;
     const QImage page = ImageCompare::renderPdf(pdf, &error);
     QVERIFY2(!page.isNull(), qPrintable(error));
@@ -93,7 +95,7 @@ void TestCommandLine::renderVectorDrawings() {
 
 void TestCommandLine::csvMatchesTheOpticsCore() {
     const Run r =
-        aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("nm_mrad_minus.CTF")});
+        runAberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("nm_mrad_minus.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es"));
@@ -120,14 +122,14 @@ void TestCommandLine::csvMatchesTheOpticsCore() {
         QCOMPARE(v[4].toDouble(), p.esval[size_t(i)]);
     }
     const QString out = m_dir.filePath(QStringLiteral("samples.csv"));
-    QCOMPARE(aberly({QStringLiteral("--csv"), out, fixture("nm_mrad_minus.CTF")}).code, 0);
+    QCOMPARE(runAberly({QStringLiteral("--csv"), out, fixture("nm_mrad_minus.CTF")}).code, 0);
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), r.out);
 }
 
 void TestCommandLine::infoLines() {
-    const Run r = aberly({QStringLiteral("--info"), fixture("Default.CTF")});
+    const Run r = runAberly({QStringLiteral("--info"), fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
@@ -164,7 +166,7 @@ void TestCommandLine::render2dPictures() {
     QFETCH(int, side);
     QFETCH(ThonMode, mode);
     const QString out = m_dir.filePath(name);
-    const Run r = aberly(
+    const Run r = runAberly(
         options + QStringList{QStringLiteral("--render2d"), out, fixture("nm_mrad_minus.CTF")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QByteArray());
@@ -184,8 +186,8 @@ void TestCommandLine::overlaysAndMeasuredData() {
                                QStringLiteral("--data"), fixture("measured_200kV.txt")};
     // The drawing: the overlaid graph and the data, each in its palette colour.
     const QString svg = m_dir.filePath(QStringLiteral("overlaid.svg"));
-    Run r = aberly(QStringList{QStringLiteral("--render"), svg} + overlaid +
-                   QStringList{fixture("Default.CTF")});
+    Run r = runAberly(QStringList{QStringLiteral("--render"), svg} + overlaid +
+                      QStringList{fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
     QFile svgFile(svg);
     QVERIFY(svgFile.open(QIODevice::ReadOnly));
@@ -195,14 +197,14 @@ void TestCommandLine::overlaysAndMeasuredData() {
     QVERIFY(drawing.contains("#2 Default_300kV_700A"));
     QVERIFY(drawing.contains("measured_200kV.txt"));
     const QString png = m_dir.filePath(QStringLiteral("overlaid.png"));
-    r = aberly(QStringList{QStringLiteral("--render"), png} + overlaid +
-               QStringList{QStringLiteral("--normalise"), fixture("Default.CTF")});
+    r = runAberly(QStringList{QStringLiteral("--render"), png} + overlaid +
+                  QStringList{QStringLiteral("--normalise"), fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
     QCOMPARE(QImage(png).size(), QSize(760, 345));
 
     // CSV: one more column, the overlaid file's phase CTF at this plot's k; no data column.
-    r = aberly(QStringList{QStringLiteral("--csv"), QStringLiteral("-")} + overlaid +
-               QStringList{fixture("Default.CTF")});
+    r = runAberly(QStringList{QStringLiteral("--csv"), QStringLiteral("-")} + overlaid +
+                  QStringList{fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,#2 Default_300kV_700A"));
@@ -218,15 +220,15 @@ void TestCommandLine::overlaysAndMeasuredData() {
     for (int i : {0, 1, 300, p.calofTime})
         QCOMPARE(lines[i + 1].split(QLatin1Char(',')).at(5).toDouble(), expected[size_t(i)]);
     // Two overlays number on; data alone leaves the CSV as it was.
-    r = aberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--overlay"),
-                fixture("Default_300kV.CTF"), QStringLiteral("--overlay"),
-                fixture("nm_mrad_minus.CTF"), fixture("Default.CTF")});
+    r = runAberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--overlay"),
+                   fixture("Default_300kV.CTF"), QStringLiteral("--overlay"),
+                   fixture("nm_mrad_minus.CTF"), fixture("Default.CTF")});
     QVERIFY(r.out.startsWith("k,sin,cos,Ef,Es,#2 Default_300kV_700A,#3 nm_mrad_minus_-50nm\n"));
-    r = aberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--data"),
-                fixture("measured_200kV.txt"), fixture("Default.CTF")});
+    r = runAberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--data"),
+                   fixture("measured_200kV.txt"), fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out,
-             aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("Default.CTF")}).out);
+             runAberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("Default.CTF")}).out);
 }
 
 void TestCommandLine::failures_data() {
@@ -297,7 +299,7 @@ void TestCommandLine::failures() {
     QFETCH(QStringList, args);
     QFETCH(QString, mentions);
     QDir::setCurrent(m_dir.path());
-    const Run r = aberly(args);
+    const Run r = runAberly(args);
     QTEST(r.code, "code");
     const QString err = QString::fromUtf8(r.err);
     QCOMPARE(err.count(QLatin1Char('\n')), 1); // one line
@@ -347,13 +349,13 @@ void TestCommandLine::qtOptionsWithACommandLineMode() {
     // Qt's options change nothing in a mode that opens no window; "-platform xcb" must not
     // make it look for a display.
     const Run info =
-        aberly({QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-style"),
-                QStringLiteral("Fusion"), QStringLiteral("--info"), fixture("Default.CTF")});
+        runAberly({QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-style"),
+                   QStringLiteral("Fusion"), QStringLiteral("--info"), fixture("Default.CTF")});
     QCOMPARE(info.code, 0);
     QCOMPARE(info.err, QByteArray());
     QVERIFY(info.out.startsWith("wavelength: "));
     const Run version =
-        aberly({QStringLiteral("-display"), QStringLiteral(":99"), QStringLiteral("--version")});
+        runAberly({QStringLiteral("-display"), QStringLiteral(":99"), QStringLiteral("--version")});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QByteArray("aberly " ABERLY_VERSION "\n"));
 }

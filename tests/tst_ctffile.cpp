@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 QString readFixture(const QString& name) {

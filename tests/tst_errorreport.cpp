@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+using namespace aberly;
+
 class TestErrorReport : public QObject {
     Q_OBJECT
 private slots:

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 QStringList linesOf(const QByteArray& out) {
@@ -31,7 +33,8 @@ private:
 };
 
 void TestExtendedCommandLine::csvHasTheEBColumn() {
-    const Run r = aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("extended.CTF")});
+    const Run r =
+        runAberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("extended.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = linesOf(r.out);
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,EB"));
@@ -56,12 +59,12 @@ void TestExtendedCommandLine::csvHasTheEBColumn() {
     }
     // A file that does not use the extended model keeps the five columns.
     const Run plain =
-        aberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("Default.CTF")});
+        runAberly({QStringLiteral("--csv"), QStringLiteral("-"), fixture("Default.CTF")});
     QCOMPARE(linesOf(plain.out).first(), QStringLiteral("k,sin,cos,Ef,Es"));
 }
 
 void TestExtendedCommandLine::infoNamesTheNewValues() {
-    const Run r = aberly({QStringLiteral("--info"), fixture("extended.CTF")});
+    const Run r = runAberly({QStringLiteral("--info"), fixture("extended.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = linesOf(r.out);
     QCOMPARE(lines.size(), 8);
@@ -71,7 +74,7 @@ void TestExtendedCommandLine::infoNamesTheNewValues() {
     // EB (selected in the file) brings the information limit below that of Ef and Es alone.
     const QString prefix = QStringLiteral("information limit: ");
     const double withEB = Val(lines.last().mid(prefix.size()));
-    const Run plain = aberly({QStringLiteral("--info"), fixture("Default.CTF")});
+    const Run plain = runAberly({QStringLiteral("--info"), fixture("Default.CTF")});
     const double without = Val(linesOf(plain.out).last().mid(prefix.size()));
     QVERIFY2(withEB > 0 && withEB < without, qPrintable(lines.last()));
     QCOMPARE(linesOf(plain.out).size(), 4);
@@ -79,7 +82,7 @@ void TestExtendedCommandLine::infoNamesTheNewValues() {
 
 void TestExtendedCommandLine::renderDrawsTheCaptionRows() {
     const QString out = m_dir.filePath(QStringLiteral("extended.png"));
-    const Run r = aberly({QStringLiteral("--render"), out, fixture("extended.CTF")});
+    const Run r = runAberly({QStringLiteral("--render"), out, fixture("extended.CTF")});
     QCOMPARE(r.code, 0);
     // The picture is the one Draw makes: four caption rows more, so taller, same width.
     LoadedPlot plot = plotFromCtfFile(fixture("extended.CTF"), QSize(3840, 2160));
@@ -122,7 +125,7 @@ void TestExtendedCommandLine::outOfRangeFilesAreRefused() {
     for (const QStringList& args :
          {QStringList{"--info", path}, QStringList{"--csv", "-", path},
           QStringList{"--render", m_dir.filePath(QStringLiteral("bad.png")), path}}) {
-        const Run r = aberly(args);
+        const Run r = runAberly(args);
         QCOMPARE(r.code, 1);
         QCOMPARE(QString::fromUtf8(r.err),
                  QStringLiteral("aberly: %1: can't be drawn: %2\n").arg(path, reason));

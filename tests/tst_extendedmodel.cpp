@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+using namespace aberly;
+
 namespace {
 
 QString fixture(const QString& name) {

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 QString fixture(const char* name) {

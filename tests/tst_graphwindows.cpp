@@ -28,6 +28,8 @@
 
 #include <unistd.h>
 
+using namespace aberly;
+
 namespace {
 
 QString fixture(const char* name) {

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 // The default set with its wavelength, the phase CTF alone chosen.

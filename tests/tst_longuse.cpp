@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace aberly;
+
 class TestLongUse : public QObject {
     Q_OBJECT
 private slots:

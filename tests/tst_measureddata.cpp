@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 MeasuredDataResult readBytes(const QByteArray& bytes) {

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 class TestMsgBoxEx : public QObject {
     Q_OBJECT
 private slots:

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 class TestNumEditField : public QObject {
     Q_OBJECT
 private slots:

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace aberly;
+
 Q_DECLARE_METATYPE(LengthUnit)
 
 namespace {

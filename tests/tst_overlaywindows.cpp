@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace aberly;
+
 namespace {
 
 QString fixture(const char* name) {

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+using namespace aberly;
+
 namespace {
 
 QByteArray fileBytes(const QString& path) {

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 class TestPlotLayout : public QObject {
     Q_OBJECT
 private slots:

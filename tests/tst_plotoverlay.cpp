@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace aberly;
+
 namespace {
 
 PlotParameters angstromSet() {

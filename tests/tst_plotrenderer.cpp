@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 PlotParameters fixedSet() {
@@ -227,7 +229,8 @@ void TestPlotRenderer::captionRows() {
 
 void TestPlotRenderer::windowTitle() {
     PlotParameters p = fixedSet();
-    QCOMPARE(drawGraph(p, Drawing::First, defaultDrawInputs()).windowTitle, QStringLiteral("Default_500A"));
+    QCOMPARE(drawGraph(p, Drawing::First, defaultDrawInputs()).windowTitle,
+             QStringLiteral("Default_500A"));
     p.frmCaption = QStringLiteral("sample");
     p.Def_value = -1;
     p.units.angstrom = false;

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using namespace aberly;
+
 class TestPreferences : public QObject {
     Q_OBJECT
 private slots:

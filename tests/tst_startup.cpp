@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 QString fixture(const char* name) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace aberly;
+
 class TestTextFormat : public QObject {
     Q_OBJECT
 private slots:

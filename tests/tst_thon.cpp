@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace aberly;
+
 Q_DECLARE_METATYPE(ThonInputs)
 Q_DECLARE_METATYPE(ThonMode)
 

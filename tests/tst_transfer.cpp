@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 // The default set with its wavelength, a width with a fraction, no C5 typed and Es off.

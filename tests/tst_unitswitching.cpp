@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace aberly;
+
 Q_DECLARE_METATYPE(UnitSetting)
 
 namespace {

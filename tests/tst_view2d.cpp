@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace aberly;
+
 namespace {
 
 // What the view must show for its graph as it is now.

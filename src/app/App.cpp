@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+namespace aberly {
+
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Aberly"));
     setApplicationVersion(QStringLiteral(ABERLY_VERSION));
@@ -125,3 +127,5 @@ int App::runDesktop(App& app) {
     }
     return app.exec();
 }
+
+} // namespace aberly

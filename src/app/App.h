@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace aberly {
+
 class frmCTFmain;
 
 class App : public QApplication {
@@ -45,3 +47,5 @@ private:
     void loadImage(const QString& path);
     frmCTFmain* m_main = nullptr;
 };
+
+} // namespace aberly

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace aberly {
+
 namespace {
 
 void fail(const QString& message) {
@@ -331,3 +333,5 @@ int CommandLine::run(int argc, char** argv) {
                            parser.isSet(signedCtf) ? ThonMode::Ctf : ThonMode::Power);
     return writeOutput(parser.value(render), plot, QStringLiteral("render"));
 }
+
+} // namespace aberly

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace aberly {
+
 class CommandLine {
 public:
     // Whether argv asks for one of these modes: it holds an option that is not one of Qt's own
@@ -14,3 +16,5 @@ public:
     // Runs the mode; exit status 0 on success, 1 for a file or plot that fails, 2 for a wrong call.
     static int run(int argc, char** argv);
 };
+
+} // namespace aberly

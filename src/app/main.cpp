@@ -2,6 +2,8 @@
 #include "App.h"
 #include "CommandLine.h"
 
+using namespace aberly;
+
 int main(int argc, char** argv) {
     if (CommandLine::isHeadlessCall(argc, argv))
         return CommandLine::run(argc, argv);

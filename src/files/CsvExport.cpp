@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+namespace aberly {
+
 namespace {
 
 // A header field as CSV needs it: quoted when it holds a comma, a quote or a line end.
@@ -69,3 +71,5 @@ QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& p
         return QCoreApplication::translate("CsvExport", "These values give no samples to write.");
     return writeFileSafely(path, text.toUtf8());
 }
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 // Samples a copy of the record exactly as a drawing would (same k values, N + 1 samples) into
 // sampled and computes every curve there (computeAllCurves). False when the values give no
 // samples.
@@ -20,3 +22,5 @@ QString samplesCsv(const PlotParameters& p, const DrawInputs& in);
 
 // Writes samplesCsv to path completely or not at all; returns an empty text or a message.
 QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& path);
+
+} // namespace aberly

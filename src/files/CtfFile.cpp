@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace aberly {
+
 namespace {
 
 const QString kValue12 = QString(12, QLatin1Char('@'));
@@ -212,3 +214,5 @@ DisplaySettings LoadData(const QString& text, ParameterForm& form) {
     form.lblWaveLength = WaveLength(form.txtAcc, form.lblDefocSU == QLatin1String("Angstrom"));
     return s;
 }
+
+} // namespace aberly

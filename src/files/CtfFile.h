@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 struct CtfSaveResult {
     QString text;  // the four lines, each ended by "\n"; empty when refused
     QString error; // why the set can't be written; empty on success
@@ -21,3 +23,5 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles);
 // settings it carries. Missing lines and columns read as empty. The unit
 // labels follow the file; the wavelength label is recomputed from the voltage.
 DisplaySettings LoadData(const QString& text, ParameterForm& form);
+
+} // namespace aberly

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace aberly {
+
 QString FileType::dialogFilter() const {
     const QString pattern = QLatin1Char('*') + extension;
     QString patterns = pattern.toLower();
@@ -70,3 +72,5 @@ QString typeCodeOf(const QString& fileName) {
 }
 
 } // namespace FileTypes
+
+} // namespace aberly

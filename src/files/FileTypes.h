@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 struct FileType {
     QString name;      // e.g. "CTF File"
     QString extension; // with its dot, e.g. ".CTF"
@@ -29,3 +31,5 @@ const FileType& CSV();
 // show, empty for anything else).
 QString typeCodeOf(const QString& fileName);
 } // namespace FileTypes
+
+} // namespace aberly

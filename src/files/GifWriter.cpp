@@ -8,6 +8,8 @@
 #include <gif_lib.h>
 #include <vector>
 
+namespace aberly {
+
 namespace {
 
 constexpr int kMaxColours = 256;
@@ -132,3 +134,5 @@ QString encodeGif(const QImage& image, QByteArray& out) {
             .arg(QString::fromUtf8(GifErrorString(failure ? failure : error)));
     return QString();
 }
+
+} // namespace aberly

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 bool isSeparator(char c) {
@@ -228,3 +230,5 @@ MeasuredDataResult readMeasuredDataFile(const QString& path) {
         out.error = name + QStringLiteral(", ") + out.error;
     return out;
 }
+
+} // namespace aberly

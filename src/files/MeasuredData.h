@@ -12,6 +12,8 @@
 
 class QIODevice;
 
+namespace aberly {
+
 constexpr int kMaxMeasuredRows = 1000000;
 constexpr int kMaxMeasuredLineLength = 65536;
 
@@ -26,3 +28,5 @@ MeasuredDataResult readMeasuredData(QIODevice& in);
 
 // The same for a file; the messages start with the file's name.
 MeasuredDataResult readMeasuredDataFile(const QString& path);
+
+} // namespace aberly

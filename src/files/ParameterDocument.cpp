@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 void ParameterDocument::readText(const QString& text) {
     m_settings = LoadData(text, m_form);
 }
@@ -96,3 +98,5 @@ bool readCtfText(const QString& path, QString& text, QString& error) {
     text = QString::fromUtf8(file.read(ParameterDocument::kReadLimit));
     return true;
 }
+
+} // namespace aberly

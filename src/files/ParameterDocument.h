@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace aberly {
+
 struct PlotParameters;
 
 class ParameterDocument {
@@ -57,3 +59,5 @@ private:
 // Reads a parameter file's first ParameterDocument::kReadLimit bytes as text; on failure
 // returns false with "PATH: why" in error.
 bool readCtfText(const QString& path, QString& text, QString& error);
+
+} // namespace aberly

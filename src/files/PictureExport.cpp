@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QImageWriter>
 
+namespace aberly {
+
 QString GetExtension(const QString& fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : fileName.mid(dot);
@@ -96,3 +98,5 @@ QString writePicture(const QImage& image, const QString& path, int formatCode) {
         return error;
     return writeFileSafely(path, bytes);
 }
+
+} // namespace aberly

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace aberly {
+
 namespace PictureFormat {
 enum Code {
     None = 0,
@@ -39,3 +41,5 @@ QString unwritableNameMessage(const QStringList& otherExtensions = {});
 // replaced only once the new contents are written). Returns an empty text on success, else a
 // message for the user.
 QString writePicture(const QImage& image, const QString& path, int formatCode);
+
+} // namespace aberly

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 int32_t limited(const QString& text, int minimum, int maximum) {
@@ -76,3 +78,5 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
             QStringLiteral("%1: can't be drawn: the calculation range gives no samples").arg(path);
     return out;
 }
+
+} // namespace aberly

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+namespace aberly {
+
 struct LoadedPlot {
     QString file;
     PlotParameters p; // captured, ready for drawGraph(p, Drawing::First, in)
@@ -23,3 +25,5 @@ LoadedPlot plotFromCtfText(const QString& text, const QString& name, QSize scree
 // The same for a parameter file's contents already read into a form and its display settings.
 LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, const QString& name,
                         QSize screen);
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace aberly {
+
 namespace {
 
 QString extensionOf(const QString& path) {
@@ -44,3 +46,5 @@ PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path) {
     }
     return result;
 }
+
+} // namespace aberly

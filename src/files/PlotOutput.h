@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 struct PlotFileResult {
     QString error;            // a message for the user; empty on success
     bool unknownType = false; // the extension names no picture or drawing Aberly writes
@@ -18,3 +20,5 @@ bool isPlotFileName(const QString& path);
 
 // Draws the loaded plot and writes it to path completely or not at all.
 PlotFileResult writePlotFile(const LoadedPlot& plot, const QString& path);
+
+} // namespace aberly

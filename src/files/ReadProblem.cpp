@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace aberly {
+
 QString whyUnreadable(const QString& path, const QString& kind) {
     const QFileInfo info(path);
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
@@ -18,3 +20,5 @@ QString whyUnreadable(const QString& path, const QString& kind) {
         return QStringLiteral("%1: %2").arg(shown, file.errorString());
     return QString();
 }
+
+} // namespace aberly

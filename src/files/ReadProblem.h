@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace aberly {
+
 // "PATH: not found", "PATH: is a folder, not a KIND" or "PATH: " and the system's reason; empty
 // when the file opens for reading.
 QString whyUnreadable(const QString& path, const QString& kind);
+
+} // namespace aberly

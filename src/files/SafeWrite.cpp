@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+namespace aberly {
+
 QString writeFileSafely(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -14,3 +16,5 @@ QString writeFileSafely(const QString& path, const QByteArray& bytes) {
             .arg(QFileInfo(path).fileName(), file.errorString());
     return QString();
 }
+
+} // namespace aberly

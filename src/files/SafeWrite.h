@@ -5,5 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+namespace aberly {
+
 // Returns an empty text on success, else a message naming the file.
 QString writeFileSafely(const QString& path, const QByteArray& bytes);
+
+} // namespace aberly

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace aberly {
+
 namespace {
 
 // Lays out and samples a copy; the picture itself is not needed for a vector drawing.
@@ -64,3 +66,5 @@ QString writePdf(const PlotParameters& source, const DrawInputs& in, const QStri
         paintPlot(g, p, in);
     });
 }
+
+} // namespace aberly

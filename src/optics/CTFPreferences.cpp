@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 double CTFPreferences::ConvertToNM(double x) const {
     switch (Unit) {
     case LengthUnit::Angstrom:
@@ -81,3 +83,5 @@ double CTFPreferences::BeamConvergence() const {
         return ConvertFromNMInv(mBeamConvergencePerNm);
     return ConvertFromMrad(mBeamConvergence);
 }
+
+} // namespace aberly

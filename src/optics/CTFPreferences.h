@@ -6,6 +6,8 @@
 
 #include "UnitSetting.h"
 
+namespace aberly {
+
 class CTFPreferences {
 public:
     LengthUnit Unit = LengthUnit::Angstrom; // a value outside the enum makes lengths give 0
@@ -40,3 +42,5 @@ private:
     double mDefocusSpread = 0;
     double mWavelength = 0;
 };
+
+} // namespace aberly

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 double signedDefocus(const PlotParameters& p, int defocusSign) {
@@ -195,3 +197,5 @@ void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Ser
         draw(Series::Envelope);
     }
 }
+
+} // namespace aberly

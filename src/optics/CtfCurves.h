@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace aberly {
+
 // Most samples a plot will ever take; a wider request is refused rather than exhausting memory.
 constexpr int kMaxSamples = 1 << 20;
 
@@ -46,3 +48,5 @@ void envelope_effect(PlotParameters& p);
 // Builds each selected series in p.value, in the order phase CTF, amplitude CTF, envelope, and
 // hands it to draw before the next one overwrites the buffer.
 void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Series)>& draw);
+
+} // namespace aberly

@@ -6,7 +6,11 @@
 #include "LineStyles.h"
 #include "ParameterForm.h"
 
+namespace aberly {
+
 struct DisplaySettings {
     LineStyles styles;
     UnitSetting units;
 };
+
+} // namespace aberly

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 bool blank(const QString& t) {
     return t.trimmed().isEmpty();
@@ -62,3 +64,5 @@ QString txtCheck(const QString& text, int position) {
         return QString(c);
     return QString();
 }
+
+} // namespace aberly

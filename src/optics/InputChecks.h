@@ -4,6 +4,8 @@
 
 #include "ParameterForm.h"
 
+namespace aberly {
+
 struct ButtonStates {
     bool draw = false;
     bool redraw = false;
@@ -20,3 +22,5 @@ void selectChk(ParameterForm& form, ButtonStates& buttons, int openGraphs);
 // The character at position (from 1) when it may stand in a size field ("+", "-", "." or a
 // digit), else the empty text.
 QString txtCheck(const QString& text, int position);
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace aberly {
+
 // The curves of a plot: phase CTF, amplitude CTF and the envelope product.
 enum class Series { Sin, Cos, Envelope };
 
@@ -39,3 +41,5 @@ struct LineStyles {
         return s;
     }
 };
+
+} // namespace aberly

@@ -1,5 +1,7 @@
 #include "ParameterForm.h"
 
+namespace aberly {
+
 UnitSetting ParameterForm::units() const {
     UnitSetting u;
     u.angstrom = lblDefocVU == QLatin1String("Angstrom");
@@ -18,3 +20,5 @@ void ParameterForm::setUnitLabels(UnitSetting u) {
     lblAstigAmpU = length;
     lblBfactorU = length + QChar(0x00B2);
 }
+
+} // namespace aberly

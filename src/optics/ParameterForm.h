@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 struct ParameterForm {
     QString windowTitle = QStringLiteral("Untit");
     QString txtTitle;
@@ -51,3 +53,5 @@ struct ParameterForm {
     // Rewrites the five unit labels for a unit setting.
     void setUnitLabels(UnitSetting u);
 };
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace aberly {
+
 int32_t toInt32(double v) {
     if (std::isnan(v))
         return 0;
@@ -149,3 +151,5 @@ void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
     form.txtAstigAngle = NumberText(rec.Astig_angle);
     form.chkEB = rec.chkEB;
 }
+
+} // namespace aberly

@@ -5,6 +5,8 @@
 #include "ParameterForm.h"
 #include "PlotParameters.h"
 
+namespace aberly {
+
 // Captures the form into the record. The first capture fixes the record's unit setting and
 // caption, and clears the form's envelope box when it is disabled; later captures convert into
 // the record's units.
@@ -25,3 +27,5 @@ void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form);
 
 // A length (power 1) or an area (power 2) from one length unit to the other.
 double convertLengthPower(double v, bool fromAngstrom, bool toAngstrom, int power);
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 void convValue(PlotParameters& p) {
     const double lengthPerMm = p.units.angstrom ? 1e7 : 1e6;
     p.lamda = p.WaveLength;
@@ -78,3 +80,5 @@ QString extendedModelRangeError(const PlotParameters& p) {
     }
     return QString();
 }
+
+} // namespace aberly

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace aberly {
+
 struct PlotParameters {
     // Inputs, in the plot's own units (units).
     QString graphTitle;
@@ -94,3 +96,5 @@ bool usesExtendedModel(const PlotParameters& p);
 // Why the extended model's values can't be drawn, naming the value and its range ("The
 // amplitude contrast W is 1.5; it must lie between 0 and 1."); empty when they can.
 QString extendedModelRangeError(const PlotParameters& p);
+
+} // namespace aberly

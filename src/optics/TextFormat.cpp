@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+namespace aberly {
+
 namespace {
 
 bool isAsciiDigit(QChar c) {
@@ -402,3 +404,5 @@ double AddDecimal(double value, double step) {
     std::from_chars(text.data(), res.ptr, rounded);
     return rounded == 0 ? 0.0 : rounded; // no "-0"
 }
+
+} // namespace aberly

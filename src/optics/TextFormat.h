@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 // The number a text starts with (after leading blanks); a text that starts with no number is 0.
 // The decimal point may be a period or a comma ("1,5" is 1.5); "inf", "infinity" and "nan" (in
 // any case, with a sign) read as the values beyond the numbers that they name.
@@ -55,3 +57,5 @@ QString CutEx(const QString& text);
 // The part of a window title before its first "-" (empty when there is none): the file name in
 // a title such as "sample.CTF-CTF".
 QString cutCTF(const QString& text);
+
+} // namespace aberly

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     PlotParameters w;
     // Only the inputs convValue reads; the sampled arrays and the picture are not copied.
@@ -68,3 +70,5 @@ double thonValue(const ThonInputs& in, double kx, double ky) {
         v *= std::exp(-in.bFactor * k2 / 4);
     return v;
 }
+
+} // namespace aberly

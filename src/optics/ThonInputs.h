@@ -5,6 +5,8 @@
 
 #include "PlotParameters.h"
 
+namespace aberly {
+
 struct ThonInputs {
     double lambda = 0;        // electron wavelength
     double cs = 0;            // C3 as a length
@@ -30,3 +32,5 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign);
 
 // sin(χ(k, θ) - ψ) times the selected envelopes at (kx, ky), with θ = atan2(ky, kx).
 double thonValue(const ThonInputs& in, double kx, double ky);
+
+} // namespace aberly

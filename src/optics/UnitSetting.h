@@ -1,4 +1,7 @@
 #pragma once
+
+namespace aberly {
+
 // A unit setting: lengths in Angstrom or nm, and the beam convergence in mrad or per length.
 
 // The length unit of a parameter set (the reciprocal values follow it).
@@ -13,3 +16,5 @@ struct UnitSetting {
     bool operator==(const UnitSetting& o) const { return angstrom == o.angstrom && mrad == o.mrad; }
     bool operator!=(const UnitSetting& o) const { return !(*this == o); }
 };
+
+} // namespace aberly

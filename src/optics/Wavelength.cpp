@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 double electronWavelength(double kilovolts, bool angstrom) {
     const double e = kilovolts / 510.997; // electron rest energy, keV
     const double w = e * (e + 2);
@@ -42,3 +44,5 @@ QString WaveLength(const QString& voltageText, bool angstrom) {
     t = Format(Val(t), mask);
     return FormatEx(t);
 }
+
+} // namespace aberly

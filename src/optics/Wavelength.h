@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 // The electron wavelength for a voltage in kV, in Angstrom (or nm when angstrom is false);
 // not finite for a voltage that gives none (0 kV).
 double electronWavelength(double kilovolts, bool angstrom);
@@ -17,3 +19,5 @@ QString WaveLength(const QString& voltageText, bool angstrom);
 
 // The text shown for a wavelength that cannot be computed.
 QString undefinedWavelengthText();
+
+} // namespace aberly

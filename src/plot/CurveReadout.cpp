@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 QString figures(double v) {
@@ -78,3 +80,5 @@ QString curveReadout(const PlotParameters& p, QPoint pos,
         text += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     return text;
 }
+
+} // namespace aberly

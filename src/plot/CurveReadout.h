@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+namespace aberly {
+
 // The spatial frequency at a picture column (plot-area columns only; NaN elsewhere).
 double frequencyAtColumn(const PlotParameters& p, int x);
 
@@ -17,3 +19,5 @@ QString curveReadout(const PlotParameters& p, QPoint position);
 // The same with a line for each overlay that has a value at that sample.
 QString curveReadout(const PlotParameters& p, QPoint position,
                      const std::vector<PlotOverlay>& overlays);
+
+} // namespace aberly

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace aberly {
+
 struct MeasuredSeries {
     // The unit of k: the plot's own reciprocal unit unless the file names one.
     enum class KUnit { PlotUnit, PerAngstrom, PerNm };
@@ -12,3 +14,5 @@ struct MeasuredSeries {
     std::vector<double> k;
     std::vector<double> v; // same length as k
 };
+
+} // namespace aberly

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+namespace aberly {
+
 namespace {
 
 constexpr int kScanSteps = 200000;
@@ -149,3 +151,5 @@ QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
                .arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);
     return out;
 }
+
+} // namespace aberly

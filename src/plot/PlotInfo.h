@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 // The first k > 0 where the phase CTF sin(chi(k) - psi) is 0, searched up to kMax; NaN when
 // there is none.
 double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax);
@@ -17,3 +19,5 @@ double scherzerDefocus(const PlotParameters& p, int defocusSign);
 
 // "name: value unit" lines for a captured record.
 QString plotInfoText(const PlotParameters& p, const DrawInputs& in);
+
+} // namespace aberly

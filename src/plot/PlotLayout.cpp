@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 constexpr int kStepLabelHeight = 20;
 constexpr int kStepButtonHeight = 22;
@@ -120,3 +122,5 @@ int Data_AreaX(const PlotParameters& p, float x) {
 int Data_AreaY(const PlotParameters& p, float y) {
     return toPixel(2.0 * p.Y_marg + double(p.L_H) + double(y));
 }
+
+} // namespace aberly

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QSize>
 
+namespace aberly {
+
 // What the layout step had to correct in the requested size; the parameter window writes the
 // corrected values back into its size fields.
 struct SizeCorrection {
@@ -53,3 +55,5 @@ int Data_AreaY(const PlotParameters& p, float y);
 // Converts a pixel position to int, truncating; values that are not finite or lie far outside
 // any picture are clamped so that they stay drawable.
 int toPixel(double v);
+
+} // namespace aberly

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 // Colour-blind-safe colours, none of them the black, blue and red of the default curve styles.
@@ -338,3 +340,5 @@ QStringList overlayReadout(const PlotParameters& p, const std::vector<PlotOverla
     }
     return lines;
 }
+
+} // namespace aberly

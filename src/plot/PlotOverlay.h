@@ -15,6 +15,8 @@
 
 class QPainter;
 
+namespace aberly {
+
 struct PlotOverlay {
     enum class Kind {
         Graph,  // another graph's phase CTF with its own parameters and envelopes
@@ -65,3 +67,5 @@ void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOv
 // "label = value" for each overlay that has a value at sample i of p.
 QStringList overlayReadout(const PlotParameters& p, const std::vector<PlotOverlay>& overlays,
                            size_t i);
+
+} // namespace aberly

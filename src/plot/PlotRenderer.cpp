@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 int rowStep(const PlotParameters& p) {
@@ -235,3 +237,5 @@ DrawOutcome drawGraph(PlotParameters& p, Drawing drawing, const DrawInputs& in) 
     out.windowTitle = plotWindowTitle(p);
     return out;
 }
+
+} // namespace aberly

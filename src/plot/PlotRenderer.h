@@ -15,6 +15,8 @@
 
 class QPainter;
 
+namespace aberly {
+
 // What the drawing needs from outside the record.
 struct DrawInputs {
     QSize screen;             // main screen size, for the size limits
@@ -61,3 +63,5 @@ QString plotWindowTitle(const PlotParameters& p);
 
 // The font every plot text uses.
 QFont plotFont();
+
+} // namespace aberly

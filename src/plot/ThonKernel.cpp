@@ -13,6 +13,7 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace aberly_thon {
+using aberly::ThonCoefficients;
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -123,6 +124,8 @@ HWY_EXPORT(Rows);
 HWY_EXPORT(MinWidth);
 } // namespace aberly_thon
 
+namespace aberly {
+
 void thonKernelRows(const ThonCoefficients& c, int n, int rowBegin, int rowEnd, uint8_t* bits,
                     std::ptrdiff_t bytesPerLine) {
     HWY_DYNAMIC_DISPATCH(aberly_thon::Rows)(c, n, rowBegin, rowEnd, bits, bytesPerLine);
@@ -131,4 +134,6 @@ void thonKernelRows(const ThonCoefficients& c, int n, int rowBegin, int rowEnd, 
 int thonKernelMinWidth() {
     return HWY_DYNAMIC_DISPATCH(aberly_thon::MinWidth)();
 }
+
+} // namespace aberly
 #endif

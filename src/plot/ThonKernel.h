@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace aberly {
+
 struct ThonCoefficients {
     double step = 0;   // k = (i + offset) step across, (offsetY - j) step down
     double offset = 0; // 0.5 - n/2
@@ -29,3 +31,5 @@ struct ThonCoefficients {
 void thonKernelRows(const ThonCoefficients& c, int n, int rowBegin, int rowEnd, uint8_t* bits,
                     std::ptrdiff_t bytesPerLine);
 int thonKernelMinWidth();
+
+} // namespace aberly

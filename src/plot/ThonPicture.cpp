@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 
+namespace aberly {
+
 namespace {
 
 const double kPi = 4.0 * std::atan(1.0);
@@ -179,3 +181,5 @@ QString thonReadout(double range, const QString& unit, double side, QPointF posi
                  .arg(QString::number(azimuth, 'f', 1));
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace aberly

@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QString>
 
+namespace aberly {
+
 enum class ThonMode {
     Ctf,   // the signed CTF: -1 black, 0 mid-grey, +1 white
     Power, // the power spectrum CTF^2: 0 black, 1 white
@@ -37,3 +39,5 @@ QString thonScaleLabel(double range, const QString& unit);
 
 // Lines for the cursor at a position of an n x n picture drawn side x side: k, 1/k, azimuth.
 QString thonReadout(double range, const QString& unit, double side, QPointF position);
+
+} // namespace aberly

@@ -1,5 +1,7 @@
 #include "PreferenceModel.h"
 
+namespace aberly {
+
 void PreferenceModel::Load_Prefer_Data(const ParameterForm& pw, const LineStyles& place0) {
     optAng = pw.lblDefocVU == QLatin1String("Angstrom");
     optNm = !optAng;
@@ -66,3 +68,5 @@ int PreferenceModel::widthNumber(const QString& text) {
 int PreferenceModel::ColorToInt(const QColor& c) {
     return c.red() + 256 * c.green() + 65536 * c.blue();
 }
+
+} // namespace aberly

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace aberly {
+
 class PreferenceModel {
 public:
     // The series a list entry names; none for an entry that names no series.
@@ -46,3 +48,5 @@ public:
     // red + 256 green + 65536 blue.
     static int ColorToInt(const QColor& c);
 };
+
+} // namespace aberly

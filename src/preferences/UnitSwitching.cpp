@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace aberly {
+
 double Ang_to_nm(const QString& text, const QString& op) {
     if (text.trimmed().isEmpty())
         return 0.0;
@@ -170,3 +172,5 @@ void convertExtendedModelUnits(ParameterForm& f, bool toNm) {
                                     : nm_to_Ang(f.txtAstigAmp, QStringLiteral("*")));
     f.txtBfactor = NumberText(area(f.txtBfactor));
 }
+
+} // namespace aberly

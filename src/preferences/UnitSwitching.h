@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace aberly {
+
 // Converts the form from unit setting `from` to `to` (nothing when they are equal).
 // A change to or from mrad of a beam convergence needs the wavelength: without one the form is
 // left as it was and the message that says so is returned (empty when the change was made).
@@ -43,3 +45,5 @@ double nm_to_Ang(const QString& text, const QString& op);
 // the defocus (factor 10), the B-factor like an area (factor 100). ALL_Angtonm and ALL_nmtoAng
 // run it; W, the phase shift and the azimuth have no length unit and stay.
 void convertExtendedModelUnits(ParameterForm& form, bool toNm);
+
+} // namespace aberly

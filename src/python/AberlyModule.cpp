@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace aberly_python {
+using namespace aberly;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+namespace aberly {
+
 namespace {
 
 // The screen the command line lays plots out for.
@@ -67,3 +69,5 @@ LoadedPlot ParameterSet::plot() const {
 void ParameterSet::setUnits(UnitSetting units) {
     form.setUnitLabels(units);
 }
+
+} // namespace aberly

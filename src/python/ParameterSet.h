@@ -9,6 +9,8 @@
 
 #include <QString>
 
+namespace aberly {
+
 struct ParameterSet {
     ParameterForm form;
     LineStyles styles;
@@ -35,3 +37,5 @@ struct ParameterSet {
     UnitSetting units() const { return form.units(); }
     void setUnits(UnitSetting units);
 };
+
+} // namespace aberly

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace aberly_python {
+using namespace aberly;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 namespace aberly_python {
+using namespace aberly;
 
 // Adds the Parameters class and read_ctf to the module.
 void bindParameters(pybind11::module_& m);

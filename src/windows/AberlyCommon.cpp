@@ -3,6 +3,8 @@
 #include "WindowOrder.h"
 #include "frmOrigin.h"
 
+namespace aberly {
+
 int AberlyCommon::GetFrontMostFrmOriginNumber() const {
     for (QWidget* w : WindowOrder::instance().frontToBack()) {
         auto* graph = qobject_cast<frmOrigin*>(w);
@@ -11,3 +13,5 @@ int AberlyCommon::GetFrontMostFrmOriginNumber() const {
     }
     return 0;
 }
+
+} // namespace aberly

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace aberly {
+
 // Finds the front-most graph window.
 
 class AberlyCommon {
@@ -6,3 +9,5 @@ public:
     // The number of the front-most visible graph window, 0 when there is none.
     int GetFrontMostFrmOriginNumber() const;
 };
+
+} // namespace aberly

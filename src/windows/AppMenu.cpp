@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+namespace aberly {
+
 namespace {
 
 // An item's key is Qt's standard key where that gives, on Linux (xcb and offscreen alike), the
@@ -184,3 +186,5 @@ QMenu* AppMenu::insertMenu(QMenuBar* bar, const QString& name, const QString& ca
     bar->insertMenu(help, menu);
     return menu;
 }
+
+} // namespace aberly

@@ -14,6 +14,8 @@ class QMainWindow;
 class QAction;
 class QWidget;
 
+namespace aberly {
+
 class AppMenu {
 public:
     using Handler = std::function<void()>;
@@ -40,3 +42,5 @@ private:
     QHash<QString, Handler> m_handlers; // keyed by lower-case item name
     QHash<QString, bool> m_enabled;
 };
+
+} // namespace aberly

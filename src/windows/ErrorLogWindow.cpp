@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+namespace aberly {
+
 struct ErrorLogWindow::Handover {
     QMutex mutex;
     QString uname; // written once by the worker, when complete
@@ -116,3 +118,5 @@ void ErrorLogWindow::resizeEvent(QResizeEvent* event) {
     m_pbOK->setGeometry(width() - 100, height() - 40, 80, 26);
     m_wheel->setGeometry(20, height() - 36, 16, 16);
 }
+
+} // namespace aberly

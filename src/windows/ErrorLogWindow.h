@@ -12,6 +12,9 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
+namespace aberly {
+
 class SpinningWheel;
 
 class ErrorLogWindow : public QDialog {
@@ -46,3 +49,5 @@ private:
     QTimer* m_timer;
     std::shared_ptr<Handover> m_handover; // shared with the worker, so it outlives the window
 };
+
+} // namespace aberly

@@ -8,13 +8,19 @@
 #include <memory>
 #include <typeinfo>
 
+namespace aberly {
+
 namespace {
 
 QString demangle(const char* name) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
                                                std::free);
-    return QString::fromUtf8(status == 0 && out ? out.get() : name);
+    QString text = QString::fromUtf8(status == 0 && out ? out.get() : name);
+    // The program's own classes are named as the user knows them, without their namespace.
+    if (text.startsWith(QLatin1String("aberly::")))
+        text.remove(0, 8);
+    return text;
 }
 
 QStringList captureStack() {
@@ -64,3 +70,5 @@ QString ErrorReport::text() const {
            QLatin1Char(' ') + t + d + QStringLiteral("      ") +
            QCoreApplication::translate("ErrorReport", "Stack:") + QStringLiteral(" \n") + s;
 }
+
+} // namespace aberly

@@ -7,6 +7,8 @@
 #include <exception>
 #include <stdexcept>
 
+namespace aberly {
+
 // A runtime failure that records the call stack where it was raised.
 class RuntimeFailure : public std::runtime_error {
 public:
@@ -31,3 +33,5 @@ struct ErrorReport {
     // "      Stack: " and one line per stack entry with its index in four columns.
     QString text() const;
 };
+
+} // namespace aberly

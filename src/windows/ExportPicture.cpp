@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QStandardPaths>
 
+namespace aberly {
+
 namespace {
 
 // The extra writers' extensions in the order the dialog offers them.
@@ -72,3 +74,5 @@ bool ExportPicture(QWidget* parent, const QImage& picture, const QString& sugges
     }
     return true;
 }
+
+} // namespace aberly

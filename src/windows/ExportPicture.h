@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace aberly {
+
 // Extra writers for formats beyond the pictures (vector drawings, data); given the chosen path,
 // they return an empty text on success or a message.
 using ExtraWriter = std::function<QString(const QString& path)>;
@@ -24,3 +26,5 @@ bool ExportPicture(QWidget* parent, const QImage& picture, const QString& sugges
 // Writes to a chosen path as ExportPicture does after its dialog; returns the error message.
 QString exportPictureTo(const QImage& picture, const QString& path,
                         const QHash<QString, ExtraWriter>& extraWriters = {});
+
+} // namespace aberly

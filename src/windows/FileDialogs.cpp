@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace aberly {
+
 namespace {
 
 QString runDialog(QFileDialog& dialog) {
@@ -69,3 +71,5 @@ QString askSaveFile(QWidget* parent, const QString& caption, const QString& fold
         dialog.selectFile(QDir(folder).filePath(suggestedName));
     return runDialog(dialog);
 }
+
+} // namespace aberly

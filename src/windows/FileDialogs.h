@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace aberly {
+
 // Returns the chosen path, or an empty text when cancelled.
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                     const QStringList& filters);
@@ -16,3 +18,5 @@ QString askOpenFile(QWidget* parent, const QString& caption, const QString& fold
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& folder,
                     const QString& suggestedName, const QStringList& filters,
                     const QStringList& knownExtensions = {});
+
+} // namespace aberly

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace aberly {
+
 GraphController::GraphController(frmCTFmain* window) : QObject(window), m_window(window) {}
 
 GraphController::~GraphController() {
@@ -46,14 +48,14 @@ DrawInputs GraphController::drawInputs() const {
 void GraphController::tmpSave(frmOrigin* graph) {
     ParameterForm f = m_window->form();
     const bool envelope = f.chkEnv;
-    ::tmpSave(f, graph->P);
+    aberly::tmpSave(f, graph->P);
     if (f.chkEnv != envelope)
         m_window->setEnvelopeChecked(f.chkEnv);
 }
 
 void GraphController::tmpLoad(frmOrigin* graph) {
     ParameterForm f = m_window->form();
-    ::tmpLoad(graph->P, f);
+    aberly::tmpLoad(graph->P, f);
     SetfrmNumber(graph->MeNumber);
     m_window->applyForm(f);
     m_redrawHeld = false; // the window shows the graph's values again
@@ -163,3 +165,5 @@ DisplaySettings GraphController::settingsToSave(int graphNumber) const {
         settings.styles = graph->P.styles;
     return settings;
 }
+
+} // namespace aberly

@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+namespace aberly {
+
 class frmCTFmain;
 class frmOrigin;
 struct DrawInputs;
@@ -74,3 +76,5 @@ private:
     bool m_formSaved = false;
     bool m_redrawHeld = false;
 };
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
 
+namespace aberly {
+
 QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
     const frmOrigin* g = &graph;
     const auto inputs = [g] {
@@ -24,3 +26,5 @@ QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
                    [g, inputs](const QString& path) { return writeCsv(g->P, inputs(), path); });
     return writers;
 }
+
+} // namespace aberly

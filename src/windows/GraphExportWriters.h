@@ -5,6 +5,10 @@
 
 #include <QHash>
 
+namespace aberly {
+
 class frmOrigin;
 
 QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph);
+
+} // namespace aberly

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace aberly {
+
 GraphOverlays::GraphOverlays(frmOrigin* owner, frmCTFmain* main)
     : QObject(owner), m_owner(owner), m_main(main), m_folder(main->dataFolder()) {
     connect(main, &frmCTFmain::graphsChanged, this, &GraphOverlays::graphsChanged);
@@ -206,3 +208,5 @@ void GraphOverlays::chooseDataFile() {
     if (!error.isEmpty())
         showMessage(m_owner, error);
 }
+
+} // namespace aberly

@@ -15,6 +15,9 @@
 
 class QAction;
 class QMenu;
+
+namespace aberly {
+
 class frmCTFmain;
 class frmOrigin;
 
@@ -73,3 +76,5 @@ private:
     QAction* m_removeAction = nullptr;
     QAction* m_normaliseAction = nullptr;
 };
+
+} // namespace aberly

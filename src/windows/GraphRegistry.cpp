@@ -2,6 +2,8 @@
 
 #include "frmOrigin.h"
 
+namespace aberly {
+
 int GraphRegistry::cntfrm() const {
     int n = 0;
     for (size_t i = 1; i < m_places.size(); ++i) {
@@ -52,3 +54,5 @@ void GraphRegistry::release(int n) {
         w->deleteLater();
     }
 }
+
+} // namespace aberly

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace aberly {
+
 class frmOrigin;
 class frmCTFmain;
 
@@ -33,3 +35,5 @@ public:
 private:
     std::vector<QPointer<frmOrigin>> m_places;
 };
+
+} // namespace aberly

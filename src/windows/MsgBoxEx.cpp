@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace aberly {
+
 namespace {
 
 // Button captions are translated where the dialog is built (context "MsgBoxEx").
@@ -112,3 +114,5 @@ void showMessage(QWidget* parent, const QString& text, bool note) {
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace aberly {
+
 // The button sets a question can offer.
 enum class Buttons {
     Ok,                 // OK
@@ -36,3 +38,5 @@ Answer SaveChangesDialog(QWidget* window, const QString& name);
 // A plain message with one OK button, modal to parent (or the application); note: with the
 // note icon, as the size checks' alerts have.
 void showMessage(QWidget* parent, const QString& text, bool note = false);
+
+} // namespace aberly

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 
+namespace aberly {
+
 bool isDigit(const QString& text) {
     return !text.isEmpty() && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
 }
@@ -104,3 +106,5 @@ void NumEditField::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason)
         setCursorPosition(0);
 }
+
+} // namespace aberly

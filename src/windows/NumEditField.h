@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace aberly {
+
 class NumEditField : public QLineEdit {
     Q_OBJECT
 public:
@@ -47,3 +49,5 @@ QString keyTextOf(const QKeyEvent* event);
 // Whether the first character of a text is a decimal digit / a control character.
 bool isDigit(const QString& text);
 bool isCntrl(const QString& text);
+
+} // namespace aberly

@@ -16,6 +16,8 @@
 #include <tuple>
 #include <utility>
 
+namespace aberly {
+
 namespace {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, bool unit) {
@@ -306,3 +308,5 @@ void ParameterPanel::applySizeCorrection(const SizeCorrection& c) {
     if (c.heightChanged)
         txtHeight->setText(QString::number(c.height));
 }
+
+} // namespace aberly

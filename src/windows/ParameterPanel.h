@@ -13,6 +13,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace aberly {
+
 class NumEditField;
 
 class ParameterPanel : public QWidget {
@@ -94,3 +97,5 @@ private:
     QLabel* lblAstigAmpU = nullptr;
     QCheckBox* chkEB = nullptr;
 };
+
+} // namespace aberly

@@ -5,9 +5,13 @@
 #include <QRect>
 #include <QWidget>
 
+namespace aberly {
+
 template <typename W> W* placed(QWidget* parent, const char* name, QRect r) {
     auto* w = new W(parent);
     w->setObjectName(QString::fromUtf8(name));
     w->setGeometry(r);
     return w;
 }
+
+} // namespace aberly

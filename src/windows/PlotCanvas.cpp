@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace aberly {
+
 PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
     setMouseTracking(true);
@@ -29,3 +31,5 @@ void PlotCanvas::leaveEvent(QEvent* event) {
     emit mouseLeft();
     QWidget::leaveEvent(event);
 }
+
+} // namespace aberly

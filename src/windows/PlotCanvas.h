@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace aberly {
+
 class PlotCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -23,3 +25,5 @@ protected:
 private:
     QImage m_picture;
 };
+
+} // namespace aberly

@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+namespace aberly {
+
 QPrinter& PrinterSettings() {
     static QPrinter* printer = [] {
         auto* p = new QPrinter(QPrinter::HighResolution);
@@ -32,3 +34,5 @@ void Psetup(const QImage& picture, QWidget* parent) {
     painter.scale(scale, scale);
     painter.drawImage(QPoint(0, 0), picture);
 }
+
+} // namespace aberly

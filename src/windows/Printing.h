@@ -6,6 +6,8 @@
 class QPrinter;
 class QWidget;
 
+namespace aberly {
+
 // The shared page setup, made on first use and kept until the application ends.
 QPrinter& PrinterSettings();
 
@@ -15,3 +17,5 @@ void showPageSetup(QWidget* parent);
 // Shows the print dialog; when confirmed, prints the picture once at the page's top-left
 // corner at its own size.
 void Psetup(const QImage& picture, QWidget* parent);
+
+} // namespace aberly

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace aberly {
+
 void showReadoutBeside(QLabel* readout, const QString& text, QPoint at, QSize area) {
     if (text.isEmpty()) {
         readout->hide();
@@ -19,3 +21,5 @@ void showReadoutBeside(QLabel* readout, const QString& text, QPoint at, QSize ar
     readout->raise();
     readout->show();
 }
+
+} // namespace aberly

@@ -13,6 +13,8 @@
 
 #include <utility>
 
+namespace aberly {
+
 namespace {
 
 // Watches the whole application for the end of the click under way, then runs a function once
@@ -157,3 +159,5 @@ void SizeFieldGuard::checkBoth() {
     checkWidth();
     checkHeight();
 }
+
+} // namespace aberly

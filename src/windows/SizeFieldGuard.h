@@ -13,6 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace aberly {
+
 class SizeFieldGuard : public QObject {
     Q_OBJECT
 public:
@@ -51,3 +53,5 @@ private:
     bool m_heightPending = false;
     bool m_awaitsRelease = false;
 };
+
+} // namespace aberly

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace aberly {
+
 SpinningWheel::SpinningWheel(QWidget* parent) : QWidget(parent) {
     startTimer(80);
 }
@@ -23,3 +25,5 @@ void SpinningWheel::paintEvent(QPaintEvent*) {
         p.rotate(30);
     }
 }
+
+} // namespace aberly

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+namespace aberly {
+
 class SpinningWheel : public QWidget {
     Q_OBJECT
 public:
@@ -15,3 +17,5 @@ protected:
 private:
     int m_step = 0;
 };
+
+} // namespace aberly

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace aberly {
+
 QString exec(const QString& program, const QStringList& arguments, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     QProcess process;
@@ -61,3 +63,5 @@ QString GetUname() {
         text += r + QLatin1Char('\n');
     return text;
 }
+
+} // namespace aberly

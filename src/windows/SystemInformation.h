@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace aberly {
+
 // Runs a program with arguments (never through a shell) and returns what it printed, empty
 // when it can't be run. A program still running after timeoutMs is stopped; what it printed
 // until then is returned.
@@ -14,3 +16,5 @@ QString exec(const QString& program, const QStringList& arguments, int timeoutMs
 QString systemLine();
 
 QString GetUname();
+
+} // namespace aberly

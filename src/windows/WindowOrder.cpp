@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 
+namespace aberly {
+
 WindowOrder& WindowOrder::instance() {
     static WindowOrder* order = new WindowOrder; // lives as long as the application object
     return *order;
@@ -39,3 +41,5 @@ QList<QWidget*> WindowOrder::frontToBack() {
     }
     return out;
 }
+
+} // namespace aberly

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace aberly {
+
 class WindowOrder : public QObject {
     Q_OBJECT
 public:
@@ -24,3 +26,5 @@ private:
     void bringToFront(QWidget* w);
     QList<QPointer<QWidget>> m_order;
 };
+
+} // namespace aberly

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace aberly {
+
 namespace {
 
 // Paints the logo centred, its white pixels transparent.
@@ -103,3 +105,5 @@ aboutBox* aboutBox::showAbout() {
     box->activateWindow();
     return box;
 }
+
+} // namespace aberly

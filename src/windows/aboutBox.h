@@ -5,6 +5,8 @@
 
 class QLabel;
 
+namespace aberly {
+
 class aboutBox : public QDialog {
     Q_OBJECT
 public:
@@ -19,3 +21,5 @@ public:
     // The application's long version text.
     static QString longVersion();
 };
+
+} // namespace aberly

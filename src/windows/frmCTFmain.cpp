@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace aberly {
+
 namespace {
 
 bool IsWriteOK(const QString& path) {
@@ -125,8 +127,8 @@ void frmCTFmain::checkInputs() {
     ParameterForm f = form();
     ButtonStates b;
     // selectChk run last gives the whole verdict: a curve chosen and every value present.
-    ::nullchk(f, b, cntfrm());
-    ::selectChk(f, b, cntfrm());
+    aberly::nullchk(f, b, cntfrm());
+    aberly::selectChk(f, b, cntfrm());
     if (!m_graphs->redrawAvailable())
         b.redraw = false;
     m_panel->applyButtons(f, b);
@@ -256,7 +258,7 @@ bool frmCTFmain::closeRequestAllowed() {
             graph->close();
             if (w && w->isVisible())
                 return false; // Cancel, or Save without saving
-        } else if (w->inherits("frmOpenImage")) {
+        } else if (w->inherits("aberly::frmOpenImage")) {
             w->close();
         }
     }
@@ -386,3 +388,5 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
         return;
     }
 }
+
+} // namespace aberly

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace aberly {
+
 class GraphController;
 class ParameterPanel;
 class SizeFieldGuard;
@@ -132,3 +134,5 @@ private:
     QString m_projectFile;
     bool m_quitting = false;
 };
+
+} // namespace aberly

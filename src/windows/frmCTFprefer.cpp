@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace aberly {
+
 // The sample of the selected series: k + 1 one-pixel lines from x = 8 to 100 at y = 10 ...,
 // inside a black outline; a click picks the series' colour.
 class frmCTFprefer::SampleLine : public QWidget {
@@ -229,3 +231,5 @@ void frmCTFprefer::LoadDefault() {
     if (Apply())
         m_model.oldUnits = m_model.units();
 }
+
+} // namespace aberly

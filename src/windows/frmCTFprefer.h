@@ -11,6 +11,9 @@
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
+
+namespace aberly {
+
 class frmCTFmain;
 
 class frmCTFprefer : public QDialog {
@@ -53,3 +56,5 @@ private:
     QRadioButton* m_minus;
     bool m_loading = false;
 };
+
+} // namespace aberly

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QWindow>
 
+namespace aberly {
+
 frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Untitled"));
@@ -92,3 +94,5 @@ frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,
     window->CreateImagefrm(picture);
     return window;
 }
+
+} // namespace aberly

@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QMainWindow>
 
-class PlotCanvas;
 class QScrollArea;
+
+namespace aberly {
+
+class PlotCanvas;
 
 class frmOpenImage : public QMainWindow {
     Q_OBJECT
@@ -30,3 +33,5 @@ private:
     QScrollArea* m_scroll;
     PlotCanvas* m_pic;
 };
+
+} // namespace aberly

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 struct StepRow {
@@ -229,7 +231,7 @@ frmThon2D* frmOrigin::show2DView() {
 }
 
 bool frmOrigin::drawGraph(Drawing drawing) {
-    const DrawOutcome out = ::drawGraph(P, drawing, overlaidInputs());
+    const DrawOutcome out = aberly::drawGraph(P, drawing, overlaidInputs());
     emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, QStringLiteral("Out of memory."));
@@ -376,3 +378,5 @@ void frmOrigin::closeEvent(QCloseEvent* event) {
     emit closed();
     event->accept();
 }
+
+} // namespace aberly

@@ -12,14 +12,17 @@
 #include <QMainWindow>
 #include <QPointer>
 
-class frmCTFmain;
-class GraphOverlays;
-class PlotCanvas;
-struct DrawInputs;
 class QMenu;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+
+namespace aberly {
+
+class frmCTFmain;
+class GraphOverlays;
+class PlotCanvas;
+struct DrawInputs;
 class NumEditField;
 class frmThon2D;
 
@@ -108,3 +111,5 @@ private:
     QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow
     bool m_following = false;
 };
+
+} // namespace aberly

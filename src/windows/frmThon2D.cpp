@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace aberly {
+
 namespace {
 
 constexpr int kInitialSide = 512;
@@ -142,3 +144,5 @@ void frmThon2D::showReadout(QPoint position) {
     showReadoutBeside(m_readout, thonReadout(m_inputs.range, m_unit, m_canvas->width(), position),
                       m_canvas->pos() + position, centralWidget()->size());
 }
+
+} // namespace aberly

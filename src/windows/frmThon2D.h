@@ -8,9 +8,12 @@
 
 #include <QMainWindow>
 
-class PlotCanvas;
 class QAction;
 class QLabel;
+
+namespace aberly {
+
+class PlotCanvas;
 class frmOrigin;
 
 class frmThon2D : public QMainWindow {
@@ -52,3 +55,5 @@ private:
     ThonMode m_mode = ThonMode::Power;
     QImage m_picture;
 };
+
+} // namespace aberly
