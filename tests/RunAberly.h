@@ -1,6 +1,8 @@
 #pragma once
 // Running the built program as a user runs it from a shell, and the test data files.
 
+#include "TestData.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -20,11 +22,6 @@ inline Run runAberly(const QStringList& args) {
     p.start(QStringLiteral(ABERLY_BINARY), args);
     p.waitForFinished(60000);
     return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-// A file of tests/data.
-inline QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
 }
 
 } // namespace aberly

@@ -4,6 +4,7 @@
 #include "NumEditField.h"
 #include "ParameterWindowFixture.h"
 #include "PlotLayout.h"
+#include "TestData.h"
 #include "TextFormat.h"
 #include "UnitSwitching.h"
 #include "frmCTFmain.h"
@@ -16,19 +17,6 @@
 #include <QtTest>
 
 using namespace aberly;
-
-namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestExtendedWindows : public QObject {
     Q_OBJECT

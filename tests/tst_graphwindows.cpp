@@ -10,6 +10,7 @@
 #include "PlotLayout.h"
 #include "PlotRenderer.h"
 #include "Printing.h"
+#include "TestData.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
 #include "frmOpenImage.h"
@@ -31,15 +32,6 @@
 using namespace aberly;
 
 namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -8,6 +8,7 @@
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
+#include "TestData.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
@@ -24,15 +25,6 @@
 using namespace aberly;
 
 namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList labels(const frmOrigin* g) {
     QStringList out;

@@ -5,6 +5,7 @@
 #include "ImageCompare.h"
 #include "PictureExport.h"
 #include "PlotFromFile.h"
+#include "TestData.h"
 
 #include <QImageReader>
 #include <QRegularExpression>
@@ -15,11 +16,6 @@
 using namespace aberly;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Stand-ins for a graph's drawing and sample writers: they write a marker.
 QHash<QString, ExtraWriter> markerWriters() {

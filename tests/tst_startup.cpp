@@ -5,6 +5,7 @@
 #include "ErrorLogWindow.h"
 #include "NumEditField.h"
 #include "ParameterWindowFixture.h"
+#include "TestData.h"
 #include "aboutBox.h"
 #include "frmCTFmain.h"
 #include "frmOpenImage.h"
@@ -24,10 +25,6 @@
 using namespace aberly;
 
 namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
 
 QStringList itemsOf(QMenuBar* bar, const char* menu) {
     QStringList out;

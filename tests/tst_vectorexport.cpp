@@ -4,6 +4,7 @@
 #include "CsvExport.h"
 #include "ImageCompare.h"
 #include "PlotFromFile.h"
+#include "TestData.h"
 #include "VectorExport.h"
 
 #include <QPainter>
@@ -15,10 +16,6 @@
 using namespace aberly;
 
 namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(ABERLY_TEST_DATA "/") + QLatin1String(name);
-}
 
 QString fileText(const QString& path) {
     QFile f(path);

@@ -6,6 +6,7 @@
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
+#include "TestData.h"
 #include "ThonPicture.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
@@ -26,11 +27,6 @@ namespace {
 // What the view must show for its graph as it is now.
 QImage expectedPicture(const frmOrigin* g, int n, ThonMode mode) {
     return thonPicture(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), n, mode);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -6,44 +6,35 @@
 
 namespace aberly {
 
-double CTFPreferences::ConvertToNM(double x) const {
-    switch (Unit) {
+namespace {
+
+// x in Angstrom units divided or multiplied by 10, x itself in nm units, 0 in any other unit.
+double scaled(LengthUnit unit, double x, bool divide) {
+    switch (unit) {
     case LengthUnit::Angstrom:
-        return x / 10;
+        return divide ? x / 10 : x * 10;
     case LengthUnit::Nanometre:
         return x;
     }
     return 0.0;
+}
+
+} // namespace
+
+double CTFPreferences::ConvertToNM(double x) const {
+    return scaled(Unit, x, true);
 }
 
 double CTFPreferences::ConvertFromNM(double x) const {
-    switch (Unit) {
-    case LengthUnit::Angstrom:
-        return x * 10;
-    case LengthUnit::Nanometre:
-        return x;
-    }
-    return 0.0;
+    return scaled(Unit, x, false);
 }
 
 double CTFPreferences::ConvertToNMInv(double x) const {
-    switch (Unit) {
-    case LengthUnit::Angstrom:
-        return x * 10;
-    case LengthUnit::Nanometre:
-        return x;
-    }
-    return 0.0;
+    return scaled(Unit, x, false);
 }
 
 double CTFPreferences::ConvertFromNMInv(double x) const {
-    switch (Unit) {
-    case LengthUnit::Angstrom:
-        return x / 10;
-    case LengthUnit::Nanometre:
-        return x;
-    }
-    return 0.0;
+    return scaled(Unit, x, true);
 }
 
 double CTFPreferences::ConvertToMrad(double x) const {
