@@ -68,7 +68,7 @@ bool App::NewDocument() {
     const bool haveFolder = QFileInfo(m_main->resourcesFolder()).isDir();
     const bool opened = m_main->OpenDataFile(haveFolder ? m_main->defaultCtfFile() : QString());
     if (!haveFolder && !opened) {
-        showMessage(nullptr, QStringLiteral("Program was canceled by the user."));
+        showMessage(nullptr, tr("Program was canceled by the user."));
         quitApplication();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "TextFormat.h"
 #include "Wavelength.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -13,31 +14,31 @@ namespace {
 const QString kValue12 = QString(12, QLatin1Char('@'));
 
 struct ValueField {
-    const char* name;
+    const char* name; // shown in refusals, translated there
     QString ParameterForm::*text;
     int firstColumn; // counted from 1
 };
 
 // The eight 12-column values of the parameter line, in column order, then C5 after the flags.
 const ValueField kValues[] = {
-    {"C3", &ParameterForm::txtSph, 1},
-    {"Defocus", &ParameterForm::txtDefocV, 13},
-    {"Defocus spread", &ParameterForm::txtDefocS, 25},
-    {"Beam convergence", &ParameterForm::txtBeam, 37},
-    {"Calculation range", &ParameterForm::txtAper, 49},
-    {"Accelerating voltage", &ParameterForm::txtAcc, 61},
-    {"Height", &ParameterForm::txtHeight, 73},
-    {"Width", &ParameterForm::txtWidth, 85},
+    {QT_TRANSLATE_NOOP("CtfFile", "C3"), &ParameterForm::txtSph, 1},
+    {QT_TRANSLATE_NOOP("CtfFile", "Defocus"), &ParameterForm::txtDefocV, 13},
+    {QT_TRANSLATE_NOOP("CtfFile", "Defocus spread"), &ParameterForm::txtDefocS, 25},
+    {QT_TRANSLATE_NOOP("CtfFile", "Beam convergence"), &ParameterForm::txtBeam, 37},
+    {QT_TRANSLATE_NOOP("CtfFile", "Calculation range"), &ParameterForm::txtAper, 49},
+    {QT_TRANSLATE_NOOP("CtfFile", "Accelerating voltage"), &ParameterForm::txtAcc, 61},
+    {QT_TRANSLATE_NOOP("CtfFile", "Height"), &ParameterForm::txtHeight, 73},
+    {QT_TRANSLATE_NOOP("CtfFile", "Width"), &ParameterForm::txtWidth, 85},
 };
-const ValueField kC5 = {"C5", &ParameterForm::txtFifthSphAbe, 102};
+const ValueField kC5 = {QT_TRANSLATE_NOOP("CtfFile", "C5"), &ParameterForm::txtFifthSphAbe, 102};
 
 // The optional fifth line: the extended model's five 12-column values, then the EB flag.
 const ValueField kExtras[] = {
-    {"Amplitude contrast", &ParameterForm::txtAmpContrast, 1},
-    {"Phase shift", &ParameterForm::txtPhaseShift, 13},
-    {"B-factor", &ParameterForm::txtBfactor, 25},
-    {"Astigmatism", &ParameterForm::txtAstigAmp, 37},
-    {"Astigmatism azimuth", &ParameterForm::txtAstigAngle, 49},
+    {QT_TRANSLATE_NOOP("CtfFile", "Amplitude contrast"), &ParameterForm::txtAmpContrast, 1},
+    {QT_TRANSLATE_NOOP("CtfFile", "Phase shift"), &ParameterForm::txtPhaseShift, 13},
+    {QT_TRANSLATE_NOOP("CtfFile", "B-factor"), &ParameterForm::txtBfactor, 25},
+    {QT_TRANSLATE_NOOP("CtfFile", "Astigmatism"), &ParameterForm::txtAstigAmp, 37},
+    {QT_TRANSLATE_NOOP("CtfFile", "Astigmatism azimuth"), &ParameterForm::txtAstigAngle, 49},
 };
 constexpr int kExtrasFlagColumn = 61;
 
@@ -86,43 +87,49 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     CtfSaveResult result;
     for (const ValueField& f : kValues) {
         if ((form.*f.text).size() > 12) {
-            result.error = QStringLiteral("%1 \"%2\" is longer than the 12 characters a parameter "
-                                          "file holds.")
-                               .arg(QLatin1String(f.name), form.*f.text);
+            result.error = QCoreApplication::translate(
+                               "CtfFile", "%1 \"%2\" is longer than the 12 characters a "
+                                          "parameter file holds.")
+                               .arg(QCoreApplication::translate("CtfFile", f.name), form.*f.text);
             return result;
         }
     }
     for (const ValueField& f : kExtras) {
         if ((form.*f.text).size() > 12) {
-            result.error = QStringLiteral("%1 \"%2\" is longer than the 12 characters a parameter "
-                                          "file holds.")
-                               .arg(QLatin1String(f.name), form.*f.text);
+            result.error = QCoreApplication::translate(
+                               "CtfFile", "%1 \"%2\" is longer than the 12 characters a "
+                                          "parameter file holds.")
+                               .arg(QCoreApplication::translate("CtfFile", f.name), form.*f.text);
             return result;
         }
     }
     if (form.txtFifthSphAbe.size() > 12) {
-        result.error = QStringLiteral("C5 \"%1\" is longer than the 12 characters a parameter file "
-                                      "holds.")
-                           .arg(form.txtFifthSphAbe);
+        result.error =
+            QCoreApplication::translate("CtfFile", "C5 \"%1\" is longer than the 12 characters a "
+                                                   "parameter file holds.")
+                .arg(form.txtFifthSphAbe);
         return result;
     }
     if (form.txtTitle.size() > 72) {
-        result.error = QStringLiteral("The title is longer than the 72 characters a parameter file "
-                                      "holds.");
+        result.error = QCoreApplication::translate(
+            "CtfFile", "The title is longer than the 72 characters a parameter file holds.");
         return result;
     }
     for (Series series : kAllSeries) {
         const int32_t c = styles[series].color;
         if (c < 0 || c > 99999999) {
-            result.error =
-                QStringLiteral("A line colour number (%1) does not fit the file.").arg(c);
+            result.error = QCoreApplication::translate(
+                               "CtfFile", "A line colour number (%1) does not fit the file.")
+                               .arg(c);
             return result;
         }
     }
     for (Series series : kAllSeries) {
         const int32_t k = styles[series].width;
         if (k < 0 || k > 9) {
-            result.error = QStringLiteral("A line width (%1) does not fit the file.").arg(k);
+            result.error =
+                QCoreApplication::translate("CtfFile", "A line width (%1) does not fit the file.")
+                    .arg(k);
             return result;
         }
     }

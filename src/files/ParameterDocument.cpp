@@ -7,6 +7,7 @@
 #include "TextFormat.h"
 #include "Wavelength.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,43 +52,47 @@ QString ParameterDocument::formRefusal(const ParameterForm& form) {
     if (b.draw)
         return QString();
     if (!f.chkSin && !f.chkCos && !(f.chkEnv && (f.chkEf || f.chkEs || f.chkEB)))
-        return QStringLiteral("no curve is selected");
+        return QCoreApplication::translate("ParameterDocument", "no curve is selected");
     enum Need { Present, NotZero, AboveZero };
     const struct {
         const QString* text;
         const char* name;
         Need need;
-    } fields[] = {{&f.txtSph, "C3", Present},
-                  {&f.txtDefocV, "defocus", Present},
-                  {&f.txtDefocS, "defocus spread", Present},
-                  {&f.txtBeam, "beam convergence", Present},
-                  {&f.txtAper, "calculation range", NotZero},
-                  {&f.txtAcc, "accelerating voltage", AboveZero},
-                  {&f.txtHeight, "height", NotZero},
-                  {&f.txtWidth, "width", NotZero}};
+    } fields[] = {
+        {&f.txtSph, QT_TRANSLATE_NOOP("ParameterDocument", "C3"), Present},
+        {&f.txtDefocV, QT_TRANSLATE_NOOP("ParameterDocument", "defocus"), Present},
+        {&f.txtDefocS, QT_TRANSLATE_NOOP("ParameterDocument", "defocus spread"), Present},
+        {&f.txtBeam, QT_TRANSLATE_NOOP("ParameterDocument", "beam convergence"), Present},
+        {&f.txtAper, QT_TRANSLATE_NOOP("ParameterDocument", "calculation range"), NotZero},
+        {&f.txtAcc, QT_TRANSLATE_NOOP("ParameterDocument", "accelerating voltage"), AboveZero},
+        {&f.txtHeight, QT_TRANSLATE_NOOP("ParameterDocument", "height"), NotZero},
+        {&f.txtWidth, QT_TRANSLATE_NOOP("ParameterDocument", "width"), NotZero}};
     for (const auto& field : fields) {
-        const QLatin1String name(field.name);
+        const QString name = QCoreApplication::translate("ParameterDocument", field.name);
         if (field.text->trimmed().isEmpty())
-            return QStringLiteral("the %1 is missing").arg(name);
+            return QCoreApplication::translate("ParameterDocument", "the %1 is missing").arg(name);
         const double v = Val(*field.text);
         if (field.need != Present && v == 0)
-            return QStringLiteral("the %1 is 0").arg(name);
+            return QCoreApplication::translate("ParameterDocument", "the %1 is 0").arg(name);
         if (field.need == AboveZero && v < 0)
-            return QStringLiteral("the %1 is below 0").arg(name);
+            return QCoreApplication::translate("ParameterDocument", "the %1 is below 0").arg(name);
         if (field.need == AboveZero && std::isfinite(v) && !givesWavelength(v))
-            return QStringLiteral("the %1 gives no electron wavelength").arg(name);
+            return QCoreApplication::translate("ParameterDocument",
+                                               "the %1 gives no electron wavelength")
+                .arg(name);
     }
-    return QStringLiteral("the values are incomplete");
+    return QCoreApplication::translate("ParameterDocument", "the values are incomplete");
 }
 
 QString ParameterDocument::valuesRefusal(const PlotParameters& p) {
     if (const QString field = firstNonFiniteInput(p); !field.isEmpty())
-        return QStringLiteral("The %1 is not a finite number.").arg(field);
+        return QCoreApplication::translate("ParameterDocument", "The %1 is not a finite number.")
+            .arg(field);
     return extendedModelRangeError(p);
 }
 
 bool readCtfText(const QString& path, QString& text, QString& error) {
-    error = whyUnreadable(path, QStringLiteral("parameter file"));
+    error = whyUnreadable(path, QCoreApplication::translate("ParameterDocument", "parameter file"));
     if (!error.isEmpty())
         return false;
     QFile file(path);

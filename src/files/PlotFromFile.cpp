@@ -4,6 +4,7 @@
 #include "ParameterTransfer.h"
 #include "TextFormat.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -47,7 +48,8 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     out.file = path;
     form.windowTitle = QFileInfo(path).fileName() + QStringLiteral("-CTF");
     if (const QString why = ParameterDocument::formRefusal(form); !why.isEmpty()) {
-        out.error = QStringLiteral("%1: can't be drawn: %2").arg(path, why);
+        out.error =
+            QCoreApplication::translate("PlotFromFile", "%1: can't be drawn: %2").arg(path, why);
         return out;
     }
     // The size checks of the parameter window, the whole screen taken as the window's room.
@@ -61,7 +63,8 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     if (QString why = ParameterDocument::valuesRefusal(out.p); !why.isEmpty()) {
         why[0] = why[0].toLower();
         why.chop(1); // the final period, as the other reasons have none
-        out.error = QStringLiteral("%1: can't be drawn: %2").arg(path, why);
+        out.error =
+            QCoreApplication::translate("PlotFromFile", "%1: can't be drawn: %2").arg(path, why);
         return out;
     }
     out.in.screen = screen;
@@ -75,7 +78,9 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     trial.buffer = QImage();
     if (!dataHandle(trial, windowContentSize(trial).width()))
         out.error =
-            QStringLiteral("%1: can't be drawn: the calculation range gives no samples").arg(path);
+            QCoreApplication::translate(
+                "PlotFromFile", "%1: can't be drawn: the calculation range gives no samples")
+                .arg(path);
     return out;
 }
 

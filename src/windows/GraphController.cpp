@@ -70,7 +70,7 @@ bool GraphController::drawableValues(frmOrigin* graph) {
     const QString why = ParameterDocument::valuesRefusal(graph->P);
     if (why.isEmpty())
         return true;
-    showMessage(m_window, why + QStringLiteral(" Nothing was drawn."));
+    showMessage(m_window, tr("%1 Nothing was drawn.").arg(why));
     return false;
 }
 

@@ -54,61 +54,61 @@ void ParameterPanel::buildControls() {
     QFont font = c->font();
     font.setPixelSize(12);
     c->setFont(font);
-    label(c, "Label1", QStringLiteral("Title:"), {4, 12, 40, 20}, false);
+    label(c, "Label1", tr("Title:"), {4, 12, 40, 20}, false);
     txtTitle = placed<QLineEdit>(c, "txtTitle", {48, 12, 350, 20});
     txtTitle->setMaxLength(72);
 
-    group(c, "Frame1", QStringLiteral("Optical Parameters"), {12, 40, 386, 208});
-    label(c, "lblSph", QStringLiteral("Spherical aberration coefficient (C3):"), {14, 60, 223, 20},
-          false);
+    group(c, "Frame1", tr("Optical Parameters"), {12, 40, 386, 208});
+    label(c, "lblSph", tr("Spherical aberration coefficient (C3):"), {14, 60, 223, 20}, false);
     txtSph = placed<NumEditField>(c, "txtSph", {239, 60, 58, 20});
-    label(c, "lblSphU", QStringLiteral("mm"), {302, 60, 64, 20}, true);
-    label(c, "lblFifthSphAbe", QStringLiteral("Fifth order Spherical aberration (C5):"),
-          {14, 84, 223, 20}, false);
+    label(c, "lblSphU", tr("mm"), {302, 60, 64, 20}, true);
+    label(c, "lblFifthSphAbe", tr("Fifth order Spherical aberration (C5):"), {14, 84, 223, 20},
+          false);
     txtFifthSphAbe = placed<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
     txtFifthSphAbe->setText(QStringLiteral("0"));
-    label(c, "lblFifthSphAbeUnit", QStringLiteral("mm"), {302, 82, 64, 20}, true);
-    label(c, "lblDefocV", QStringLiteral("Defocus values:"), {40, 108, 192, 20}, false);
+    label(c, "lblFifthSphAbeUnit", tr("mm"), {302, 82, 64, 20}, true);
+    // The length unit labels stay untranslated: unit switching and the parameter file read them.
+    label(c, "lblDefocV", tr("Defocus values:"), {40, 108, 192, 20}, false);
     txtDefocV = placed<NumEditField>(c, "txtDefocV", {239, 108, 58, 20});
     lblDefocVU = label(c, "lblDefocVU", QStringLiteral("Angstrom"), {302, 108, 80, 20}, true);
-    label(c, "lblDefocS", QStringLiteral("Defocus spread:"), {40, 136, 192, 20}, false);
+    label(c, "lblDefocS", tr("Defocus spread:"), {40, 136, 192, 20}, false);
     txtDefocS = placed<NumEditField>(c, "txtDefocS", {239, 136, 58, 20});
     lblDefocSU = label(c, "lblDefocSU", QStringLiteral("Angstrom"), {302, 136, 80, 20}, true);
-    label(c, "lblBeam", QStringLiteral("Beam convergence:"), {40, 164, 192, 20}, false);
+    label(c, "lblBeam", tr("Beam convergence:"), {40, 164, 192, 20}, false);
     txtBeam = placed<NumEditField>(c, "txtBeam", {239, 164, 58, 20});
     lblBeamU = label(c, "lblBeamU", QStringLiteral("/Angstrom"), {302, 164, 80, 20}, true);
-    label(c, "lblAcc", QStringLiteral("Accelerating voltage:"), {40, 192, 192, 20}, false);
+    label(c, "lblAcc", tr("Accelerating voltage:"), {40, 192, 192, 20}, false);
     txtAcc = placed<NumEditField>(c, "txtAcc", {239, 192, 58, 20});
-    label(c, "lblAccU", QStringLiteral("kV"), {302, 192, 64, 20}, true);
-    label(c, "lblWaveLabel", QStringLiteral("Wave length:"), {40, 220, 192, 20}, false);
+    label(c, "lblAccU", tr("kV"), {302, 192, 64, 20}, true);
+    label(c, "lblWaveLabel", tr("Wave length:"), {40, 220, 192, 20}, false);
     lblWaveLength = label(c, "lblWaveLength", QString(), {239, 220, 66, 20}, true);
     lblWaveLengthU =
         label(c, "lblWaveLengthU", QStringLiteral("Angstrom"), {306, 220, 80, 20}, true);
 
-    group(c, "Frame3", QStringLiteral("Graph selection"), {12, 260, 215, 164});
-    chkSin = check(c, "chkSin", QStringLiteral("Phase CTF (sin)"), {24, 280, 196, 20});
-    chkCos = check(c, "chkCos", QStringLiteral("Amplitude CTF (cos)"), {24, 308, 196, 20});
-    chkEnv = check(c, "chkEnv", QStringLiteral("Envelope "), {24, 336, 196, 20});
-    chkEf = check(c, "chkEf", QStringLiteral("Defocus spread (Ef)"), {36, 364, 184, 20});
-    chkEs = check(c, "chkEs", QStringLiteral("Beam convergence (Es)"), {36, 392, 184, 20});
+    group(c, "Frame3", tr("Graph selection"), {12, 260, 215, 164});
+    chkSin = check(c, "chkSin", tr("Phase CTF (sin)"), {24, 280, 196, 20});
+    chkCos = check(c, "chkCos", tr("Amplitude CTF (cos)"), {24, 308, 196, 20});
+    chkEnv = check(c, "chkEnv", tr("Envelope "), {24, 336, 196, 20});
+    chkEf = check(c, "chkEf", tr("Defocus spread (Ef)"), {36, 364, 184, 20});
+    chkEs = check(c, "chkEs", tr("Beam convergence (Es)"), {36, 392, 184, 20});
     chkEnv->setEnabled(false);
 
-    label(c, "lblAper", QStringLiteral("Calculation range:"), {226, 260, 118, 16}, false);
+    label(c, "lblAper", tr("Calculation range:"), {226, 260, 118, 16}, false);
     txtAper = placed<NumEditField>(c, "txtAper", {246, 280, 54, 20});
     lblAperU = label(c, "lblAperU", QStringLiteral("/Angstrom"), {304, 280, 80, 20}, true);
-    group(c, "Frame2", QStringLiteral("Size"), {234, 308, 164, 80});
-    label(c, "lblHeight", QStringLiteral("Height:"), {238, 328, 52, 20}, false);
+    group(c, "Frame2", tr("Size"), {234, 308, 164, 80});
+    label(c, "lblHeight", tr("Height:"), {238, 328, 52, 20}, false);
     txtHeight = placed<QLineEdit>(c, "txtHeight", {294, 328, 54, 20});
     txtHeight->setMaxLength(4);
-    label(c, "Label2", QStringLiteral("pixel"), {352, 328, 40, 20}, true);
-    label(c, "lblWidth", QStringLiteral("Width:"), {238, 356, 52, 20}, false);
+    label(c, "Label2", tr("pixel"), {352, 328, 40, 20}, true);
+    label(c, "lblWidth", tr("Width:"), {238, 356, 52, 20}, false);
     txtWidth = placed<QLineEdit>(c, "txtWidth", {294, 356, 54, 20});
     txtWidth->setMaxLength(4);
-    label(c, "Label3", QStringLiteral("pixel"), {352, 356, 40, 20}, true);
+    label(c, "Label3", tr("pixel"), {352, 356, 40, 20}, true);
     cmdDraw = placed<QPushButton>(c, "cmdDraw", {244, 400, 70, 24});
-    cmdDraw->setText(QStringLiteral("Draw"));
+    cmdDraw->setText(tr("Draw"));
     cmdRedraw = placed<QPushButton>(c, "cmdRedraw", {326, 400, 70, 24});
-    cmdRedraw->setText(QStringLiteral("Redraw"));
+    cmdRedraw->setText(tr("Redraw"));
     for (QPushButton* b : {cmdDraw, cmdRedraw}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -125,7 +125,7 @@ void ParameterPanel::buildControls() {
 void ParameterPanel::buildExtendedControls() {
     QWidget* c = this;
     c->setFixedSize(738, 444); // the group below sits right of everything else
-    group(c, "Frame4", QStringLiteral("Extended CTF model"), {410, 40, 316, 208});
+    group(c, "Frame4", tr("Extended CTF model"), {410, 40, 316, 208});
     const auto row = [c](const char* labelName, const QString& text, const char* fieldName,
                          const char* unitName, const QString& unit, int top) {
         label(c, labelName, text, {414, top, 176, 20}, false);
@@ -134,22 +134,20 @@ void ParameterPanel::buildExtendedControls() {
         QLabel* unitLabel = label(c, unitName, unit, {657, top, 66, 20}, true);
         return std::make_pair(field, unitLabel);
     };
-    txtAmpContrast = row("lblAmpContrast", QStringLiteral("Amplitude contrast (W):"),
-                         "txtAmpContrast", "lblAmpContrastU", QStringLiteral("0 to 1"), 60)
+    txtAmpContrast = row("lblAmpContrast", tr("Amplitude contrast (W):"), "txtAmpContrast",
+                         "lblAmpContrastU", tr("0 to 1"), 60)
                          .first;
-    txtPhaseShift = row("lblPhaseShift", QStringLiteral("Phase shift (\u03C6):"), "txtPhaseShift",
-                        "lblPhaseShiftU", QStringLiteral("deg"), 84)
+    txtPhaseShift = row("lblPhaseShift", tr("Phase shift (\u03C6):"), "txtPhaseShift",
+                        "lblPhaseShiftU", tr("deg"), 84)
                         .first;
-    std::tie(txtBfactor, lblBfactorU) =
-        row("lblBfactor", QStringLiteral("B-factor (B):"), "txtBfactor", "lblBfactorU",
-            QStringLiteral("Angstrom\u00B2"), 108);
-    std::tie(txtAstigAmp, lblAstigAmpU) =
-        row("lblAstigAmp", QStringLiteral("Astigmatism (A):"), "txtAstigAmp", "lblAstigAmpU",
-            QStringLiteral("Angstrom"), 136);
-    txtAstigAngle = row("lblAstigAngle", QStringLiteral("Astigmatism azimuth (\u03B8A):"),
-                        "txtAstigAngle", "lblAstigAngleU", QStringLiteral("deg"), 164)
+    std::tie(txtBfactor, lblBfactorU) = row("lblBfactor", tr("B-factor (B):"), "txtBfactor",
+                                            "lblBfactorU", QStringLiteral("Angstrom\u00B2"), 108);
+    std::tie(txtAstigAmp, lblAstigAmpU) = row("lblAstigAmp", tr("Astigmatism (A):"), "txtAstigAmp",
+                                              "lblAstigAmpU", QStringLiteral("Angstrom"), 136);
+    txtAstigAngle = row("lblAstigAngle", tr("Astigmatism azimuth (\u03B8A):"), "txtAstigAngle",
+                        "lblAstigAngleU", tr("deg"), 164)
                         .first;
-    chkEB = check(c, "chkEB", QStringLiteral("Envelope: B-factor (EB)"), {424, 192, 260, 20});
+    chkEB = check(c, "chkEB", tr("Envelope: B-factor (EB)"), {424, 192, 260, 20});
 
     QWidget* order[] = {cmdRedraw,   txtAmpContrast, txtPhaseShift, txtBfactor,
                         txtAstigAmp, txtAstigAngle,  chkEB};

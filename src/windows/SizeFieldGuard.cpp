@@ -128,12 +128,12 @@ void SizeFieldGuard::checkHeight() {
     m_inCheck = true;
     const int hMin = kSmallestPlot.height();
     if (Val(m_height->text()) < hMin) {
-        showMessage(m_window, QStringLiteral("Minimum height is %1 pixel").arg(hMin), true);
+        showMessage(m_window, tr("Minimum height is %1 pixel").arg(hMin), true);
         m_height->setText(QString::number(hMin));
     }
     const int hMax = m_largest().height();
     if (Val(m_height->text()) > hMax) {
-        showMessage(m_window, QStringLiteral("Maximum height is %1 pixel").arg(hMax), true);
+        showMessage(m_window, tr("Maximum height is %1 pixel").arg(hMax), true);
         m_height->setText(QString::number(hMax));
     }
     m_inCheck = false;
@@ -144,12 +144,12 @@ void SizeFieldGuard::checkWidth() {
     m_inCheck = true;
     const int wMin = kSmallestPlot.width();
     if (Val(m_width->text()) < wMin) {
-        showMessage(m_window, QStringLiteral("Minimum width is %1 pixel").arg(wMin), true);
+        showMessage(m_window, tr("Minimum width is %1 pixel").arg(wMin), true);
         m_width->setText(QString::number(wMin));
     }
     const int wMax = m_largest().width();
     if (Val(m_width->text()) > wMax) {
-        showMessage(m_window, QStringLiteral("Maximum width is %1 pixel").arg(wMax), true);
+        showMessage(m_window, tr("Maximum width is %1 pixel").arg(wMax), true);
         m_width->setText(QString::number(wMax));
     }
     m_inCheck = false;

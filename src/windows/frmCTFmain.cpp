@@ -310,15 +310,14 @@ void frmCTFmain::setTiedFile(const QString& path) {
 bool frmCTFmain::OpenDataFile(const QString& chosen) {
     QString path = chosen;
     if (path.isEmpty()) {
-        path = askOpenFile(this, QStringLiteral("Open"), m_dataFolder,
-                           {FileTypes::CTF().dialogFilter()});
+        path = askOpenFile(this, tr("Open"), m_dataFolder, {FileTypes::CTF().dialogFilter()});
         if (path.isEmpty())
             return false;
     }
     ParameterDocument document(form(), displaySettings());
     QString error;
     if (!document.readFile(path, error)) {
-        showMessage(this, QStringLiteral("Can't open %1. Nothing was changed.").arg(error));
+        showMessage(this, tr("Can't open %1. Nothing was changed.").arg(error));
         return false;
     }
     setDisplaySettings(document.settings());
@@ -335,12 +334,12 @@ bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
     const CtfSaveResult result =
         ParameterDocument(form(), m_graphs->settingsToSave(graphNumber)).text();
     if (!result.error.isEmpty()) {
-        showMessage(this, QStringLiteral("Nothing was saved. ") + result.error);
+        showMessage(this, tr("Nothing was saved. %1").arg(result.error));
         return false;
     }
     const QString error = writeFileSafely(path, result.text.toUtf8());
     if (!error.isEmpty()) {
-        showMessage(this, error + QStringLiteral(". The file was left as it was."));
+        showMessage(this, tr("%1. The file was left as it was.").arg(error));
         return false;
     }
     return true;
@@ -349,16 +348,16 @@ bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
 void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
     if (saveInPlace && !m_projectFile.isEmpty()) {
         if (ParameterDocument::isDefaultFileName(m_projectFile)) {
-            showMessage(this, QStringLiteral("Data can't be saved on the Default file."));
+            showMessage(this, tr("Data can't be saved on the Default file."));
             return;
         }
         if (QFileInfo(m_projectFile).isDir()) {
-            showMessage(this, QStringLiteral("\"%1\" is a folder now. Nothing was saved.")
+            showMessage(this, tr("\"%1\" is a folder now. Nothing was saved.")
                                   .arg(QFileInfo(m_projectFile).fileName()));
             return;
         }
         if (!IsWriteOK(m_projectFile)) {
-            showMessage(this, QStringLiteral("File was read only."));
+            showMessage(this, tr("File was read only."));
             return;
         }
         if (!writeParameterFile(m_projectFile, graphNumber))
@@ -368,17 +367,17 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
         return;
     }
     for (;;) {
-        const QString path = askSaveFile(this, QStringLiteral("Save As"), m_dataFolder,
-                                         cutCTF(windowTitle()), {FileTypes::CTF().dialogFilter()});
+        const QString path = askSaveFile(this, tr("Save As"), m_dataFolder, cutCTF(windowTitle()),
+                                         {FileTypes::CTF().dialogFilter()});
         if (path.isEmpty())
             return;
         if (!ParameterDocument::hasCtfExtension(path) && QFileInfo::exists(path)) {
-            if (MsgBoxEx(QStringLiteral("Do you want to replace the data with the old one?"),
-                         QString(), Buttons::OkCancel, Icon::Question, this) == Answer::Cancel)
+            if (MsgBoxEx(tr("Do you want to replace the data with the old one?"), QString(),
+                         Buttons::OkCancel, Icon::Question, this) == Answer::Cancel)
                 continue;
         }
         if (ParameterDocument::isDefaultFileName(path)) {
-            showMessage(this, QStringLiteral("Data can't be saved on the Default file."));
+            showMessage(this, tr("Data can't be saved on the Default file."));
             continue;
         }
         if (!writeParameterFile(path, graphNumber))

@@ -58,7 +58,7 @@ QLabel* rightLabel(QWidget* parent, const char* name, const QString& text, QRect
 
 frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     setObjectName(QStringLiteral("frmCTFprefer"));
-    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowTitle(tr("Preferences"));
     setAttribute(Qt::WA_DeleteOnClose);
     AppMenu::addCloseShortcut(this);
     QFont font = this->font();
@@ -67,45 +67,44 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     resize(240, 354);
     setMinimumSize(240, 354);
 
-    placed<QGroupBox>(this, "Frame3", {12, 12, 216, 108})
-        ->setTitle(QStringLiteral(" Line property"));
-    rightLabel(this, "Label1", QStringLiteral("Line:"), {20, 34, 44, 20});
+    placed<QGroupBox>(this, "Frame3", {12, 12, 216, 108})->setTitle(tr(" Line property"));
+    rightLabel(this, "Label1", tr("Line:"), {20, 34, 44, 20});
     m_cboSeries = placed<QComboBox>(this, "cboSeries", {68, 32, 128, 22});
-    rightLabel(this, "Label2", QStringLiteral("Color:"), {20, 60, 44, 20});
+    rightLabel(this, "Label2", tr("Color:"), {20, 60, 44, 20});
     m_picLine = new SampleLine(this);
     m_picLine->setObjectName(QStringLiteral("picLine"));
     m_picLine->setGeometry(68, 60, 128, 20);
     m_picLine->setCursor(Qt::PointingHandCursor);
-    rightLabel(this, "Label3", QStringLiteral("Width:"), {20, 88, 44, 20});
+    rightLabel(this, "Label3", tr("Width:"), {20, 88, 44, 20});
     m_cboWidth = placed<QComboBox>(this, "cboWidth", {68, 86, 128, 22});
 
-    placed<QGroupBox>(this, "frameUnit", {12, 128, 216, 108})->setTitle(QStringLiteral("Unit"));
+    placed<QGroupBox>(this, "frameUnit", {12, 128, 216, 108})->setTitle(tr("Unit"));
     m_optAng = placed<QRadioButton>(this, "optAng", {24, 148, 180, 20});
-    m_optAng->setText(QStringLiteral("Angstrom"));
+    m_optAng->setText(tr("Angstrom"));
     m_optNm = placed<QRadioButton>(this, "optNm", {24, 176, 180, 20});
-    m_optNm->setText(QStringLiteral("nm"));
+    m_optNm->setText(tr("nm"));
     m_chkmrad = placed<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
-    m_chkmrad->setText(QStringLiteral("Beam convergence in mrad"));
+    m_chkmrad->setText(tr("Beam convergence in mrad"));
     auto* units = new QButtonGroup(this);
     units->addButton(m_optAng);
     units->addButton(m_optNm);
 
     placed<QGroupBox>(this, "frameDefSign", {12, 248, 216, 52})
-        ->setTitle(QStringLiteral("Defocus sign(underfocus)"));
+        ->setTitle(tr("Defocus sign(underfocus)"));
     m_plus = placed<QRadioButton>(this, "radioDefSign0", {33, 271, 66, 20});
-    m_plus->setText(QStringLiteral("plus"));
+    m_plus->setText(tr("plus"));
     m_minus = placed<QRadioButton>(this, "radioDefSign1", {105, 271, 81, 20});
-    m_minus->setText(QStringLiteral("minus"));
+    m_minus->setText(tr("minus"));
     auto* signs = new QButtonGroup(this);
     signs->addButton(m_plus);
     signs->addButton(m_minus);
 
     auto* cmdDefalt = placed<QPushButton>(this, "cmdDefalt", {12, 314, 64, 24});
-    cmdDefalt->setText(QStringLiteral("Default"));
+    cmdDefalt->setText(tr("Default"));
     auto* cmdApply = placed<QPushButton>(this, "cmdApply", {88, 314, 64, 24});
-    cmdApply->setText(QStringLiteral("Apply"));
+    cmdApply->setText(tr("Apply"));
     auto* cmdClose = placed<QPushButton>(this, "cmdClose", {164, 314, 64, 24});
-    cmdClose->setText(QStringLiteral("Close"));
+    cmdClose->setText(tr("Close"));
     for (QPushButton* b : {cmdDefalt, cmdApply, cmdClose})
         b->setAutoDefault(false);
     connect(cmdDefalt, &QPushButton::clicked, this, &frmCTFprefer::LoadDefault);
@@ -190,7 +189,7 @@ void frmCTFprefer::Save_Prefer_Data() {
 }
 
 void frmCTFprefer::colorSelect() {
-    const QColor picked = QColorDialog::getColor(Qt::black, this, QStringLiteral("Select a Color"));
+    const QColor picked = QColorDialog::getColor(Qt::black, this, tr("Select a Color"));
     if (picked.isValid())
         m_model.setColor(selectedSeries(), PreferenceModel::ColorToInt(picked));
     Load_Tmp_Prefer_Data();

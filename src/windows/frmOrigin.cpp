@@ -64,13 +64,16 @@ struct ExtraStepRow {
 };
 
 const ExtraStepRow kExtraRows[frmOrigin::kExtraStepRows] = {
-    {"BtnUpAmpContrast", "BtnDownAmpContrast", "txtStepAmpContrast", "W", "Amplitude contrast W",
+    {"BtnUpAmpContrast", "BtnDownAmpContrast", "txtStepAmpContrast",
+     QT_TRANSLATE_NOOP("frmOrigin", "W"), QT_TRANSLATE_NOOP("frmOrigin", "Amplitude contrast W"),
      125, "0.01", 0, 1},
-    {"BtnUpPhaseShift", "BtnDownPhaseShift", "txtStepPhaseShift", "PS", "Phase shift (deg)", 145,
+    {"BtnUpPhaseShift", "BtnDownPhaseShift", "txtStepPhaseShift",
+     QT_TRANSLATE_NOOP("frmOrigin", "PS"), QT_TRANSLATE_NOOP("frmOrigin", "Phase shift (deg)"), 145,
      "10", 0, 180},
-    {"BtnUpBfactor", "BtnDownBfactor", "txtStepBfactor", "B", "B-factor", 165, "10", 0, HUGE_VAL},
-    {"BtnUpAstigAmp", "BtnDownAstigAmp", "txtStepAstigAmp", "A", "Astigmatism amplitude", 185, "10",
-     0, HUGE_VAL},
+    {"BtnUpBfactor", "BtnDownBfactor", "txtStepBfactor", QT_TRANSLATE_NOOP("frmOrigin", "B"),
+     QT_TRANSLATE_NOOP("frmOrigin", "B-factor"), 165, "10", 0, HUGE_VAL},
+    {"BtnUpAstigAmp", "BtnDownAstigAmp", "txtStepAstigAmp", QT_TRANSLATE_NOOP("frmOrigin", "A"),
+     QT_TRANSLATE_NOOP("frmOrigin", "Astigmatism amplitude"), 185, "10", 0, HUGE_VAL},
 };
 
 double& stepTarget(PlotParameters& p, int row) {
@@ -111,7 +114,7 @@ QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon, 
 
 frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(main) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(tr("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     auto* central = new QWidget(this);
@@ -146,7 +149,7 @@ void frmOrigin::buildStepPanel() {
     auto* page = new QWidget(m_panel);
     m_panel->addWidget(page);
     m_panel->addWidget(new QWidget(m_panel));
-    auto* label = new QLabel(QStringLiteral("Step"), page);
+    auto* label = new QLabel(tr("Step"), page);
     label->setObjectName(QStringLiteral("LabelStep"));
     label->setGeometry(55, 4, 33, 20);
     QFont small = label->font();
@@ -175,7 +178,7 @@ void frmOrigin::buildExtraStepRows(QWidget* page) {
     for (int i = 0; i < kExtraStepRows; ++i) {
         const ExtraStepRow& r = kExtraRows[i];
         const int row = kStepRows + i;
-        auto* name = new QLabel(QString::fromUtf8(r.name), page);
+        auto* name = new QLabel(tr(r.name), page);
         name->setFont(small);
         name->setGeometry(0, r.top, 16, 22);
         name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -191,7 +194,7 @@ void frmOrigin::buildExtraStepRows(QWidget* page) {
         field->setGeometry(55, r.top, 40, 20);
         for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(up),
                            static_cast<QWidget*>(down), static_cast<QWidget*>(field)})
-            w->setToolTip(QString::fromUtf8(r.tip));
+            w->setToolTip(tr(r.tip));
         m_extraStepFields[i] = field;
         connect(up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
         connect(down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
@@ -209,9 +212,9 @@ void frmOrigin::buildMenu() {
     m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
     m_menu.addHandler(QStringLiteral("EditCopy"), [this] { copyToClipboard(); });
     m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
-    QMenu* view = AppMenu::insertMenu(m_menu.install(this), QStringLiteral("ViewMenu"),
-                                      QStringLiteral("&View"));
-    QAction* item = view->addAction(QStringLiteral("2D View"));
+    QMenu* view =
+        AppMenu::insertMenu(m_menu.install(this), QStringLiteral("ViewMenu"), tr("&View"));
+    QAction* item = view->addAction(tr("2D View"));
     item->setObjectName(QStringLiteral("View2DView"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
     connect(item, &QAction::triggered, this, [this] { show2DView(); });
@@ -234,7 +237,7 @@ bool frmOrigin::drawGraph(Drawing drawing) {
     const DrawOutcome out = aberly::drawGraph(P, drawing, overlaidInputs());
     emit sizeCorrected(out.size);
     if (out.outOfMemory) {
-        showMessage(this, QStringLiteral("Out of memory."));
+        showMessage(this, tr("Out of memory."));
         return false;
     }
     const QSize content = windowContentSize(P);
@@ -277,7 +280,7 @@ QMenu* frmOrigin::viewMenu() {
     QMenuBar* bar = menuBar();
     if (auto* view = bar->findChild<QMenu*>(QStringLiteral("ViewMenu")))
         return view;
-    auto* view = new QMenu(QStringLiteral("&View"), bar);
+    auto* view = new QMenu(tr("&View"), bar);
     view->setObjectName(QStringLiteral("ViewMenu"));
     auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
     bar->insertMenu(help ? help->menuAction() : nullptr, view);
