@@ -26,6 +26,8 @@ private slots:
     void openingReadsTheParameterWindow();
     void closeDiscardsTheWorkingCopy();
     void workingCopyKeepsWidthsAcrossSeries();
+    void eachSeriesTakesTheChosenWidth_data();
+    void eachSeriesTakesTheChosenWidth();
     void applyTwiceChangesNothingTheSecondTime();
     void signChangeNegatesDefocusOnce();
     void defaultFromNmMradMinus();
@@ -114,6 +116,39 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     QCOMPARE(m_main->View().at(1)->P.styles[Series::Cos].width, 2);
     m_main->View().at(1)->SetModified(false);
     m_main->View().at(1)->close();
+}
+
+void TestPreferences::eachSeriesTakesTheChosenWidth_data() {
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<int>("seriesIndex");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<int>("code");
+    const std::pair<const char*, Series> series[] = {
+        {"sin", Series::Sin}, {"cos", Series::Cos}, {"Envelope", Series::Envelope}};
+    const char* widths[] = {"1 point", "2 point", "3 point"};
+    for (const auto& [name, index] : series) {
+        for (int code = 0; code < 3; ++code)
+            QTest::addRow("%s %s", name, widths[code]) << QString::fromLatin1(name) << int(index)
+                                                       << QString::fromLatin1(widths[code]) << code;
+    }
+}
+
+void TestPreferences::eachSeriesTakesTheChosenWidth() {
+    QFETCH(QString, series);
+    QFETCH(int, seriesIndex);
+    QFETCH(QString, width);
+    QFETCH(int, code);
+    open();
+    // Every series starts one point wide; only the chosen one may change.
+    choose("cboSeries", series);
+    choose("cboWidth", width);
+    click("cmdApply");
+    const LineStyles& styles = m_main->displaySettings().styles;
+    QCOMPARE(styles[Series(seriesIndex)].width, code);
+    for (Series other : kAllSeries) {
+        if (other != Series(seriesIndex))
+            QCOMPARE(styles[other].width, 0);
+    }
 }
 
 void TestPreferences::applyTwiceChangesNothingTheSecondTime() {

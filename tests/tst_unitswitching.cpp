@@ -59,7 +59,7 @@ private slots:
     void unitsFromTheControls_data();
     void unitsFromTheControls();
     void unknownUnitsChangeNothing();
-    void colourAndWidthHelpers();
+    void colourNumber();
     void signMemory();
 };
 
@@ -221,12 +221,8 @@ void TestUnitSwitching::unknownUnitsChangeNothing() {
     }
 }
 
-void TestUnitSwitching::colourAndWidthHelpers() {
+void TestUnitSwitching::colourNumber() {
     QCOMPARE(PreferenceModel::ColorToInt(QColor(0x12, 0x34, 0x56)), 5649426);
-    QCOMPARE(PreferenceModel::widthNumber(QStringLiteral("1 point")), 0);
-    QCOMPARE(PreferenceModel::widthNumber(QStringLiteral("2 point")), 1);
-    QCOMPARE(PreferenceModel::widthNumber(QStringLiteral("3 point")), 2);
-    QCOMPARE(PreferenceModel::widthNumber(QStringLiteral("other")), 0);
 }
 
 void TestUnitSwitching::signMemory() {

@@ -47,24 +47,6 @@ void PreferenceModel::setWidth(SeriesIndex s, int width) {
         tmp[*s].width = width;
 }
 
-PreferenceModel::SeriesIndex PreferenceModel::seriesNamed(const QString& name) {
-    if (name == QLatin1String("sin"))
-        return Series::Sin;
-    if (name == QLatin1String("cos"))
-        return Series::Cos;
-    if (name == QLatin1String("Envelope"))
-        return Series::Envelope;
-    return std::nullopt;
-}
-
-int PreferenceModel::widthNumber(const QString& text) {
-    if (text == QLatin1String("3 point"))
-        return 2;
-    if (text == QLatin1String("2 point"))
-        return 1;
-    return 0;
-}
-
 int PreferenceModel::ColorToInt(const QColor& c) {
     return c.red() + 256 * c.green() + 65536 * c.blue();
 }

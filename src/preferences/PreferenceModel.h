@@ -42,9 +42,6 @@ public:
     void setColor(SeriesIndex s, int colour);
     void setWidth(SeriesIndex s, int width);
 
-    static SeriesIndex seriesNamed(const QString& name);
-    // The width index of a width list text: "3 point" 2, "2 point" 1, anything else 0.
-    static int widthNumber(const QString& text);
     // red + 256 green + 65536 blue.
     static int ColorToInt(const QColor& c);
 };

@@ -113,10 +113,11 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
 
     // Opening sequence.
     m_loading = true;
-    m_cboWidth->addItems(
-        {QStringLiteral("1 point"), QStringLiteral("2 point"), QStringLiteral("3 point")});
-    m_cboSeries->addItems(
-        {QStringLiteral("sin"), QStringLiteral("cos"), QStringLiteral("Envelope")});
+    // The width list's index is the width code; each series item carries its series.
+    m_cboWidth->addItems({tr("1 point"), tr("2 point"), tr("3 point")});
+    m_cboSeries->addItem(tr("sin"), int(Series::Sin));
+    m_cboSeries->addItem(tr("cos"), int(Series::Cos));
+    m_cboSeries->addItem(tr("Envelope"), int(Series::Envelope));
     m_cboSeries->setCurrentIndex(0);
     m_model.Load_Prefer_Data(m_main->form(), m_main->displaySettings().styles);
     writeControls();
@@ -148,7 +149,10 @@ void frmCTFprefer::initDefocusSign(int sign) {
 }
 
 PreferenceModel::SeriesIndex frmCTFprefer::selectedSeries() const {
-    return PreferenceModel::seriesNamed(m_cboSeries->currentText());
+    const QVariant series = m_cboSeries->currentData();
+    if (!series.isValid())
+        return std::nullopt;
+    return Series(series.toInt());
 }
 
 void frmCTFprefer::readControls() {
@@ -176,7 +180,7 @@ void frmCTFprefer::Load_Tmp_Prefer_Data() {
 }
 
 void frmCTFprefer::Save_Tmp_Prefer_Data() {
-    m_model.setWidth(selectedSeries(), PreferenceModel::widthNumber(m_cboWidth->currentText()));
+    m_model.setWidth(selectedSeries(), qMax(0, m_cboWidth->currentIndex()));
 }
 
 void frmCTFprefer::Save_Prefer_Data() {
