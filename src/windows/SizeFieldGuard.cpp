@@ -125,32 +125,26 @@ void SizeFieldGuard::runPendingChecks() {
 
 void SizeFieldGuard::checkHeight() {
     m_heightPending = false;
-    m_inCheck = true;
-    const int hMin = kSmallestPlot.height();
-    if (Val(m_height->text()) < hMin) {
-        showMessage(m_window, tr("Minimum height is %1 pixel").arg(hMin), true);
-        m_height->setText(QString::number(hMin));
-    }
-    const int hMax = m_largest().height();
-    if (Val(m_height->text()) > hMax) {
-        showMessage(m_window, tr("Maximum height is %1 pixel").arg(hMax), true);
-        m_height->setText(QString::number(hMax));
-    }
-    m_inCheck = false;
+    checkField(m_height, kSmallestPlot.height(), m_largest().height(),
+               tr("Minimum height is %1 pixel"), tr("Maximum height is %1 pixel"));
 }
 
 void SizeFieldGuard::checkWidth() {
     m_widthPending = false;
+    checkField(m_width, kSmallestPlot.width(), m_largest().width(), tr("Minimum width is %1 pixel"),
+               tr("Maximum width is %1 pixel"));
+}
+
+void SizeFieldGuard::checkField(QLineEdit* field, int least, int largest, const QString& tooSmall,
+                                const QString& tooLarge) {
     m_inCheck = true;
-    const int wMin = kSmallestPlot.width();
-    if (Val(m_width->text()) < wMin) {
-        showMessage(m_window, tr("Minimum width is %1 pixel").arg(wMin), true);
-        m_width->setText(QString::number(wMin));
+    if (Val(field->text()) < least) {
+        showMessage(m_window, tooSmall.arg(least), true);
+        field->setText(QString::number(least));
     }
-    const int wMax = m_largest().width();
-    if (Val(m_width->text()) > wMax) {
-        showMessage(m_window, tr("Maximum width is %1 pixel").arg(wMax), true);
-        m_width->setText(QString::number(wMax));
+    if (Val(field->text()) > largest) {
+        showMessage(m_window, tooLarge.arg(largest), true);
+        field->setText(QString::number(largest));
     }
     m_inCheck = false;
 }

@@ -39,6 +39,10 @@ private:
     void fieldLeft(QLineEdit* field, Qt::FocusReason reason);
     void scheduleChecks(Qt::FocusReason reason);
     void runPendingChecks();
+    // Raises a value below least to least, then lowers one above largest to largest, each after
+    // its message (whose %1 is the limit).
+    void checkField(QLineEdit* field, int least, int largest, const QString& tooSmall,
+                    const QString& tooLarge);
 
     QWidget* m_window;
     QLineEdit* m_height;
