@@ -7,6 +7,7 @@
 #include "CurveReadout.h"
 #include "DefaultSet.h"
 #include "InputChecks.h"
+#include "ParameterDocument.h"
 #include "ParameterTransfer.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
@@ -229,11 +230,11 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     QTEST(h.result().toHex(), "curves");
 
     // The file loads with the defaults and writes its four lines again.
-    QString text;
+    ParameterDocument document;
     QString error;
-    QVERIFY(readCtfText(fixture(file), text, error));
-    ParameterForm f;
-    const DisplaySettings s = LoadData(text, f);
+    QVERIFY(document.readFile(fixture(file), error));
+    const ParameterForm& f = document.form();
+    const DisplaySettings& s = document.settings();
     QCOMPARE(extrasOf(f), QStringList({"0", "0", "0", "0", "0"}));
     QVERIFY(!f.chkEB);
     QCOMPARE(SaveData(f, s.styles).text.count(QLatin1Char('\n')), 4);

@@ -5,6 +5,7 @@
 #include "DialogAnswerer.h"
 #include "GraphOverlays.h"
 #include "NumEditField.h"
+#include "OwnSeries.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
@@ -30,16 +31,6 @@ QStringList labels(const frmOrigin* g) {
     QStringList out;
     for (const PlotOverlay& o : g->drawnOverlays())
         out << o.label;
-    return out;
-}
-
-// The phase CTF a graph draws itself.
-std::vector<double> ownPhaseSeries(PlotParameters p, int sign) {
-    std::vector<double> out;
-    selectLine(p, sign, [&](Series s) {
-        if (s == Series::Sin)
-            out = p.value;
-    });
     return out;
 }
 

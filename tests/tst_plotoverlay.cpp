@@ -4,6 +4,7 @@
 #include "CtfCurves.h"
 #include "CurveReadout.h"
 #include "DefaultSet.h"
+#include "OwnSeries.h"
 #include "PlotOverlay.h"
 #include "PlotRenderer.h"
 #include "TextFormat.h"
@@ -42,16 +43,6 @@ PlotParameters nmTwin(PlotParameters p) {
 void sampled(PlotParameters& p) {
     Resizeform(p, QSize(1920, 1080));
     QVERIFY(dataHandle(p, windowContentSize(p).width()));
-}
-
-// The phase-CTF series a plot draws itself.
-std::vector<double> ownPhaseSeries(PlotParameters p, int sign) {
-    std::vector<double> out;
-    selectLine(p, sign, [&](Series s) {
-        if (s == Series::Sin)
-            out = p.value;
-    });
-    return out;
 }
 
 // A record with the working values its drawing would compute, as an overlay source has them.

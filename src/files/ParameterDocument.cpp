@@ -20,10 +20,15 @@ void ParameterDocument::readText(const QString& text) {
 }
 
 bool ParameterDocument::readFile(const QString& path, QString& error) {
-    QString text;
-    if (!readCtfText(path, text, error))
+    error = whyUnreadable(path, QCoreApplication::translate("ParameterDocument", "parameter file"));
+    if (!error.isEmpty())
         return false;
-    readText(text);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    readText(textOf(file.read(kReadLimit)));
     return true;
 }
 
@@ -89,19 +94,6 @@ QString ParameterDocument::valuesRefusal(const PlotParameters& p) {
         return QCoreApplication::translate("ParameterDocument", "The %1 is not a finite number.")
             .arg(field);
     return extendedModelRangeError(p);
-}
-
-bool readCtfText(const QString& path, QString& text, QString& error) {
-    error = whyUnreadable(path, QCoreApplication::translate("ParameterDocument", "parameter file"));
-    if (!error.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    text = QString::fromUtf8(file.read(ParameterDocument::kReadLimit));
-    return true;
 }
 
 } // namespace aberly

@@ -56,8 +56,4 @@ private:
     DisplaySettings m_settings;
 };
 
-// Reads a parameter file's first ParameterDocument::kReadLimit bytes as text; on failure
-// returns false with "PATH: why" in error.
-bool readCtfText(const QString& path, QString& text, QString& error);
-
 } // namespace aberly

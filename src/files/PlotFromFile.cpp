@@ -25,15 +25,15 @@ int32_t limited(const QString& text, int minimum, int maximum) {
 } // namespace
 
 LoadedPlot plotFromCtfFile(const QString& path, QSize screen) {
-    QString text;
+    ParameterDocument document;
     QString error;
-    if (!readCtfText(path, text, error)) {
+    if (!document.readFile(path, error)) {
         LoadedPlot out;
         out.file = path;
         out.error = error;
         return out;
     }
-    return plotFromCtfText(text, path, screen);
+    return plotFromForm(document.form(), document.settings(), path, screen);
 }
 
 LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize screen) {

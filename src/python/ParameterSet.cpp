@@ -22,6 +22,10 @@ ParameterSet ParameterSet::defaults() {
 ParameterSet ParameterSet::fromText(const QString& text, const QString& name) {
     ParameterDocument document;
     document.readText(text);
+    return fromDocument(document, name);
+}
+
+ParameterSet ParameterSet::fromDocument(const ParameterDocument& document, const QString& name) {
     ParameterSet set;
     set.form = document.form();
     set.styles = document.settings().styles;
@@ -30,14 +34,14 @@ ParameterSet ParameterSet::fromText(const QString& text, const QString& name) {
 }
 
 ParameterSet::Failure ParameterSet::read(const QString& path, ParameterSet& set, QString& error) {
-    QString text;
-    if (!readCtfText(path, text, error)) {
+    ParameterDocument document;
+    if (!document.readFile(path, error)) {
         const QFileInfo info(path);
         if (!info.exists())
             return Failure::Missing;
         return info.isDir() ? Failure::Folder : Failure::Unreadable;
     }
-    set = fromText(text, path);
+    set = fromDocument(document, path);
     return Failure::None;
 }
 

@@ -23,6 +23,7 @@ struct ParameterSet {
     static ParameterSet defaults();
     // The set a file's text holds, as the parameter window reads it.
     static ParameterSet fromText(const QString& text, const QString& name);
+    static ParameterSet fromDocument(const ParameterDocument& document, const QString& name);
     // Reads a parameter file; on failure returns Failure with the command line's message.
     static Failure read(const QString& path, ParameterSet& set, QString& error);
 
