@@ -116,7 +116,7 @@ print(json.dumps({"file": aberly.__file__, "sin": c["sin"].tolist()}))
 def test_lintian_reports_nothing():
     # Errors, warnings and informational tags all count; the package's overrides file names the
     # tags that don't apply and says why.
-    run = subprocess.run([tool("lintian"), "--display-info", "--no-tag-display-limit", DEB],
+    run = subprocess.run([tool("lintian"), "--display-info", "--tag-display-limit", "0", DEB],
                          capture_output=True, text=True, timeout=600)
     tags = [line for line in run.stdout.splitlines() if re.match(r"[EWI]: ", line)]
     assert not tags and run.returncode == 0, run.stdout + run.stderr
