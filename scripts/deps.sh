@@ -7,7 +7,7 @@ packages=(
     qt6-qpa-plugins libgl-dev libgif-dev libhwy-dev libbenchmark-dev fonts-dejavu-core
     clang libclang-rt-14-dev
     pybind11-dev python3-dev python3-numpy python3-pytest dpkg-dev file
-    poppler-utils
+    poppler-utils help2man lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -45,8 +45,8 @@ cmake --build build/release-tests
 
 # --- Python module and Debian package: begin ---
 # scripts/package.sh builds optimised in build/package and makes dist/aberly_<version>_amd64.deb;
-# pytest checks that build's Python module against its program, then the package's file list
-# and the program and module of an unpacked copy.
+# pytest checks that build's Python module against its program, then the package's file list,
+# the program and module of an unpacked copy, lintian, desktop-file-validate and the manual page.
 bash scripts/package.sh
 ABERLY_BUILD_DIR="$PWD/build/package" ABERLY_DEB="$(ls dist/aberly_*_amd64.deb)" \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python

@@ -1,12 +1,17 @@
-"""The Debian package: what it holds, what it depends on, and that the program and the Python
-module run from an unpacked copy (dpkg-deb -x into a temporary folder).
+"""The Debian package: what it holds, what it depends on, that the program and the Python
+module run from an unpacked copy (dpkg-deb -x into a temporary folder), that lintian and
+desktop-file-validate find nothing to report, and that the manual page lists every option of
+`aberly --help`.
 
 ABERLY_DEB names the package (scripts/package.sh writes dist/aberly_<version>_amd64.deb);
 without it these tests are skipped.
 """
+import gzip
 import json
 import os
 import pathlib
+import re
+import shutil
 import subprocess
 import sys
 import sysconfig
@@ -23,6 +28,8 @@ MODULE = "usr/lib/python3/dist-packages/aberly" + (sysconfig.get_config_var("EXT
 DESKTOP = "usr/share/applications/aberly.desktop"
 ICON = "usr/share/icons/hicolor/64x64/apps/aberly.png"
 MIME = "usr/share/mime/packages/aberly-ctf.xml"
+MAN_PAGE = "usr/share/man/man1/aberly.1.gz"
+CHANGELOG = "usr/share/doc/aberly/changelog.Debian.gz"
 
 
 def dpkg_deb(*args):
@@ -34,6 +41,14 @@ def unpacked(tmp_path_factory):
     root = tmp_path_factory.mktemp("unpacked")
     dpkg_deb("-x", DEB, str(root))
     return root
+
+
+def tool(name):
+    """The path of a checking tool that scripts/deps.sh installs; its absence fails the test."""
+    path = shutil.which(name)
+    if not path:
+        pytest.fail("%s is not installed (scripts/deps.sh installs it)" % name)
+    return path
 
 
 def resources_of(program):
@@ -96,3 +111,89 @@ print(json.dumps({"file": aberly.__file__, "sin": c["sin"].tolist()}))
     expected = run_program("--csv", "-", DATA / "Default.CTF").stdout.splitlines()[1:]
     assert result["sin"] == [float(line.split(",")[1]) for line in expected]
     assert (tmp_path / "plot.png").stat().st_size > 0
+
+
+def test_lintian_reports_nothing():
+    # Errors, warnings and informational tags all count; the package's overrides file names the
+    # tags that don't apply and says why.
+    run = subprocess.run([tool("lintian"), "--display-info", "--tag-display-limit", "0", DEB],
+                         capture_output=True, text=True, timeout=600)
+    tags = [line for line in run.stdout.splitlines() if re.match(r"[EWI]: ", line)]
+    assert not tags and run.returncode == 0, run.stdout + run.stderr
+
+
+def test_desktop_entry_validates_without_hints(unpacked):
+    run = subprocess.run([tool("desktop-file-validate"), str(unpacked / DESKTOP)],
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0 and not run.stdout and not run.stderr, run.stdout + run.stderr
+
+
+OPTION = re.compile(r"(?<![\w-])--?[A-Za-z0-9?][\w-]*")
+
+
+def options_of_help(text):
+    """The options of `--help`: the names in the column of an option line ("  -h, --help   ..."),
+    not those its description mentions."""
+    found = set()
+    for line in text.splitlines():
+        entry = re.match(r"  (-\S.*?)(?: {2,}|$)", line)
+        if entry:
+            found.update(OPTION.findall(entry.group(1)))
+    return found
+
+
+def options_of_man_page(roff):
+    """The options a manual page's OPTIONS section has entries for: the tag lines of its .TP
+    and .IP paragraphs, with the font escapes and escaped hyphens read as text."""
+    found = set()
+    in_options = False
+    lines = roff.splitlines()
+    for i, line in enumerate(lines):
+        if line.startswith(".SH"):
+            in_options = line.split(None, 1)[1:] in (["OPTIONS"], ['"OPTIONS"'])
+        elif in_options and (line.startswith(".TP") or line.startswith(".IP")):
+            tag = line[3:].strip() if line.startswith(".IP") else lines[i + 1]
+            tag = re.sub(r"\\f(\[\w*\]|\(..|.)", "", tag).replace("\\-", "-")
+            found.update(OPTION.findall(tag))
+    return found
+
+
+@pytest.mark.parametrize("case", [
+    # Qt's layout: option names in a column, descriptions that wrap and mention other options.
+    ("  -h, --help         Displays help.\n  --size <N>         With --render2d: 16 to\n"
+     "                     --x 4096.\n", {"-h", "--help", "--size"}),
+    ("Usage: aberly [options] FILE\n  FILE   A file.\n  --info\n", {"--info"}),
+])
+def test_options_of_help_are_the_option_column(case):
+    text, expected = case
+    assert options_of_help(text) == expected
+
+
+@pytest.mark.parametrize("case", [
+    # help2man's entries; a tag of its own line; options named only in a description or in
+    # another section are not entries.
+    ('.SH DESCRIPTION\n.TP\n\\fB\\-\\-csv\\fR\n.SH OPTIONS\n.TP\n'
+     '\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nDisplays help; see \\fB\\-\\-info\\fR.\n'
+     '.TP\n\\fB\\-\\-render\\fR <OUT>\nDraw.\n.SS "Arguments:"\n.TP\nFILE\n'
+     '.SH EXAMPLES\n.TP\n.B aberly \\-\\-size 16\n', {"-h", "--help", "--render"}),
+    ('.SH "OPTIONS"\n.IP "\\fB\\-\\-signed\\fR" 4\nSigned.\n', {"--signed"}),
+])
+def test_options_of_man_page_are_its_entries(case):
+    roff, expected = case
+    assert options_of_man_page(roff) == expected
+
+
+def test_manual_page_lists_every_option_of_help(unpacked):
+    help_text = run_program("--help", program=unpacked / PROGRAM)
+    assert help_text.returncode == 0, help_text.stderr
+    in_help = options_of_help(help_text.stdout)
+    assert "--help" in in_help, help_text.stdout
+    in_man = options_of_man_page(gzip.decompress((unpacked / MAN_PAGE).read_bytes()).decode())
+    assert in_help == in_man, "only in --help: %s; only in the manual page: %s" % (
+        sorted(in_help - in_man), sorted(in_man - in_help))
+
+
+def test_changelog_has_an_entry_for_the_package_version(unpacked):
+    latest = gzip.decompress((unpacked / CHANGELOG).read_bytes()).decode().splitlines()[0]
+    version = dpkg_deb("-f", DEB, "Version").strip()
+    assert latest.startswith("aberly (%s) " % version), latest
