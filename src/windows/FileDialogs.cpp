@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace aberly {
@@ -40,12 +41,22 @@ public:
             const QString added = filterExtension(selectedNameFilter());
             if (!chosen.fileName().isEmpty() && !chosen.isDir() &&
                 (chosen.suffix().isEmpty() || !m_known.contains(suffix)) && !added.isEmpty())
-                selectFile(chosen.absoluteFilePath() + added);
+                setTypedName(chosen.absoluteFilePath() + added);
         }
         QFileDialog::accept();
     }
 
 private:
+    // selectFile() leaves the name field alone while it has the focus, which it has whenever
+    // the name was typed; the field is written directly then.
+    void setTypedName(const QString& path) {
+        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (field && field->hasFocus())
+            field->setText(path);
+        else
+            selectFile(path);
+    }
+
     QStringList m_known;
 };
 
