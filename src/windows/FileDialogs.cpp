@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace aberly {
 
@@ -62,18 +63,28 @@ private:
 
 } // namespace
 
-QString askOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+QString existingFolder(const QString& folder) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString askOpenFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
                     const QStringList& filters) {
-    QFileDialog dialog(parent, caption, folder);
+    QFileDialog dialog(parent, caption, existingFolder(chosenFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     return runDialog(dialog);
 }
 
-QString askSaveFile(QWidget* parent, const QString& caption, const QString& folder,
+QString askSaveFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
                     const QString& suggestedName, const QStringList& filters,
                     const QStringList& knownExtensions) {
+    const QString folder = existingFolder(chosenFolder);
     SaveDialog dialog(parent, caption, folder, knownExtensions);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
