@@ -231,6 +231,7 @@ void TestParameterWindow::numberFieldsShowTwelveCharacters() {
     for (NumEditField* f : fields) {
         f->setText(text);
         f->setCursorPosition(text.size()); // the end in view: the start must be in view too
+        f->grab();                         // a line edit scrolls its text as it paints
         QVERIFY2(f->cursorPositionAt(QPoint(f->contentsRect().left() + 4, f->height() / 2)) == 0,
                  qPrintable(f->objectName()));
     }

@@ -137,7 +137,7 @@ void ParameterPanel::fitNumberFields() {
     const int needed = probe->fontMetrics().horizontalAdvance(QString(kNumberColumns, '0')) +
                        margins.left() + margins.right() + 2 * 2 + 2 + 2 * frame;
     const int extra = std::max(0, needed - kDesigned);
-    const int aperExtra = std::max(0, needed - txtAper->width());
+    const int aperRight = txtAper->geometry().right(); // stays beside its unit
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QRect g = w->geometry();
         const bool extended = g.left() >= 410;
@@ -149,10 +149,10 @@ void ParameterPanel::fitNumberFields() {
             g.translate(extra, 0); // the upper group's units
         if (!extended && g.top() >= 260 && g.left() >= 226)
             g.translate(extra, 0); // calculation range, size, Draw and Redraw
-        if (w == lblAperU)
-            g.translate(aperExtra, 0);
         if (qobject_cast<NumEditField*>(w))
             g.setWidth(needed);
+        if (w == txtAper)
+            g.moveRight(aperRight + extra);
         const QString name = w->objectName();
         if (name == QLatin1String("Frame1") || name == QLatin1String("Frame4") || w == txtTitle ||
             w == lblWaveLength)
