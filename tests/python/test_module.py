@@ -197,7 +197,7 @@ def test_writing_into_a_missing_folder_is_an_os_error(tmp_path):
     (lambda lines: [b"\n"] + lines, "line 1"),           # a blank line first
     (lambda lines: lines[:1] + [lines[1][:90] + b"\n"] + lines[2:], "line 2"),
     (lambda lines: lines[:2] + [b"\n"] + lines[2:], "line 3"),
-])
+], ids=["blank line first", "parameter line cut short", "blank line before the options"])
 def test_a_file_whose_lines_lack_their_columns_is_refused_like_the_command_line(
         tmp_path, change, line):
     broken = tmp_path / "broken.CTF"
