@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the parameter-file reader and on through everything a loaded file
 // reaches: the draw checks, the drawing itself, and writing the set back. Whatever loads must
-// either draw or be refused with a reason; nothing may crash, hang or trip a sanitizer.
+// either draw or be refused with a reason, and what is written must read back; nothing may crash,
+// hang or trip a sanitizer.
 #include "ParameterDocument.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
@@ -30,13 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort(); // a drawable file must give a picture
     }
     ParameterDocument document;
-    document.readText(text);
+    if (!document.readText(text).isEmpty()) {
+        // A refused text leaves the document as it was.
+        if (document.text().text != ParameterDocument().text().text)
+            std::abort();
+        return 0;
+    }
     const ParameterForm& form = document.form();
     const CtfSaveResult saved = document.text();
     if (saved.error.isEmpty()) {
         // What was written reads back to the same texts (the first comma written as a period).
         ParameterDocument back;
-        back.readText(saved.text);
+        if (!back.readText(saved.text).isEmpty())
+            std::abort(); // what Aberly writes it reads
         const ParameterForm& again = back.form();
         if (again.txtSph != FormatEx(form.txtSph).trimmed() ||
             again.txtAcc != FormatEx(form.txtAcc).trimmed() || again.chkSin != form.chkSin)

@@ -4,10 +4,13 @@
 #include "DefaultSet.h"
 #include "ParameterDocument.h"
 #include "PlotFromFile.h"
+#include "TestData.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
 
 #include <QtTest>
+
+#include <functional>
 
 using namespace aberly;
 
@@ -47,6 +50,10 @@ private slots:
     void documentReadsOnlyTheBound();
     void documentSaysWhyAFileCantBeRead();
     void documentRoundTripThroughAFile();
+    void linesWithoutTheirColumnsAreRefused_data();
+    void linesWithoutTheirColumnsAreRefused();
+    void validFilesStillRead_data();
+    void validFilesStillRead();
 };
 
 void TestCtfFile::writesDefaultFileByteForByte() {
@@ -354,5 +361,95 @@ void TestCtfFile::documentRoundTripThroughAFile() {
     QCOMPARE(again.settings().units.mrad, read.settings().units.mrad);
     QCOMPARE(again.text().text, written.text);
 }
+// The default file's lines, changed by edit.
+QString editedDefault(const std::function<void(QStringList&)>& edit) {
+    QStringList lines = linesOf(SaveData(defaultForm(), LineStyles::builtInDefaults()).text);
+    lines.removeLast(); // the empty text after the last line end
+    edit(lines);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void TestCtfFile::linesWithoutTheirColumnsAreRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem"); // how the refusal begins
+    QTest::newRow("blank line first")
+        << editedDefault([](QStringList& l) { l.prepend({}); }) << "line 1: ";
+    QTest::newRow("blanks first") << editedDefault([](QStringList& l) { l.prepend("   "); })
+                                  << "line 1: ";
+    QTest::newRow("empty file") << QString() << "the file is empty";
+    QTest::newRow("title line only")
+        << editedDefault([](QStringList& l) { l = l.mid(0, 1); }) << "line 2: ";
+    QTest::newRow("title line twice")
+        << editedDefault([](QStringList& l) { l.prepend(l[0]); }) << "line 2: 78 characters";
+    QTest::newRow("parameter line cut short")
+        << editedDefault([](QStringList& l) { l[1].truncate(96); }) << "line 2: 96 characters";
+    QTest::newRow("words in the voltage columns")
+        << editedDefault([](QStringList& l) { l[1].replace(60, 12, " fault 200kV"); })
+        << "line 2: columns 61-72 (Accelerating voltage) hold \"fault 200kV\"";
+    QTest::newRow("values out of their columns")
+        << editedDefault([](QStringList& l) { l[1].replace(0, 24, "1.2 500" + QString(17, ' ')); })
+        << "line 2: columns 1-12 (C3)";
+    QTest::newRow("word in the C5 columns")
+        << editedDefault([](QStringList& l) { l[1].replace(101, 12, "        zero"); })
+        << "line 2: columns 102-113 (C5)";
+    QTest::newRow("blank line before the options")
+        << editedDefault([](QStringList& l) { l.insert(2, {}); }) << "line 3: 0 characters";
+    QTest::newRow("options line twice")
+        << editedDefault([](QStringList& l) { l.insert(2, l[2]); }) << "line 4: 37 characters";
+    QTest::newRow("words in the fifth line")
+        << editedDefault([](QStringList& l) { l.append("notes on this lens"); })
+        << "line 5: columns 1-12 (Amplitude contrast)";
+}
+
+void TestCtfFile::linesWithoutTheirColumnsAreRefused() {
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    ParameterForm before = defaultForm();
+    before.txtDefocV = QStringLiteral("777");
+    ParameterDocument document(before, DisplaySettings());
+    const QString said = document.readText(text);
+    QVERIFY2(said.startsWith(problem), qPrintable(said));
+    QCOMPARE(document.text().text, SaveData(before, LineStyles()).text); // nothing was changed
+    // A file: the message names the whole path before the line.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.CTF"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+    QString error;
+    QVERIFY(!document.readFile(path, error));
+    QCOMPARE(error, QDir::toNativeSeparators(path) + QStringLiteral(": ") + said);
+    QCOMPARE(document.text().text, SaveData(before, LineStyles()).text);
+    // The command line and the Python module draw from the same reader.
+    QCOMPARE(plotFromCtfFile(path, QSize(1920, 1080)).error, error);
+}
+
+void TestCtfFile::validFilesStillRead_data() {
+    QTest::addColumn<QString>("text");
+    const QString lf = SaveData(defaultForm(), LineStyles::builtInDefaults()).text;
+    QTest::newRow("LF") << lf;
+    QTest::newRow("CR") << QString(lf).replace('\n', '\r');
+    QTest::newRow("CR LF") << QString(lf).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QTest::newRow("no last line end") << lf.chopped(1);
+    QTest::newRow("blank lines after the last") << lf + QStringLiteral("\n  \n\n");
+    QTest::newRow("empty title") << editedDefault(
+        [](QStringList& l) { l[0] = QString(73, ' ') + "Title"; });
+    QTest::newRow("fifth line") << QString::fromUtf8(fileBytes(fixture("extended.CTF")));
+    QTest::newRow("old Mac file") << QString::fromUtf8(fileBytes(fixture("nm_mrad_minus.CTF")));
+    QTest::newRow("two lines") << QString::fromUtf8(fileBytes(fixture("two_lines.CTF")));
+    QTest::newRow("decimal commas and a lone minus") << editedDefault(
+        [](QStringList& l) { l[1].replace(0, 24, QStringLiteral("         1,5           -")); });
+}
+
+void TestCtfFile::validFilesStillRead() {
+    QFETCH(QString, text);
+    ParameterDocument document;
+    QCOMPARE(document.readText(text), QString());
+    ParameterForm direct;
+    const DisplaySettings s = LoadData(text, direct);
+    QCOMPARE(document.text().text, ParameterDocument(direct, s).text().text);
+}
+
 QTEST_GUILESS_MAIN(TestCtfFile)
 #include "tst_ctffile.moc"

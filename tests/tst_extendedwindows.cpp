@@ -77,9 +77,11 @@ void TestExtendedWindows::fieldsStartAtTheirDefaults() {
     QCOMPARE(control<QLabel>(m_main, "lblBfactorU")->text(),
              QStringLiteral("Angstrom") + QChar(0x00B2));
     QCOMPARE(control<QLabel>(m_main, "lblAstigAmpU")->text(), QStringLiteral("Angstrom"));
-    // The new group lies right of every control the window had.
-    for (const char* name : {"Frame1", "Frame2", "Frame3", "txtTitle", "cmdRedraw"})
-        QVERIFY(m_main->findChild<QWidget*>(name)->geometry().right() < 410);
+    // The new group lies right of every control the window had (wherever the width of the
+    // number fields puts it).
+    const int groupLeft = m_main->findChild<QWidget*>("Frame4")->geometry().left();
+    for (const char* name : {"Frame1", "Frame2", "Frame3", "txtTitle", "cmdRedraw", "txtAper"})
+        QVERIFY(m_main->findChild<QWidget*>(name)->geometry().right() < groupLeft);
     // A graph drawn at the defaults has the classic size and caption.
     draw();
     QCOMPARE(graph(1)->picture().size(), QSize(760, 345));

@@ -155,8 +155,10 @@ void TestMeasuredData::fileMessagesNameTheFile() {
     QCOMPARE(readMeasuredDataFile(bad).error,
              QStringLiteral("bad.txt, line 2: one column only; a second column with the value is "
                             "needed"));
+    // A file that can't be read is named with its whole path.
     QCOMPARE(readMeasuredDataFile(dir.filePath(QStringLiteral("gone.txt"))).error,
-             QStringLiteral("gone.txt: no such file"));
+             QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone.txt"))) +
+                 QStringLiteral(": no such file"));
     QVERIFY(readMeasuredDataFile(dir.path())
                 .error.endsWith(QLatin1String("is a folder, not a "
                                               "data file")));

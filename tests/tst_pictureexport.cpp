@@ -8,6 +8,7 @@
 #include "TestData.h"
 
 #include <QImageReader>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -76,6 +77,8 @@ private slots:
     void offeredNameSaves();
     void everyOfferedTypeSaves_data();
     void everyOfferedTypeSaves();
+    void typedNameSaves_data();
+    void typedNameSaves();
     void dialogAsksBeforeReplacing();
     void replacingWritesANewFile();
     void failedReplaceKeepsTheOldFile();
@@ -358,6 +361,54 @@ void TestPictureExport::everyOfferedTypeSaves() {
         QVERIFY(fileBytes(path).startsWith("written as"));
     else
         QCOMPARE(QImageReader(path).format(), format);
+}
+
+void TestPictureExport::typedNameSaves_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "plot"
+                                  << "PNG"
+                                  << "plot.png";
+    QTest::newRow("dots in the name") << "my.data_12.5A"
+                                      << "PNG"
+                                      << "my.data_12.5A.png";
+    QTest::newRow("JPEG chosen") << "plot"
+                                 << "JPEG"
+                                 << "plot.jpg";
+    QTest::newRow("known extension kept") << "plot.gif"
+                                          << "PNG"
+                                          << "plot.gif";
+    QTest::newRow("upper case kept") << "plot.TIFF"
+                                     << "PNG"
+                                     << "plot.TIFF";
+}
+
+void TestPictureExport::typedNameSaves() {
+    // Typed as a person types: into the name field, which has the focus, then Return.
+    QFETCH(QString, typed);
+    QFETCH(QString, type);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        for (const QString& f : d->nameFilters()) {
+            if (f.startsWith(type + QStringLiteral(" (")))
+                d->selectNameFilter(f);
+        }
+        auto* field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        d->activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        answerMessage(QStringLiteral("OK")); // a refusal, if one comes
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    QVERIFY(ExportPicture(nullptr, m_picture, QStringLiteral("offered"), dir.path()));
+    QVERIFY2(QFileInfo(dir.filePath(written)).size() > 0,
+             qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' '))));
 }
 
 void TestPictureExport::dialogAsksBeforeReplacing() {

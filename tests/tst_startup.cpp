@@ -53,6 +53,7 @@ private slots:
     void documentsByExtension();
     void droppedFileOpens();
     void menuBarItems();
+    void systemInformationFromEveryWindow();
     void menuEnablingPerWindow();
     void handlersMatchNamesWithoutCase();
     void quitAsksAboutModifiedGraphs();
@@ -224,7 +225,31 @@ void TestStartup::menuBarItems() {
                           "Print...|Ctrl+P", "-", "Quit|Ctrl+Q"}));
     QCOMPARE(itemsOf(bar, "EditMenu"), QStringList({"Copy|Ctrl+C", "Cut|Ctrl+X", "Paste|Ctrl+V",
                                                     "Clear", "-", "Preferences..."}));
-    QCOMPARE(itemsOf(bar, "HelpMenu"), QStringList({"About Aberly..."}));
+    QCOMPARE(itemsOf(bar, "HelpMenu"), QStringList({"About Aberly...", "System Information..."}));
+}
+
+void TestStartup::systemInformationFromEveryWindow() {
+    // Alt+click on About is often taken by the window manager; the Help item always works.
+    app()->NewDocument();
+    drawOne();
+    frmCTFmain* main = app()->mainWindow();
+    for (QWidget* window :
+         {static_cast<QWidget*>(main), static_cast<QWidget*>(main->View().at(1))}) {
+        const auto shown = [] {
+            QList<ErrorLogWindow*> out;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* log = qobject_cast<ErrorLogWindow*>(w); log && log->isVisible())
+                    out << log;
+            return out;
+        };
+        const int before = int(shown().size());
+        QAction* item = AppMenu::findItem(window, QStringLiteral("HelpSystemInformation"));
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+        QTRY_COMPARE(int(shown().size()), before + 1);
+        for (ErrorLogWindow* w : shown())
+            w->close();
+    }
 }
 
 void TestStartup::menuEnablingPerWindow() {

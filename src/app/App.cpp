@@ -55,6 +55,8 @@ void App::createMainWindow() {
     services.preferences = [this] { frmCTFprefer::showFor(m_main); };
     m_main->setServices(services);
     AppMenu::setApplicationHandler(QStringLiteral("HelpAboutAberly"), [this] { showAbout(); });
+    AppMenu::setApplicationHandler(QStringLiteral("HelpSystemInformation"),
+                                   [] { ErrorLogWindow::showSystemInformation(); });
     AppMenu::setApplicationHandler(QStringLiteral("FileQuit"), [this] {
         if (m_main)
             m_main->close();

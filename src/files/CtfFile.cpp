@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <iterator>
+
 namespace aberly {
 
 namespace {
@@ -81,7 +83,89 @@ bool usesExtendedModel(const ParameterForm& form) {
     return form.chkEB;
 }
 
+QStringList linesOf(const QString& text) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineEnd);
+}
+
+// A value column holds a number as the parameter window takes it: blank, or one word that
+// starts with a number (a decimal comma, an exponent, "inf" and "nan" included) or is the start
+// of one ("-", ".").
+bool holdsNumber(const QString& field) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]|[.,][0-9]|inf|nan|[.,]?$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString t = field.trimmed();
+    if (t.isEmpty())
+        return true;
+    for (const QChar c : t) {
+        if (c.isSpace())
+            return false;
+    }
+    return number.match(t).hasMatch();
+}
+
+QString lineProblem(int line, const QString& why) {
+    return QCoreApplication::translate("CtfFile", "line %1: %2").arg(line).arg(why);
+}
+
+// The first value column of a line that holds no number, as a problem of that line.
+QString valueProblem(int line, const QString& text, const ValueField* fields, int count) {
+    for (int i = 0; i < count; ++i) {
+        const QString value = columns(text, fields[i].firstColumn, 12);
+        if (!holdsNumber(value))
+            return lineProblem(
+                line,
+                QCoreApplication::translate("CtfFile", "columns %1-%2 (%3) hold \"%4\", "
+                                                       "not a number")
+                    .arg(fields[i].firstColumn)
+                    .arg(fields[i].firstColumn + 11)
+                    .arg(QCoreApplication::translate("CtfFile", fields[i].name), value.trimmed()));
+    }
+    return QString();
+}
+
 } // namespace
+
+QString CtfLayoutProblem(const QString& text) {
+    QStringList lines = linesOf(text);
+    while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return QCoreApplication::translate("CtfFile", "the file is empty");
+    if (lines[0].trimmed().isEmpty())
+        return lineProblem(1, QCoreApplication::translate(
+                                  "CtfFile", "the line is blank where the title line belongs"));
+    if (lines.size() < 2)
+        return lineProblem(2,
+                           QCoreApplication::translate("CtfFile", "the parameter line is missing"));
+    const QString& params = lines[1];
+    constexpr int kParamsNeeded = 101; // eight values of 12 columns and the five curve flags
+    if (params.size() < kParamsNeeded)
+        return lineProblem(2, QCoreApplication::translate(
+                                  "CtfFile", "%1 characters, where the parameter line holds at "
+                                             "least %2 (eight values and five curve flags)")
+                                  .arg(params.size())
+                                  .arg(kParamsNeeded));
+    if (QString why = valueProblem(2, params, kValues, int(std::size(kValues))); !why.isEmpty())
+        return why;
+    if (QString why = valueProblem(2, params, &kC5, 1); !why.isEmpty())
+        return why;
+    constexpr int kOptionsNeeded = 29; // unit, mrad, three widths and three colours
+    if (lines.size() > 2 && lines[2].size() < kOptionsNeeded)
+        return lineProblem(3, QCoreApplication::translate(
+                                  "CtfFile", "%1 characters, where the options line holds at "
+                                             "least %2 (units, line widths and colours)")
+                                  .arg(lines[2].size())
+                                  .arg(kOptionsNeeded));
+    if (lines.size() > 3 && lines[3].trimmed().size() > 1)
+        return lineProblem(4, QCoreApplication::translate(
+                                  "CtfFile", "%1 characters, where the sign line holds one (0 "
+                                             "or 1)")
+                                  .arg(lines[3].trimmed().size()));
+    if (lines.size() > 4)
+        return valueProblem(5, lines[4], kExtras, int(std::size(kExtras)));
+    return QString();
+}
 
 CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     CtfSaveResult result;
@@ -173,8 +257,7 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
 }
 
 DisplaySettings LoadData(const QString& text, ParameterForm& form) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineEnd);
+    QStringList lines = linesOf(text);
     while (lines.size() < 4)
         lines.append(QString());
     const QString& l1 = lines[0];

@@ -1,6 +1,7 @@
 #include "MeasuredData.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -213,16 +214,19 @@ MeasuredDataResult readMeasuredDataFile(const QString& path) {
     MeasuredDataResult out;
     const QFileInfo info(path);
     const QString name = info.fileName();
+    // A file that can't be read is named whole, so that the user can find where it was looked for.
+    const QString whole = QDir::toNativeSeparators(info.absoluteFilePath());
     if (info.isDir()) {
         out.error = QCoreApplication::translate("MeasuredData", "%1: is a folder, not a data file")
-                        .arg(name);
+                        .arg(whole);
         return out;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.error = info.exists()
-                        ? QStringLiteral("%1: %2").arg(name, file.errorString())
-                        : QCoreApplication::translate("MeasuredData", "%1: no such file").arg(name);
+        out.error =
+            info.exists()
+                ? QStringLiteral("%1: %2").arg(whole, file.errorString())
+                : QCoreApplication::translate("MeasuredData", "%1: no such file").arg(whole);
         return out;
     }
     out = readMeasuredData(file);

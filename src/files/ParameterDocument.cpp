@@ -8,6 +8,7 @@
 #include "Wavelength.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,20 +16,27 @@
 
 namespace aberly {
 
-void ParameterDocument::readText(const QString& text) {
+QString ParameterDocument::readText(const QString& text) {
+    if (QString why = CtfLayoutProblem(text); !why.isEmpty())
+        return why;
     m_settings = LoadData(text, m_form);
+    return QString();
 }
 
 bool ParameterDocument::readFile(const QString& path, QString& error) {
     error = whyUnreadable(path, QCoreApplication::translate("ParameterDocument", "parameter file"));
     if (!error.isEmpty())
         return false;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        error = QStringLiteral("%1: %2").arg(shown, file.errorString());
         return false;
     }
-    readText(textOf(file.read(kReadLimit)));
+    if (const QString why = readText(textOf(file.read(kReadLimit))); !why.isEmpty()) {
+        error = QStringLiteral("%1: %2").arg(shown, why);
+        return false;
+    }
     return true;
 }
 

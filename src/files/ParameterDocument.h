@@ -28,9 +28,11 @@ public:
     const DisplaySettings& settings() const { return m_settings; }
 
     // Reads a file's text over the values held: what a file holds replaces them, the rest stays.
-    void readText(const QString& text);
-    // Reads the file at path so; false, with the document unchanged and "PATH: why" in error,
-    // when it can't be read.
+    // A text whose lines don't hold the columns they must is refused: the document stays as it
+    // was and the answer says which line and why ("line 2: ..."); empty when it was read.
+    QString readText(const QString& text);
+    // Reads the file at path so; false, with the document unchanged and "PATH: why" in error
+    // (the whole path), when it can't be read or is refused.
     bool readFile(const QString& path, QString& error);
     // The file's text for the values and the line styles; refused with a message naming the
     // value that is longer than its columns.

@@ -38,7 +38,12 @@ LoadedPlot plotFromCtfFile(const QString& path, QSize screen) {
 
 LoadedPlot plotFromCtfText(const QString& text, const QString& path, QSize screen) {
     ParameterDocument document;
-    document.readText(text);
+    if (const QString why = document.readText(text); !why.isEmpty()) {
+        LoadedPlot out;
+        out.file = path;
+        out.error = QStringLiteral("%1: %2").arg(path, why);
+        return out;
+    }
     return plotFromForm(document.form(), document.settings(), path, screen);
 }
 

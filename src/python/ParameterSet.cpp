@@ -4,6 +4,7 @@
 #include "SafeWrite.h"
 #include "Wavelength.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace aberly {
@@ -39,7 +40,10 @@ ParameterSet::Failure ParameterSet::read(const QString& path, ParameterSet& set,
         const QFileInfo info(path);
         if (!info.exists())
             return Failure::Missing;
-        return info.isDir() ? Failure::Folder : Failure::Unreadable;
+        if (info.isDir())
+            return Failure::Folder;
+        // A file that opens but is no parameter file is refused, naming the line.
+        return QFile(path).open(QIODevice::ReadOnly) ? Failure::Refused : Failure::Unreadable;
     }
     set = fromDocument(document, path);
     return Failure::None;

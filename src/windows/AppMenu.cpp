@@ -67,8 +67,10 @@ const MenuDef kMenus[] = {
        nullptr}}},
     {"HelpMenu",
      QT_TRANSLATE_NOOP("AppMenu", "&Help"),
-     {{"HelpAboutAberly", QT_TRANSLATE_NOOP("AppMenu", "About Aberly..."), kNoStandardKey,
-       nullptr}}},
+     {{"HelpAboutAberly", QT_TRANSLATE_NOOP("AppMenu", "About Aberly..."), kNoStandardKey, nullptr},
+      // Also reached by Alt+click on About, which many window managers keep for themselves.
+      {"HelpSystemInformation", QT_TRANSLATE_NOOP("AppMenu", "System Information..."),
+       kNoStandardKey, nullptr}}},
 };
 
 QKeySequence shortcutOf(const char* name) {

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QStandardPaths>
 
 namespace aberly {
 
@@ -59,11 +58,8 @@ bool ExportPicture(QWidget* parent, const QImage& picture, const QString& sugges
     QString name = suggestedName;
     if (!known.contains(GetExtension(name).toLower()))
         name += FileTypes::PNG().extension;
-    const QString start = folder.isEmpty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                              : folder;
     const QString path =
-        askSaveFile(parent, QCoreApplication::translate("ExportPicture", "Save Picture"), start,
+        askSaveFile(parent, QCoreApplication::translate("ExportPicture", "Save Picture"), folder,
                     name, filters, known);
     if (path.isEmpty())
         return false;

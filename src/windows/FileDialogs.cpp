@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace aberly {
 
@@ -40,29 +42,49 @@ public:
             const QString added = filterExtension(selectedNameFilter());
             if (!chosen.fileName().isEmpty() && !chosen.isDir() &&
                 (chosen.suffix().isEmpty() || !m_known.contains(suffix)) && !added.isEmpty())
-                selectFile(chosen.absoluteFilePath() + added);
+                setTypedName(chosen.absoluteFilePath() + added);
         }
         QFileDialog::accept();
     }
 
 private:
+    // selectFile() leaves the name field alone while it has the focus, which it has whenever
+    // the name was typed; the field is written directly then.
+    void setTypedName(const QString& path) {
+        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (field && field->hasFocus())
+            field->setText(path);
+        else
+            selectFile(path);
+    }
+
     QStringList m_known;
 };
 
 } // namespace
 
-QString askOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+QString existingFolder(const QString& folder) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString askOpenFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
                     const QStringList& filters) {
-    QFileDialog dialog(parent, caption, folder);
+    QFileDialog dialog(parent, caption, existingFolder(chosenFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     return runDialog(dialog);
 }
 
-QString askSaveFile(QWidget* parent, const QString& caption, const QString& folder,
+QString askSaveFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
                     const QString& suggestedName, const QStringList& filters,
                     const QStringList& knownExtensions) {
+    const QString folder = existingFolder(chosenFolder);
     SaveDialog dialog(parent, caption, folder, knownExtensions);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

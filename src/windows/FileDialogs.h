@@ -9,6 +9,11 @@ class QWidget;
 
 namespace aberly {
 
+// The folder a dialog starts in: folder when it exists, else the Documents folder when that
+// exists, else the home folder.
+QString existingFolder(const QString& folder);
+
+// Both dialogs start in existingFolder(folder).
 // Returns the chosen path, or an empty text when cancelled.
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                     const QStringList& filters);

@@ -1,6 +1,7 @@
 #include "GraphController.h"
 
 #include "AberlyCommon.h"
+#include "DialogReturn.h"
 #include "MsgBoxEx.h"
 #include "ParameterDocument.h"
 #include "ParameterTransfer.h"
@@ -30,7 +31,12 @@ bool GraphController::redrawAvailable() const {
 frmOrigin* GraphController::createGraph(int n) {
     frmOrigin* w = m_view.CreatView(n, m_window);
     connect(w, &frmOrigin::sizeCorrected, m_window, &frmCTFmain::applySizeCorrection);
-    connect(w, &frmOrigin::activated, this, [this, w] { tmpLoad(w); });
+    connect(w, &frmOrigin::activated, this, [this, w] {
+        // A graph's values come in when a person brings it forward, not when the focus merely
+        // passes over it as a dialog closes.
+        if (!DialogReturn::instance().returning())
+            tmpLoad(w);
+    });
     connect(w, &frmOrigin::stepped, this, [this, w] { tmpLoad(w); });
     connect(w, &frmOrigin::closed, this, [this, w] { graphClosed(w); });
     return w;

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -44,6 +46,7 @@ QGroupBox* group(QWidget* parent, const char* name, const QString& title, QRect 
 ParameterPanel::ParameterPanel(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildExtendedControls();
+    fitNumberFields();
     connectHandlers();
 }
 
@@ -120,6 +123,43 @@ void ParameterPanel::buildControls() {
                         txtAper,  txtHeight, txtWidth,       cmdDraw,   cmdRedraw};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+}
+
+void ParameterPanel::fitNumberFields() {
+    // The designed layout: numeric fields 58 pixels wide (the calculation range 54), the upper
+    // group's units from x 300, the lower right block from x 226, the extended group from x 410
+    // with its units from x 657.
+    constexpr int kDesigned = 58;
+    const QLineEdit* probe = txtSph;
+    const int frame = probe->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, probe);
+    const QMargins margins = probe->textMargins() + probe->contentsMargins();
+    // 12 digits, the line edit's inner margin of 2 on each side, the cursor and the frame.
+    const int needed = probe->fontMetrics().horizontalAdvance(QString(kNumberColumns, '0')) +
+                       margins.left() + margins.right() + 2 * 2 + 2 + 2 * frame;
+    const int extra = std::max(0, needed - kDesigned);
+    const int aperRight = txtAper->geometry().right(); // stays beside its unit
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QRect g = w->geometry();
+        const bool extended = g.left() >= 410;
+        if (extended)
+            g.translate(extra, 0);
+        if (extended && g.left() >= 657 + extra)
+            g.translate(extra, 0); // the extended group's units
+        if (!extended && g.top() < 250 && g.left() >= 300)
+            g.translate(extra, 0); // the upper group's units
+        if (!extended && g.top() >= 260 && g.left() >= 226)
+            g.translate(extra, 0); // calculation range, size, Draw and Redraw
+        if (qobject_cast<NumEditField*>(w))
+            g.setWidth(needed);
+        if (w == txtAper)
+            g.moveRight(aperRight + extra);
+        const QString name = w->objectName();
+        if (name == QLatin1String("Frame1") || name == QLatin1String("Frame4") || w == txtTitle ||
+            w == lblWaveLength)
+            g.setWidth(g.width() + extra);
+        w->setGeometry(g);
+    }
+    setFixedSize(width() + 2 * extra, height());
 }
 
 void ParameterPanel::buildExtendedControls() {

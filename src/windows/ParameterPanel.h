@@ -59,6 +59,9 @@ protected:
 private:
     void buildControls();
     void buildExtendedControls();
+    // Widens the numeric fields to the 12 characters a file column holds and moves what stands
+    // right of them.
+    void fitNumberFields();
     void connectHandlers();
     void onVoltageChanged();
 

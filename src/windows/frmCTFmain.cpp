@@ -1,5 +1,6 @@
 #include "frmCTFmain.h"
 
+#include "DialogReturn.h"
 #include "FileDialogs.h"
 #include "FileTypes.h"
 #include "GraphController.h"
@@ -59,6 +60,7 @@ frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
     buildMenu();
     setFixedSize(sizeHint());
     WindowOrder::instance();
+    DialogReturn::instance();
 }
 
 frmCTFmain::~frmCTFmain() {
@@ -86,6 +88,14 @@ void frmCTFmain::buildMenu() {
                       [this] { SaveDataFile(m_graphs->savedInPlace(frmNumber()), frmNumber()); });
     m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { SaveDataFile(false, frmNumber()); });
     m_menu.install(this);
+}
+
+QString frmCTFmain::dataFolder() const {
+    const QFileInfo tied(m_projectFile);
+    if (!m_projectFile.isEmpty() && !ParameterDocument::isDefaultFileName(m_projectFile) &&
+        tied.absoluteDir().exists())
+        return tied.absolutePath();
+    return m_dataFolder;
 }
 
 void frmCTFmain::setFolders(const QString& dataFolder, const QString& resourcesFolder) {
@@ -310,7 +320,7 @@ void frmCTFmain::setTiedFile(const QString& path) {
 bool frmCTFmain::OpenDataFile(const QString& chosen) {
     QString path = chosen;
     if (path.isEmpty()) {
-        path = askOpenFile(this, tr("Open"), m_dataFolder, {FileTypes::CTF().dialogFilter()});
+        path = askOpenFile(this, tr("Open"), dataFolder(), {FileTypes::CTF().dialogFilter()});
         if (path.isEmpty())
             return false;
     }
@@ -367,7 +377,7 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
         return;
     }
     for (;;) {
-        const QString path = askSaveFile(this, tr("Save As"), m_dataFolder, cutCTF(windowTitle()),
+        const QString path = askSaveFile(this, tr("Save As"), dataFolder(), cutCTF(windowTitle()),
                                          {FileTypes::CTF().dialogFilter()});
         if (path.isEmpty())
             return;

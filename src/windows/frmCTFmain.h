@@ -35,7 +35,9 @@ public:
 
     void setServices(Services services) { m_services = std::move(services); }
     void setFolders(const QString& dataFolder, const QString& resourcesFolder);
-    QString dataFolder() const { return m_dataFolder; }
+    // The folder the file dialogs start in: that of the file the window is tied to (not the
+    // default file's), else the data folder.
+    QString dataFolder() const;
     QString resourcesFolder() const { return m_resourcesFolder; }
 
     // The window's state as plain values, and writing such a state back into the controls.

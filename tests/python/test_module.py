@@ -193,6 +193,21 @@ def test_writing_into_a_missing_folder_is_an_os_error(tmp_path):
     assert not (tmp_path / "no folder").exists()
 
 
+@pytest.mark.parametrize("change, line", [
+    (lambda lines: [b"\n"] + lines, "line 1"),           # a blank line first
+    (lambda lines: lines[:1] + [lines[1][:90] + b"\n"] + lines[2:], "line 2"),
+    (lambda lines: lines[:2] + [b"\n"] + lines[2:], "line 3"),
+], ids=["blank line first", "parameter line cut short", "blank line before the options"])
+def test_a_file_whose_lines_lack_their_columns_is_refused_like_the_command_line(
+        tmp_path, change, line):
+    broken = tmp_path / "broken.CTF"
+    broken.write_bytes(b"".join(change((DATA / "Default.CTF").read_bytes().splitlines(True))))
+    with pytest.raises(ValueError) as error:
+        aberly.read_ctf(broken)
+    assert str(error.value) == program_error("--csv", "-", broken)
+    assert str(error.value).startswith(f"{broken}: {line}: ")
+
+
 def test_missing_file_and_folder_raise_with_the_command_line_message(tmp_path):
     missing = tmp_path / "missing.CTF"
     with pytest.raises(FileNotFoundError) as error:
