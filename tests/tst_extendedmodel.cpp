@@ -192,15 +192,10 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {
     // Taken from the program before the extended model existed, on this machine with its fonts,
     // and taken again when the curves moved from the wavelength label's four figures to the
     // exact wavelength.
-    // An optimised build folds pow(x, 2) into x * x, which moves a few samples by an ulp, so it
-    // has references of its own (the picture does not change).
-#ifdef __OPTIMIZE__
+    // An optimised build folds pow(x, 2) into x * x; with the four-figure wavelength that moved a
+    // few samples by an ulp and needed references of its own, with the exact one it moves none.
     const QByteArray defaultCsv("c4f81b62e405f668af0e688579836b4767eb0f51");
     const QByteArray defaultCurves("8dad3e0ca6f21c898a9de4c3db8c85ec5aa6b4f0");
-#else
-    const QByteArray defaultCsv("1694ff9886e5df2af4fcd5bc2a4b0fa2ae27eb07");
-    const QByteArray defaultCurves("a0f5ddbb714c9d72176ebd1c77de98c180b10b1f");
-#endif
     QTest::newRow("Default.CTF") << "Default.CTF" << defaultCsv << QSize(760, 345)
                                  << QByteArray("a5284f066b41f471f882dd7bb8a27511054b9ea2")
                                  << defaultCurves;
