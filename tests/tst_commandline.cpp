@@ -139,8 +139,8 @@ void TestCommandLine::infoLines() {
     QCOMPARE(lines[1], QStringLiteral("Scherzer defocus: 658.31 Angstrom"));
     QVERIFY(lines[2].startsWith(QLatin1String("first zero: 0.")));
     QVERIFY(lines[2].endsWith(QLatin1String(" /Angstrom")));
-    // Ef alone falls to 1/e^2 at k = sqrt(2 sqrt 2 / (pi x 30 x 0.02508)); Es lowers it further.
-    const double efLimit = std::sqrt(2 * std::sqrt(2.0) / (M_PI * 30 * 0.02508));
+    // Ef alone falls to 1/e^2 at k = sqrt(2 sqrt 2 / (pi x 30 x lambda)); Es lowers it further.
+    const double efLimit = std::sqrt(2 * std::sqrt(2.0) / (M_PI * 30 * 0.02507928229963468));
     const double limit = Val(lines[3].mid(QStringLiteral("information limit: ").size()));
     QVERIFY(limit > 0.3 && limit <= efLimit * 1.0001);
 }

@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(LengthUnit)
 
 namespace {
 
-// The worked parameter set: 200 kV (label 0.02508 Angstrom), C3 1.2 mm, C5 0, defocus 500.
+// The worked parameter set: a wavelength of 0.02508 Angstrom, C3 1.2 mm, C5 0, defocus 500.
 PlotParameters laidOutWorkedSet() {
     PlotParameters p = workedSet();
     p.plotW = 500;
