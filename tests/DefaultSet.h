@@ -9,8 +9,8 @@
 
 namespace aberly {
 
-// Default.CTF as a drawing captures it: 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.01 /A, range 0.5 /A, a 500 x 300
-// plot of the phase CTF.
+// Default.CTF as a drawing captures it: 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.01 /A,
+// range 0.5 /A, a 500 x 300 plot of the phase CTF.
 inline PlotParameters defaultSet() {
     PlotParameters p;
     p.frmCaption = QStringLiteral("Default.CTF");
