@@ -9,8 +9,8 @@
 
 namespace aberly {
 
-// Default.CTF: 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.01 /A, range 0.5 /A, a 500 x 300
-// plot of the phase CTF.
+// Default.CTF as a drawing captures it: 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.01 /A,
+// range 0.5 /A, a 500 x 300 plot of the phase CTF.
 inline PlotParameters defaultSet() {
     PlotParameters p;
     p.frmCaption = QStringLiteral("Default.CTF");
@@ -21,7 +21,7 @@ inline PlotParameters defaultSet() {
     p.Def_spread = 30;
     p.Beam_conv = 0.01;
     p.Acc_volt = 200;
-    p.WaveLength = 0.02508;
+    p.WaveLength = 0.02507928229963468; // of 200 kV; the label shows 0.02508
     p.Cal_range = 0.5;
     p.WHeight = 300;
     p.WWidth = 500;
@@ -29,8 +29,9 @@ inline PlotParameters defaultSet() {
     return p;
 }
 
-// The worked example: the same lens in Angstrom with a beam convergence of 0.5 mrad; no title,
-// voltage, size or curve chosen.
+// The worked example of the formulas: the same lens in Angstrom with a beam convergence of 0.5
+// mrad, at the given wavelength 0.02508 Angstrom (an input here, not a voltage's: the program
+// computes 200 kV with 0.02507928229963468); no title, voltage, size or curve chosen.
 inline PlotParameters workedSet() {
     PlotParameters p;
     p.units.angstrom = true;

@@ -134,13 +134,13 @@ void TestCommandLine::infoLines() {
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("wavelength: 0.025079 Angstrom"));
-    // 1.2 sqrt(1.2e7 Angstrom x 0.02508 Angstrom), underfocus positive with the sign plus.
-    QCOMPARE(lines[1], QStringLiteral("Scherzer defocus: %1 Angstrom")
-                           .arg(FormatSignificantFigures(1.2 * std::sqrt(1.2e7 * 0.02508), 5)));
+    // 1.2 sqrt(1.2e7 Angstrom x 0.0250793 Angstrom), underfocus positive with the sign plus:
+    // the exact wavelength, not the label's 0.02508 (which gives 658.32).
+    QCOMPARE(lines[1], QStringLiteral("Scherzer defocus: 658.31 Angstrom"));
     QVERIFY(lines[2].startsWith(QLatin1String("first zero: 0.")));
     QVERIFY(lines[2].endsWith(QLatin1String(" /Angstrom")));
-    // Ef alone falls to 1/e^2 at k = sqrt(2 sqrt 2 / (pi x 30 x 0.02508)); Es lowers it further.
-    const double efLimit = std::sqrt(2 * std::sqrt(2.0) / (M_PI * 30 * 0.02508));
+    // Ef alone falls to 1/e^2 at k = sqrt(2 sqrt 2 / (pi x 30 x lambda)); Es lowers it further.
+    const double efLimit = std::sqrt(2 * std::sqrt(2.0) / (M_PI * 30 * 0.02507928229963468));
     const double limit = Val(lines[3].mid(QStringLiteral("information limit: ").size()));
     QVERIFY(limit > 0.3 && limit <= efLimit * 1.0001);
 }

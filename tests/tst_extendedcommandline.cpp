@@ -2,10 +2,13 @@
 // name the new values, the drawing, and files whose values are out of their range.
 #include "CsvExport.h"
 #include "CtfCurves.h"
+#include "CtfFile.h"
+#include "DefaultSet.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
 #include "RunAberly.h"
 #include "TextFormat.h"
+#include "ThonPicture.h"
 
 #include <QtTest>
 
@@ -27,6 +30,8 @@ private slots:
     void renderDrawsTheCaptionRows();
     void outOfRangeFilesAreRefused_data();
     void outOfRangeFilesAreRefused();
+    void sameLensInEitherSignConvention_data();
+    void sameLensInEitherSignConvention();
 
 private:
     QTemporaryDir m_dir;
@@ -132,6 +137,72 @@ void TestExtendedCommandLine::outOfRangeFilesAreRefused() {
         QCOMPARE(r.out, QByteArray());
     }
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("bad.png"))));
+}
+
+void TestExtendedCommandLine::sameLensInEitherSignConvention_data() {
+    QTest::addColumn<QStringList>("options"); // the output file's place is "%1"
+    QTest::newRow("--render2d, power spectrum") << QStringList{"--render2d", "%1.png"};
+    QTest::newRow("--render2d, CTF") << QStringList{"--render2d", "%1.png", "--signed"};
+    QTest::newRow("--csv") << QStringList{"--csv", "%1.csv"};
+}
+
+// One astigmatic lens, written with defocus +15000 and the sign "plus" and with -15000 and
+// "minus": every output is the same, the 2D view's rings included (A and its azimuth are the
+// lens's, not the convention's). --info differs only in the sign of the Scherzer defocus, and
+// the plot's caption in that of the defocus: both are written in the file's convention.
+void TestExtendedCommandLine::sameLensInEitherSignConvention() {
+    QFETCH(QStringList, options);
+    QByteArray outputs[2];
+    QString paths[2];
+    for (int sign : {0, 1}) {
+        ParameterForm f = defaultForm();
+        f.txtAcc = QStringLiteral("300");
+        f.txtDefocV = sign == 0 ? QStringLiteral("15000") : QStringLiteral("-15000");
+        f.txtDefocS = QStringLiteral("0");
+        f.txtAstigAmp = QStringLiteral("3000");
+        f.txtAstigAngle = QStringLiteral("30");
+        f.defocusSign = sign;
+        const CtfSaveResult saved = SaveData(f, LineStyles::builtInDefaults());
+        QCOMPARE(saved.error, QString());
+        paths[sign] = m_dir.filePath(QStringLiteral("lens%1.CTF").arg(sign));
+        QFile file(paths[sign]);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saved.text.toUtf8());
+        file.close();
+        const QString out = m_dir.filePath(QStringLiteral("out%1").arg(sign));
+        QStringList args;
+        for (const QString& o : options)
+            args << QString(o).replace(QLatin1String("%1"), out);
+        const Run r = runAberly(args << paths[sign]);
+        QCOMPARE(r.code, 0);
+        QFile written(out + QLatin1Char('.') + QFileInfo(args[1]).suffix());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        outputs[sign] = written.readAll();
+    }
+    QVERIFY(!outputs[0].isEmpty());
+    QVERIFY(outputs[0] == outputs[1]);
+
+    // The rings are not round: the picture turned by 90 degrees is another one.
+    const LoadedPlot plus = plotFromCtfFile(paths[0], QSize(3840, 2160));
+    const LoadedPlot minus = plotFromCtfFile(paths[1], QSize(3840, 2160));
+    const QImage picture =
+        thonPicture(thonInputs(plus.p, plus.in.defocusSign), 64, ThonMode::Power);
+    QVERIFY(picture != picture.transformed(QTransform().rotate(90)));
+    QCOMPARE(thonPicturePlain(thonInputs(minus.p, minus.in.defocusSign), 64, ThonMode::Power),
+             thonPicturePlain(thonInputs(plus.p, plus.in.defocusSign), 64, ThonMode::Power));
+
+    const Run infoPlus = runAberly({QStringLiteral("--info"), paths[0]});
+    const Run infoMinus = runAberly({QStringLiteral("--info"), paths[1]});
+    QStringList a = linesOf(infoPlus.out);
+    QStringList b = linesOf(infoMinus.out);
+    QCOMPARE(a.size(), b.size());
+    QVERIFY(a.contains(QStringLiteral("astigmatism: 3000 Angstrom at 30 deg")));
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].startsWith(QLatin1String("Scherzer defocus: ")))
+            QCOMPARE(b[i], QString(a[i]).insert(18, QLatin1Char('-')));
+        else
+            QCOMPARE(b[i], a[i]);
+    }
 }
 
 QTEST_MAIN(TestExtendedCommandLine)

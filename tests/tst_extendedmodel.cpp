@@ -172,8 +172,11 @@ void TestExtendedModel::workedAstigmatism() {
     QFETCH(double, sinChi);
     if (thetaDeg != 30.0)
         QCOMPARE(Str(std::sin(chiAt(p, 0.2, df))), Str(sinChi)); // to the last bit
-    // The sign setting "minus" negates the whole of it.
-    QCOMPARE(defocusAt(p, theta, 1), -df);
+    // The same lens written in the "minus" convention: the mean defocus negated, the
+    // astigmatism as it is.
+    PlotParameters minus = p;
+    minus.z = -p.z;
+    QCOMPARE(Str(defocusAt(minus, theta, 1)), Str(df));
     // The one-dimensional curves keep the mean defocus.
     p = sampledAt(p, {0.2});
     cal_sin(p, 0);
@@ -186,23 +189,20 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QByteArray>("curves");
-    // Taken from the program before the extended model existed, on this machine with its fonts.
-    // An optimised build folds pow(x, 2) into x * x, which moves a few samples by an ulp, so it
-    // has references of its own (the picture does not change).
-#ifdef __OPTIMIZE__
-    const QByteArray defaultCsv("20d3b925ac45497d3e0c2c905af2c2246c2b1fdc");
-    const QByteArray defaultCurves("10b2dfe33e490dc586fdc13f9bc0b4a9257dd571");
-#else
-    const QByteArray defaultCsv("1694ff9886e5df2af4fcd5bc2a4b0fa2ae27eb07");
-    const QByteArray defaultCurves("a0f5ddbb714c9d72176ebd1c77de98c180b10b1f");
-#endif
+    // Taken from the program before the extended model existed, on this machine with its fonts,
+    // and taken again when the curves moved from the wavelength label's four figures to the
+    // exact wavelength.
+    // An optimised build folds pow(x, 2) into x * x; with the four-figure wavelength that moved a
+    // few samples by an ulp and needed references of its own, with the exact one it moves none.
+    const QByteArray defaultCsv("c4f81b62e405f668af0e688579836b4767eb0f51");
+    const QByteArray defaultCurves("8dad3e0ca6f21c898a9de4c3db8c85ec5aa6b4f0");
     QTest::newRow("Default.CTF") << "Default.CTF" << defaultCsv << QSize(760, 345)
-                                 << QByteArray("1fe562d23abd9a99fb1ddc03eba08aaba912161d")
+                                 << QByteArray("a5284f066b41f471f882dd7bb8a27511054b9ea2")
                                  << defaultCurves;
     QTest::newRow("nm, mrad, sign minus")
-        << "nm_mrad_minus.CTF" << QByteArray("f90cbed9e075e709534b09df9480c92400a65624")
-        << QSize(660, 230) << QByteArray("bd64b780bd0b9d9d70130ba57d6d8296f8f23898")
-        << QByteArray("725af732962de3d793d2e56740e40f303c4fadd7");
+        << "nm_mrad_minus.CTF" << QByteArray("3449fab33057a4156761866a701daa5f9fadbc9e")
+        << QSize(660, 230) << QByteArray("d7a398ed4ab6eb059d5408dc5682d0d388fbdd3f")
+        << QByteArray("cacb242e0ea11ddf378dde0a9a1cd6d795b8bc10");
 }
 
 void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {

@@ -3,6 +3,7 @@
 #include "CtfCurves.h"
 #include "DefaultSet.h"
 #include "PlotParameters.h"
+#include "TextFormat.h"
 #include "Wavelength.h"
 
 #include <QtTest>
@@ -15,7 +16,7 @@ Q_DECLARE_METATYPE(LengthUnit)
 
 namespace {
 
-// The worked parameter set: 200 kV (label 0.02508 Angstrom), C3 1.2 mm, C5 0, defocus 500.
+// The worked parameter set: a wavelength of 0.02508 Angstrom, C3 1.2 mm, C5 0, defocus 500.
 PlotParameters laidOutWorkedSet() {
     PlotParameters p = workedSet();
     p.plotW = 500;
@@ -49,6 +50,8 @@ private slots:
     void mradFlagPassesValuesThrough();
     void beamConvergenceRoundTrip_data();
     void beamConvergenceRoundTrip();
+    void readBackInTheGivenSettingIsExact_data();
+    void readBackInTheGivenSettingIsExact();
     void wavelength_data();
     void wavelength();
     void wavelengthUndefinedForZeroVoltage();
@@ -91,9 +94,10 @@ void TestOptics::lengthConversions() {
 void TestOptics::convertToMrad_data() {
     QTest::addColumn<double>("perAngstrom");
     QTest::addColumn<double>("mrad");
-    QTest::newRow("three figures") << 0.01 << 0.251;
-    QTest::newRow("12.5") << 0.5 << 12.5;
-    QTest::newRow("whole mrad from 100 on") << 5.0 << 125.0;
+    // The angle itself, not rounded: a unit change never changes a value.
+    QTest::newRow("small") << 0.01 << 0.2508;
+    QTest::newRow("tens") << 0.5 << 12.54;
+    QTest::newRow("from 100 mrad on") << 5.0 << 125.4;
     QTest::newRow("zero") << 0.0 << 0.0;
 }
 
@@ -126,8 +130,8 @@ void TestOptics::beamConvergenceRoundTrip_data() {
     const LengthUnit nm = LengthUnit::Nanometre;
     QTest::newRow("equal settings") << a << false << 0.01 << 0.01;
     QTest::newRow("to /nm, directly") << nm << false << 0.1 << 0.01;
-    QTest::newRow("through mrad, rounded there") << a << true << 0.251 << 0.010007974481658691;
-    QTest::newRow("through mrad in nm") << nm << true << 0.251 << 0.010007974481658691;
+    QTest::newRow("through mrad") << a << true << 0.2508 << 0.01;
+    QTest::newRow("through mrad in nm") << nm << true << 0.2508 << 0.01;
 }
 
 void TestOptics::beamConvergenceRoundTrip() {
@@ -154,6 +158,47 @@ void TestOptics::beamConvergenceRoundTrip() {
     b.BeamConvergenceInMrad = false;
     QTEST(b.BeamConvergence(), "back");
     QCOMPARE(c.Defocus(), toUnit == LengthUnit::Angstrom ? 500.0 : 50.0);
+}
+
+void TestOptics::readBackInTheGivenSettingIsExact_data() {
+    QTest::addColumn<LengthUnit>("unit");
+    QTest::addColumn<bool>("mrad");
+    QTest::addColumn<double>("v");
+    // Numbers whose tenth taken tenfold (or the reverse) is not the number any more.
+    for (const double v : {13.6, 3.4, 0.057}) {
+        for (const bool mrad : {false, true}) {
+            QTest::addRow("%g, Angstrom%s", v, mrad ? ", mrad" : "")
+                << LengthUnit::Angstrom << mrad << v;
+            QTest::addRow("%g, nm%s", v, mrad ? ", mrad" : "")
+                << LengthUnit::Nanometre << mrad << v;
+        }
+    }
+}
+
+// A value read back in the setting it was given in is the value given, whatever setting it was
+// read in between.
+void TestOptics::readBackInTheGivenSettingIsExact() {
+    QFETCH(LengthUnit, unit);
+    QFETCH(bool, mrad);
+    QFETCH(double, v);
+    CTFPreferences c;
+    c.Unit = unit;
+    c.BeamConvergenceInMrad = mrad;
+    c.setDefocus(v);
+    c.setDefocusSpread(v);
+    c.setAperture(v);
+    c.setWavelength(0.02508);
+    c.setBeamConvergence(v);
+    c.Unit = unit == LengthUnit::Angstrom ? LengthUnit::Nanometre : LengthUnit::Angstrom;
+    c.BeamConvergenceInMrad = !mrad;
+    QVERIFY(c.Defocus() != v && c.BeamConvergence() != v);
+    c.Unit = unit;
+    c.BeamConvergenceInMrad = mrad;
+    const QString given = Str(v);
+    QCOMPARE(Str(c.Defocus()), given);
+    QCOMPARE(Str(c.DefocusSpread()), given);
+    QCOMPARE(Str(c.Aperture()), given);
+    QCOMPARE(Str(c.BeamConvergence()), given);
 }
 
 void TestOptics::wavelength_data() {

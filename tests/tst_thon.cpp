@@ -232,12 +232,13 @@ void TestThon::workedValues_data() {
     QTest::newRow("astigmatism along its axis")
         << ast << 0.2 * std::cos(M_PI / 6) << 0.2 * std::sin(M_PI / 6)
         << std::sin(-1.1000455916804979 - 50 * M_PI * 0.02508 * 0.04);
+    // The same lens written in the "minus" convention: the mean defocus negated, the
+    // astigmatism as it is, so the rings keep their azimuth.
     ThonInputs minus = ast;
     minus.defocus = -500;
-    minus.astigAmp = -100;
     minus.defocusSign = 1;
-    QTest::newRow("minus convention negates all of it")
-        << minus << 0.2 << 0.0 << -0.9241622705757304;
+    QTest::newRow("minus convention, 0 deg") << minus << 0.2 << 0.0 << -0.9241622705757304;
+    QTest::newRow("minus convention, 90 deg") << minus << 0.0 << 0.2 << -0.8527638866551707;
     ThonInputs es = base;
     es.applyEs = true;
     es.astigAmp = 100;

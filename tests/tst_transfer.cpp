@@ -1,8 +1,13 @@
 // Capturing the parameter window into a graph's record and writing it back, across units.
+#include "CtfCurves.h"
 #include "CtfFile.h"
 #include "DefaultSet.h"
 #include "ParameterTransfer.h"
+#include "PlotFromFile.h"
 #include "TextFormat.h"
+#include "UnitForms.h"
+#include "UnitSwitching.h"
+#include "Wavelength.h"
 
 #include <QtTest>
 
@@ -39,6 +44,10 @@ private slots:
     void restoreConvertsIntoTheWindowsUnits();
     void sizesBecomeWholePixels_data();
     void sizesBecomeWholePixels();
+    void redrawAfterAUnitChangeTakesTheSameNumbers_data();
+    void redrawAfterAUnitChangeTakesTheSameNumbers();
+    void curvesUseTheExactWavelength_data();
+    void curvesUseTheExactWavelength();
 };
 
 void TestTransfer::firstCaptureTakesTheWindowsSetting() {
@@ -49,7 +58,8 @@ void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
     QCOMPARE(rec.Def_value, 500.0);
     QCOMPARE(rec.Sph_aber_coeff5, 0.0); // an empty C5 enters as 0
-    QCOMPARE(rec.WaveLength, 0.02508);
+    // The wavelength of 200 kV itself, not the label's four figures.
+    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
     QVERIFY(rec.chkEnv);
     f.windowTitle = QStringLiteral("other.CTF-CTF"); // the caption is set once
     tmpSave(f, rec);
@@ -80,7 +90,7 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     QCOMPARE(rec.Def_value, 500.0);
     QCOMPARE(rec.Def_spread, 30.0);
     QCOMPARE(rec.Cal_range, 0.5);
-    QCOMPARE(rec.WaveLength, 0.02508);
+    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
 }
 
 void TestTransfer::equalSettingsLeaveEveryValue_data() {
@@ -99,6 +109,7 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     QFETCH(QString, beam);
     ParameterForm f = angstromForm();
     f.setUnitLabels(UnitSetting{angstrom, mrad});
+    f.lblWaveLength = angstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508");
     f.txtBeam = beam;
     // Values that come back with binary noise from a tenth taken tenfold (or the reverse).
     f.txtSph = QStringLiteral("1.1");
@@ -120,7 +131,8 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     QCOMPARE(Str(rec.Def_value), QStringLiteral("13.6"));
     QCOMPARE(Str(rec.Def_spread), QStringLiteral("3.4"));
     QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
-    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02508"));
+    QCOMPARE(Str(rec.WaveLength), angstrom ? QStringLiteral("0.02507928229963468")
+                                           : QStringLiteral("0.002507928229963468"));
     for (auto field :
          {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
           &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
@@ -171,13 +183,15 @@ void TestTransfer::unitChangesConvert_data() {
                                          << "50.03";
     QTest::newRow("/nm to /A, directly") << false << false << 0.1 << true << false << "0.01"
                                          << "500.3";
-    QTest::newRow("/A to mrad") << true << false << 0.01 << true << true << "0.251"
+    // Through mrad with the wavelength of 200 kV, 0.02507928229963468 Angstrom, written with
+    // as many figures as a field holds.
+    QTest::newRow("/A to mrad") << true << false << 0.01 << true << true << "0.250792823"
                                 << "500.3";
-    QTest::newRow("/nm to mrad") << false << false << 0.1 << true << true << "0.251"
+    QTest::newRow("/nm to mrad") << false << false << 0.1 << true << true << "0.250792823"
                                  << "500.3";
-    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100079745"
+    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100082609"
                                 << "500.3";
-    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000797448"
+    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000826088"
                                  << "50.03";
     QTest::newRow("mrad stays mrad") << true << true << 0.251 << false << true << "0.251"
                                      << "50.03";
@@ -195,7 +209,8 @@ void TestTransfer::unitChangesConvert() {
     rec.units.mrad = plotMrad;
     rec.Beam_conv = plotBeam;
     rec.Def_value = plotAngstrom ? 500.3 : 500.3 / 10;
-    rec.WaveLength = plotAngstrom ? 0.02508 : 0.002508;
+    rec.Acc_volt = 200;
+    rec.WaveLength = electronWavelength(200, plotAngstrom);
     ParameterForm f = angstromForm();
     f.setUnitLabels(UnitSetting{windowAngstrom, windowMrad});
     tmpLoad(rec, f);
@@ -203,14 +218,11 @@ void TestTransfer::unitChangesConvert() {
     QTEST(f.txtDefocV, "windowDefocus");
     QCOMPARE(f.lblWaveLength,
              windowAngstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508"));
-    // And a Redraw captures it back into the plot's units.
+    // And a Redraw captures exactly the plot's numbers back, whatever the field could show.
     PlotParameters back = rec;
     tmpSave(f, back);
-    QCOMPARE(NumberText(back.Def_value), NumberText(rec.Def_value));
-    if (plotMrad == windowMrad)
-        QCOMPARE(back.Beam_conv, plotBeam);
-    else
-        QVERIFY(qAbs(back.Beam_conv - plotBeam) < plotBeam * 0.01);
+    QCOMPARE(Str(back.Def_value), Str(rec.Def_value));
+    QCOMPARE(Str(back.Beam_conv), Str(plotBeam));
 }
 
 void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
@@ -224,7 +236,7 @@ void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     QCOMPARE(shown.txtDefocV, QStringLiteral("123.456789"));
     QCOMPARE(shown.txtDefocS, QStringLiteral("3"));
     QCOMPARE(shown.txtAper, QStringLiteral("5"));
-    QCOMPARE(shown.lblWaveLength, QStringLiteral("0.002508")); // 0.02508 / 10, without noise
+    QCOMPARE(shown.lblWaveLength, QStringLiteral("0.002508")); // the label's four figures, in nm
     QCOMPARE(shown.txtBeam, QStringLiteral("0.1"));
     QCOMPARE(shown.txtFifthSphAbe, QStringLiteral("0"));
     QCOMPARE(shown.txtWidth, QStringLiteral("500"));
@@ -249,6 +261,77 @@ void TestTransfer::sizesBecomeWholePixels() {
     PlotParameters rec;
     tmpSave(f, rec);
     QTEST(int(rec.WWidth), "pixels");
+}
+
+void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers_data() {
+    addEveryTransition();
+}
+
+// Draw, switch the window's units, Redraw: the graph keeps every number it was drawn with to the
+// last bit, and so does a click on the graph (its values written back) followed by Redraw.
+void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers() {
+    QFETCH(UnitSetting, from);
+    QFETCH(UnitSetting, to);
+    ParameterForm f = awkwardIn(from);
+    f.windowTitle = QStringLiteral("awkward.CTF-CTF");
+    PlotParameters drawn;
+    tmpSave(f, drawn);
+    const auto numbers = [](const PlotParameters& p) {
+        return QStringList{Str(p.Def_value), Str(p.Def_spread), Str(p.Cal_range), Str(p.Beam_conv),
+                           Str(p.Astig_amp), Str(p.B_factor),   Str(p.WaveLength)};
+    };
+    QCOMPARE(applyUnit(f, from, to), QString());
+    PlotParameters redrawn = drawn;
+    tmpSave(f, redrawn);
+    QCOMPARE(numbers(redrawn), numbers(drawn));
+    ParameterForm shown = awkwardIn(to);
+    tmpLoad(drawn, shown);
+    tmpSave(shown, redrawn);
+    QCOMPARE(numbers(redrawn), numbers(drawn));
+}
+
+void TestTransfer::curvesUseTheExactWavelength_data() {
+    QTest::addColumn<UnitSetting>("units");
+    QTest::addColumn<bool>("fromFile"); // the command line's and the Python module's road
+    QTest::addColumn<bool>("redrawn");  // the graph's values written back, then Redraw
+    for (UnitSetting u : {kAngstrom, kNmMrad}) {
+        QTest::addRow("%s, Draw", unitName(u)) << u << false << false;
+        QTest::addRow("%s, Redraw", unitName(u)) << u << false << true;
+        QTest::addRow("%s, from a file", unitName(u)) << u << true << false;
+    }
+}
+
+// 300 kV (label 0.01969 Angstrom), C3 1.2 mm, 1.5 um underfocus: at 0.45 /Angstrom the phase CTF
+// is sin chi with the wavelength 0.019687440981482646 Angstrom, 0.2390963786705633; the
+// label's four figures would give 0.2176.
+void TestTransfer::curvesUseTheExactWavelength() {
+    QFETCH(UnitSetting, units);
+    QFETCH(bool, fromFile);
+    QFETCH(bool, redrawn);
+    ParameterForm f = awkwardIn(units);
+    f.windowTitle = QStringLiteral("300kV.CTF-CTF");
+    f.txtDefocV = units.angstrom ? QStringLiteral("15000") : QStringLiteral("1500");
+    QCOMPARE(f.lblWaveLength,
+             units.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
+    PlotParameters p;
+    if (fromFile) {
+        const LoadedPlot plot = plotFromForm(f, DisplaySettings{LineStyles(), units},
+                                             QStringLiteral("300kV.CTF"), QSize(1920, 1080));
+        QCOMPARE(plot.error, QString());
+        p = plot.p;
+    } else {
+        tmpSave(f, p);
+        if (redrawn) {
+            tmpLoad(p, f);
+            QCOMPARE(f.lblWaveLength,
+                     units.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
+            tmpSave(f, p);
+        }
+    }
+    const double k = units.angstrom ? 0.45 : 4.5;
+    useFrequencies(p, {k});
+    cal_sin(p, 0);
+    QVERIFY2(qAbs(p.sinval[0] - 0.2390963786705633) < 1e-9, qPrintable(Str(p.sinval[0])));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

@@ -1,21 +1,16 @@
 // Converting the parameter window between Angstrom, nm and mrad, and the preference model.
+#include "FieldNumbers.h"
 #include "PreferenceModel.h"
 #include "TextFormat.h"
+#include "UnitForms.h"
 #include "UnitSwitching.h"
+#include "Wavelength.h"
 
 #include <QtTest>
 
 using namespace aberly;
 
-Q_DECLARE_METATYPE(UnitSetting)
-
 namespace {
-
-// The four settings the preferences offer.
-constexpr UnitSetting kAngstrom{true, false};
-constexpr UnitSetting kAngstromMrad{true, true};
-constexpr UnitSetting kNm{false, false};
-constexpr UnitSetting kNmMrad{false, true};
 
 QStringList labels(const ParameterForm& f) {
     return {f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblWaveLengthU, f.lblBeamU};
@@ -29,17 +24,19 @@ QStringList values(const ParameterForm& f) {
 
 // One physical parameter set as the parameter window shows it in each unit setting: 500
 // Angstrom, 30 Angstrom, 0.5 /Angstrom at 200 kV, with a beam convergence of 0.01 /Angstrom,
-// which is 0.251 mrad.
+// which is 0.2507928229963468 mrad at the wavelength of 200 kV (0.02507928229963468 Angstrom),
+// written in the twelve columns of a field.
 ParameterForm shownIn(UnitSetting units) {
     ParameterForm f;
     const bool nm = !units.angstrom;
     const bool mrad = units.mrad;
     f.setUnitLabels(units);
+    f.txtAcc = QStringLiteral("200");
     f.txtDefocV = nm ? QStringLiteral("50") : QStringLiteral("500");
     f.txtDefocS = nm ? QStringLiteral("3") : QStringLiteral("30");
     f.txtAper = nm ? QStringLiteral("5") : QStringLiteral("0.5");
     f.lblWaveLength = nm ? QStringLiteral("0.002508") : QStringLiteral("0.02508");
-    f.txtBeam = mrad ? QStringLiteral("0.251")
+    f.txtBeam = mrad ? QStringLiteral("0.250792823")
                 : nm ? QStringLiteral("0.1")
                      : QStringLiteral("0.01");
     return f;
@@ -52,6 +49,9 @@ class TestUnitSwitching : public QObject {
 private slots:
     void everyTransition_data();
     void everyTransition();
+    void thereAndBackGivesEveryField_data();
+    void thereAndBackGivesEveryField();
+    void anEditedFieldIsTheUsersNumber();
     void withoutWavelengthTheChangeIsRefused_data();
     void withoutWavelengthTheChangeIsRefused();
     void emptyFieldsBecomeZero();
@@ -67,21 +67,22 @@ void TestUnitSwitching::everyTransition_data() {
     QTest::addColumn<UnitSetting>("from");
     QTest::addColumn<UnitSetting>("to");
     QTest::addColumn<QString>("beam"); // the beam convergence after the change
-    // Into mrad the value is rounded to three figures; out of it, it is written in the twelve
-    // characters a field holds. A change of length unit alone multiplies or divides by 10.
-    QTest::newRow("A -> A mrad, into mrad") << kAngstrom << kAngstromMrad << "0.251";
-    QTest::newRow("A mrad -> A, out of mrad") << kAngstromMrad << kAngstrom << "0.0100079745";
-    QTest::newRow("nm -> nm mrad, into mrad") << kNm << kNmMrad << "0.251";
-    QTest::newRow("nm mrad -> nm, out of mrad") << kNmMrad << kNm << "0.1000797448";
+    // Every value is written with as many figures as a field's twelve columns hold: into mrad
+    // 0.2507928229963468 shows as 0.250792823; out of mrad, 0.250792823 mrad is
+    // 0.010000000000145665 /Angstrom, which shows as 0.01. A change of length unit alone
+    // multiplies or divides by 10.
+    QTest::newRow("A -> A mrad, into mrad") << kAngstrom << kAngstromMrad << "0.250792823";
+    QTest::newRow("A mrad -> A, out of mrad") << kAngstromMrad << kAngstrom << "0.01";
+    QTest::newRow("nm -> nm mrad, into mrad") << kNm << kNmMrad << "0.250792823";
+    QTest::newRow("nm mrad -> nm, out of mrad") << kNmMrad << kNm << "0.1";
     QTest::newRow("A -> nm, Angstrom to nm") << kAngstrom << kNm << "0.1";
     QTest::newRow("nm -> A, nm to Angstrom") << kNm << kAngstrom << "0.01";
-    QTest::newRow("A mrad -> nm mrad, mrad stays") << kAngstromMrad << kNmMrad << "0.251";
-    QTest::newRow("nm mrad -> A mrad, mrad stays") << kNmMrad << kAngstromMrad << "0.251";
-    QTest::newRow("A -> nm mrad, to nm and mrad") << kAngstrom << kNmMrad << "0.251";
-    QTest::newRow("nm mrad -> A, from nm and mrad") << kNmMrad << kAngstrom << "0.0100079745";
-    // Out of mrad first, with the Angstrom wavelength, then times 10.
-    QTest::newRow("A mrad -> nm, from mrad to nm") << kAngstromMrad << kNm << "0.100079745";
-    QTest::newRow("nm -> A mrad, to Angstrom and mrad") << kNm << kAngstromMrad << "0.251";
+    QTest::newRow("A mrad -> nm mrad, mrad stays") << kAngstromMrad << kNmMrad << "0.250792823";
+    QTest::newRow("nm mrad -> A mrad, mrad stays") << kNmMrad << kAngstromMrad << "0.250792823";
+    QTest::newRow("A -> nm mrad, to nm and mrad") << kAngstrom << kNmMrad << "0.250792823";
+    QTest::newRow("nm mrad -> A, from nm and mrad") << kNmMrad << kAngstrom << "0.01";
+    QTest::newRow("A mrad -> nm, from mrad to nm") << kAngstromMrad << kNm << "0.1";
+    QTest::newRow("nm -> A mrad, to Angstrom and mrad") << kNm << kAngstromMrad << "0.250792823";
 }
 
 void TestUnitSwitching::everyTransition() {
@@ -96,10 +97,52 @@ void TestUnitSwitching::everyTransition() {
     QCOMPARE(labels(f), labels(expected));
 }
 
+void TestUnitSwitching::thereAndBackGivesEveryField_data() {
+    addEveryTransition();
+}
+
+// A change and its reverse give back every field to the last digit, and the number behind it,
+// though the other unit's texts hold the numbers only rounded to twelve columns.
+void TestUnitSwitching::thereAndBackGivesEveryField() {
+    QFETCH(UnitSetting, from);
+    QFETCH(UnitSetting, to);
+    ParameterForm f = awkwardIn(from);
+    const ParameterForm typed = f;
+    QCOMPARE(applyUnit(f, from, to), QString());
+    QCOMPARE(labels(f), labels(shownIn(to)));
+    for (UnitField field : kUnitFields) {
+        QVERIFY2(f.text(field).size() <= kNumberColumns, qPrintable(f.text(field)));
+        // The text is the number converted, to as many figures as the columns hold.
+        const double converted =
+            convertField(field, Val(typed.text(field)), from, to, electronWavelength(300, true));
+        QVERIFY(qAbs(Val(f.text(field)) - converted) <= qAbs(converted) * 1e-9);
+    }
+    QCOMPARE(f.lblWaveLength, WaveLength(QStringLiteral("300"), to.angstrom));
+    QCOMPARE(applyUnit(f, to, from), QString());
+    for (UnitField field : kUnitFields) {
+        QCOMPARE(f.text(field), typed.text(field));
+        QCOMPARE(Str(fieldNumber(f, field, from)), Str(Val(typed.text(field))));
+    }
+    QCOMPARE(f.lblWaveLength, typed.lblWaveLength);
+    QCOMPARE(labels(f), labels(typed));
+}
+
+// A number typed over a converted one is what the field stands for from then on.
+void TestUnitSwitching::anEditedFieldIsTheUsersNumber() {
+    ParameterForm f = awkwardIn(kAngstrom);
+    applyUnit(f, kAngstrom, kNmMrad);
+    f.txtDefocV = QStringLiteral("60");
+    f.txtBeam = QStringLiteral("0.5");
+    applyUnit(f, kNmMrad, kAngstrom);
+    QCOMPARE(f.txtDefocV, QStringLiteral("600"));
+    QCOMPARE(f.txtBeam, NumberText(0.5 / (electronWavelength(300, true) * 1e3)));
+    QCOMPARE(f.txtDefocS, QStringLiteral("13.6"));
+}
+
 void TestUnitSwitching::withoutWavelengthTheChangeIsRefused_data() {
     QTest::addColumn<UnitSetting>("from");
     QTest::addColumn<UnitSetting>("to");
-    QTest::addColumn<QString>("wavelength");
+    QTest::addColumn<QString>("voltage"); // the wavelength follows it
     QTest::addColumn<bool>("refused");
     const auto name = [](UnitSetting u) {
         return u.angstrom ? (u.mrad ? "A mrad" : "A") : (u.mrad ? "nm mrad" : "nm");
@@ -120,19 +163,20 @@ void TestUnitSwitching::withoutWavelengthTheChangeIsRefused_data() {
                    {kAngstromMrad, kNmMrad, false},
                    {kNmMrad, kAngstromMrad, false}};
     for (const auto& c : changes) {
-        for (const char* wavelength : {"", "0", "undefined"})
-            QTest::addRow("%s -> %s, wavelength \"%s\"", name(c.from), name(c.to), wavelength)
-                << c.from << c.to << QString::fromLatin1(wavelength) << c.needsWavelength;
+        for (const char* voltage : {"", "0", "-100"})
+            QTest::addRow("%s -> %s, voltage \"%s\"", name(c.from), name(c.to), voltage)
+                << c.from << c.to << QString::fromLatin1(voltage) << c.needsWavelength;
     }
 }
 
 void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
     QFETCH(UnitSetting, from);
     QFETCH(UnitSetting, to);
-    QFETCH(QString, wavelength);
+    QFETCH(QString, voltage);
     QFETCH(bool, refused);
     ParameterForm f = shownIn(from);
-    f.lblWaveLength = wavelength;
+    f.txtAcc = voltage;
+    f.lblWaveLength.clear();
     const ParameterForm before = f;
     const QString said = applyUnit(f, from, to);
     QCOMPARE(unitChangeRefusal(before, from, to), said);
@@ -148,7 +192,7 @@ void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
     }
     // Without a beam convergence there is nothing to convert: the change is made.
     ParameterForm empty = shownIn(from);
-    empty.lblWaveLength = wavelength;
+    empty.txtAcc = voltage;
     empty.txtBeam.clear();
     QCOMPARE(applyUnit(empty, from, to), QString());
     QCOMPARE(labels(empty), labels(shownIn(to)));
@@ -210,7 +254,7 @@ void TestUnitSwitching::unknownUnitsChangeNothing() {
     unknown.optNm = false;
     for (UnitSetting units : {kAngstrom, kAngstromMrad, kNm, kNmMrad}) {
         ParameterForm f = shownIn(units);
-        f.lblWaveLength.clear(); // a change into or out of mrad would be refused
+        f.txtAcc.clear(); // a change into or out of mrad would be refused
         const ParameterForm before = f;
         QCOMPARE(applyUnit(f, unknown.units(), std::optional<UnitSetting>(units)), QString());
         QCOMPARE(applyUnit(f, std::optional<UnitSetting>(units), unknown.units()), QString());

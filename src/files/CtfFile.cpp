@@ -266,6 +266,8 @@ DisplaySettings LoadData(const QString& text, ParameterForm& form) {
     const QString& l4 = lines[3];
 
     form.txtTitle = columns(l1, 1, 72).trimmed();
+    form.kept = {}; // the file's texts are the numbers
+
     for (const ValueField& f : kValues)
         form.*f.text = withDecimalPoint(columns(l2, f.firstColumn, 12).trimmed());
     const auto on = [&](int column) {

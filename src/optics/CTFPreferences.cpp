@@ -1,7 +1,5 @@
 #include "CTFPreferences.h"
 
-#include "TextFormat.h"
-
 #include <cmath>
 
 namespace aberly {
@@ -40,36 +38,32 @@ double CTFPreferences::ConvertFromNMInv(double x) const {
 double CTFPreferences::ConvertToMrad(double x) const {
     if (BeamConvergenceInMrad)
         return x;
-    if (mWavelength == 0)
+    if (mWavelength.nm == 0)
         return 0;
-    const double b = ConvertToNMInv(x) * mWavelength * 1e3;
-    if (b == 0 || !std::isfinite(b))
-        return b == 0 ? 0.0 : b;
-    const double e = std::floor(std::log(std::fabs(b)) / std::log(10.0));
-    if (e < 2) {
-        // Three significant figures.
-        const double p = std::pow(10.0, e - 2);
-        return p * std::round(b / p);
-    }
-    return std::round(b); // whole mrad from 100 mrad on
+    // A reciprocal radius times the wavelength is the angle in rad.
+    return ConvertToNMInv(x) * mWavelength.nm * 1e3;
 }
 
 double CTFPreferences::ConvertFromMrad(double x) const {
     if (BeamConvergenceInMrad)
         return x;
-    if (mWavelength == 0)
+    if (mWavelength.nm == 0)
         return 0;
-    const double r = ConvertFromNMInv(x / (mWavelength * 1e3));
-    return Val(FormatEx(Format(r, QStringLiteral("0.000000000000000000"))));
+    return ConvertFromNMInv(x / (mWavelength.nm * 1e3));
 }
 
 void CTFPreferences::setBeamConvergence(double v) {
     mBeamConvergence = ConvertToMrad(v);
     mBeamConvergenceSetInMrad = BeamConvergenceInMrad;
     mBeamConvergencePerNm = BeamConvergenceInMrad ? 0.0 : ConvertToNMInv(v);
+    mBeamConvergenceGiven = v;
+    mBeamConvergenceUnit = Unit;
 }
 
 double CTFPreferences::BeamConvergence() const {
+    if (BeamConvergenceInMrad == mBeamConvergenceSetInMrad &&
+        (BeamConvergenceInMrad || (Unit == mBeamConvergenceUnit && known(Unit))))
+        return mBeamConvergenceGiven;
     if (!BeamConvergenceInMrad && !mBeamConvergenceSetInMrad)
         return ConvertFromNMInv(mBeamConvergencePerNm);
     return ConvertFromMrad(mBeamConvergence);

@@ -44,8 +44,7 @@ double extraPhase(double W, double phiDeg) {
 
 double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign) {
     const double thetaA = p.Astig_angle * M_PI / 180;
-    const double df = p.z + (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
-    return defocusSign == 1 ? -df : df;
+    return signedDefocus(p, defocusSign) + (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
 }
 
 bool dataHandle(PlotParameters& p, int width) {

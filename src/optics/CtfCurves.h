@@ -35,7 +35,9 @@ void useFrequencies(PlotParameters& p, const std::vector<double>& k);
 // (degrees): the phase CTF is sin(chi - psi), the amplitude CTF cos(chi - psi). 0 for 0, 0.
 double extraPhase(double W, double phiDeg);
 // The defocus at azimuth thetaRad, Def + (A / 2) cos(2 (theta - thetaA)), from the working
-// defocus z; sign setting 1 negates the whole of it. The 1D curves use the mean (A = 0 term).
+// defocus z as the curves use it: sign setting 1 negates the mean defocus z, as it is written
+// in that convention, and leaves the astigmatism, which is the same lens either way. The 1D
+// curves use the mean (A = 0 term).
 double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign);
 // chi(k) and the spatial envelope Es(k) at a given (already signed) defocus df, from the
 // working values of p; the curves above use these with the mean defocus.

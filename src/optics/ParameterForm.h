@@ -7,7 +7,25 @@
 
 #include <QString>
 
+#include <array>
+
 namespace aberly {
+
+// The fields whose number depends on the unit setting: the lengths, the calculation range (a
+// reciprocal length), the beam convergence (a reciprocal length or an angle) and the B-factor
+// (an area).
+enum class UnitField { Defocus, DefocusSpread, Range, Beam, Astigmatism, BFactor };
+constexpr int kUnitFieldCount = 6;
+
+// The exact number behind a field that Aberly wrote (a unit change, a graph's values written
+// back): its twelve columns may hold the number only rounded, so the number is kept beside the
+// text, in the units it was given in. It stands for the field while the field shows that text.
+struct KeptNumber {
+    QString text;          // what was written; any other text is the user's own number
+    double value = 0;      // the number, in `units`
+    UnitSetting units;     // the setting `value` is given in
+    double wavelength = 0; // Angstrom; what an angle in mrad was converted with
+};
 
 struct ParameterForm {
     QString windowTitle = QStringLiteral("Untit");
@@ -47,6 +65,18 @@ struct ParameterForm {
     bool chkEB = false;
     QString lblBfactorU = QStringLiteral("Angstrom\u00B2");
     QString lblAstigAmpU = QStringLiteral("Angstrom");
+
+    // The exact numbers behind the unit fields (see KeptNumber), by UnitField.
+    std::array<KeptNumber, kUnitFieldCount> kept;
+
+    // The text of a unit field.
+    QString& text(UnitField field);
+    const QString& text(UnitField field) const;
+
+    // The electron wavelength of the voltage at full precision, in Angstrom (or in the length
+    // unit the labels name); 0 when the voltage gives none. The wavelength label only shows it.
+    double wavelengthAngstrom() const;
+    double wavelength() const;
 
     // The unit setting the labels name.
     UnitSetting units() const;

@@ -1,7 +1,8 @@
 #include "ParameterTransfer.h"
 
-#include "CTFPreferences.h"
+#include "FieldNumbers.h"
 #include "TextFormat.h"
+#include "Wavelength.h"
 
 #include <cmath>
 #include <limits>
@@ -19,55 +20,20 @@ int32_t toInt32(double v) {
     return int32_t(r);
 }
 
-namespace {
-
-// The five values that depend on the unit setting.
-struct UnitValues {
-    double defocus, spread, aperture, wavelength, beam;
-};
-
-// Converts between two unit settings through CTFPreferences, in its calling order: the
-// wavelength is stored before the beam convergence, which is converted through it when one of
-// the settings gives it in mrad.
-UnitValues convertUnits(const UnitValues& v, UnitSetting from, UnitSetting to) {
-    if (from.angstrom == to.angstrom && from.mrad == to.mrad)
-        return v; // nothing to convert, so nothing is rounded either
-    CTFPreferences c;
-    c.Unit = from.length();
-    c.BeamConvergenceInMrad = from.mrad;
-    c.setDefocus(v.defocus);
-    c.setDefocusSpread(v.spread);
-    c.setAperture(v.aperture);
-    c.setWavelength(v.wavelength);
-    c.setBeamConvergence(v.beam);
-    c.Unit = to.length();
-    c.BeamConvergenceInMrad = to.mrad;
-    return UnitValues{c.Defocus(), c.DefocusSpread(), c.Aperture(), c.Wavelength(),
-                      c.BeamConvergence()};
-}
-
-UnitSetting unitsOf(const PlotParameters& rec) {
-    return rec.units;
-}
-
-UnitValues valuesOf(const PlotParameters& rec) {
-    return UnitValues{rec.Def_value, rec.Def_spread, rec.Cal_range, rec.WaveLength, rec.Beam_conv};
-}
-
-} // namespace
-
 void tmpSave(ParameterForm& form, PlotParameters& rec) {
+    // The first capture takes the window's units; later ones convert into the plot's.
+    const UnitSetting units = rec.isReDraw ? rec.units : form.units();
     captureExtendedModel(form, rec);
-    const UnitSetting units = form.units();
     rec.graphTitle = form.txtTitle;
     rec.Sph_aber_coeff = Val(form.txtSph);
     rec.Sph_aber_coeff5 = Val(form.txtFifthSphAbe);
-    rec.Def_value = Val(form.txtDefocV);
-    rec.Def_spread = Val(form.txtDefocS);
-    rec.Beam_conv = Val(form.txtBeam);
-    rec.Cal_range = Val(form.txtAper);
+    rec.Def_value = fieldNumber(form, UnitField::Defocus, units);
+    rec.Def_spread = fieldNumber(form, UnitField::DefocusSpread, units);
+    rec.Beam_conv = fieldNumber(form, UnitField::Beam, units);
+    rec.Cal_range = fieldNumber(form, UnitField::Range, units);
     rec.Acc_volt = Val(form.txtAcc);
-    rec.WaveLength = Val(form.lblWaveLength);
+    // The wavelength of the voltage at full precision; the label shows it rounded.
+    rec.WaveLength = wavelengthForVoltage(rec.Acc_volt, units.angstrom);
     rec.WHeight = toInt32(Val(form.txtHeight));
     rec.WWidth = toInt32(Val(form.txtWidth));
     rec.chkSin = form.chkSin;
@@ -75,16 +41,8 @@ void tmpSave(ParameterForm& form, PlotParameters& rec) {
     rec.chkEnv = form.chkEnv;
     rec.chkEf = form.chkEf;
     rec.chkEs = form.chkEs;
-
-    if (rec.isReDraw) {
-        const UnitValues v = convertUnits(valuesOf(rec), units, unitsOf(rec));
-        rec.Def_value = v.defocus;
-        rec.Def_spread = v.spread;
-        rec.Cal_range = v.aperture;
-        rec.WaveLength = v.wavelength;
-        rec.Beam_conv = v.beam;
+    if (rec.isReDraw)
         return;
-    }
     if (!form.chkEnvEnabled) {
         form.chkEnv = false;
         rec.chkEnv = false;
@@ -95,7 +53,6 @@ void tmpSave(ParameterForm& form, PlotParameters& rec) {
 }
 
 void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
-    const UnitSetting units = form.units();
     form.txtTitle = rec.graphTitle;
     form.txtSph = NumberText(rec.Sph_aber_coeff);
     form.txtFifthSphAbe = NumberText(rec.Sph_aber_coeff5);
@@ -108,12 +65,14 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     form.chkEs = rec.chkEs;
     form.chkEnv = rec.chkEnv;
 
-    const UnitValues v = convertUnits(valuesOf(rec), unitsOf(rec), units);
-    form.txtDefocV = NumberText(v.defocus);
-    form.txtDefocS = NumberText(v.spread);
-    form.txtAper = NumberText(v.aperture);
-    form.lblWaveLength = NumberText(v.wavelength);
-    form.txtBeam = NumberText(v.beam);
+    // Written in the window's units with the plot's numbers kept behind the texts, so that a
+    // Redraw captures exactly what the plot holds.
+    const double wavelength = wavelengthForVoltage(rec.Acc_volt, true);
+    writeField(form, UnitField::Defocus, rec.Def_value, rec.units, wavelength);
+    writeField(form, UnitField::DefocusSpread, rec.Def_spread, rec.units, wavelength);
+    writeField(form, UnitField::Range, rec.Cal_range, rec.units, wavelength);
+    writeField(form, UnitField::Beam, rec.Beam_conv, rec.units, wavelength);
+    form.lblWaveLength = WaveLength(form.txtAcc, form.units().angstrom);
     // The window title is left alone: it names the file that Save writes, which may have
     // changed since this graph was drawn.
     restoreExtendedModel(rec, form);
@@ -127,27 +86,21 @@ double convertLengthPower(double v, bool fromAngstrom, bool toAngstrom, int powe
 }
 
 void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
+    const UnitSetting units = rec.isReDraw ? rec.units : form.units();
     rec.Amp_contrast = Val(form.txtAmpContrast);
     rec.Phase_shift = Val(form.txtPhaseShift);
-    rec.B_factor = Val(form.txtBfactor);
-    rec.Astig_amp = Val(form.txtAstigAmp);
+    rec.B_factor = fieldNumber(form, UnitField::BFactor, units);
+    rec.Astig_amp = fieldNumber(form, UnitField::Astigmatism, units);
     rec.Astig_angle = Val(form.txtAstigAngle);
     rec.chkEB = form.chkEB;
-    if (!rec.isReDraw)
-        return; // the first capture takes the form's units
-    const bool formAngstrom = form.units().angstrom;
-    rec.B_factor = convertLengthPower(rec.B_factor, formAngstrom, rec.units.angstrom, 2);
-    rec.Astig_amp = convertLengthPower(rec.Astig_amp, formAngstrom, rec.units.angstrom, 1);
 }
 
 void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
-    const bool formAngstrom = form.units().angstrom;
     form.txtAmpContrast = NumberText(rec.Amp_contrast);
     form.txtPhaseShift = NumberText(rec.Phase_shift);
-    form.txtBfactor =
-        NumberText(convertLengthPower(rec.B_factor, rec.units.angstrom, formAngstrom, 2));
-    form.txtAstigAmp =
-        NumberText(convertLengthPower(rec.Astig_amp, rec.units.angstrom, formAngstrom, 1));
+    const double wavelength = wavelengthForVoltage(rec.Acc_volt, true);
+    writeField(form, UnitField::BFactor, rec.B_factor, rec.units, wavelength);
+    writeField(form, UnitField::Astigmatism, rec.Astig_amp, rec.units, wavelength);
     form.txtAstigAngle = NumberText(rec.Astig_angle);
     form.chkEB = rec.chkEB;
 }

@@ -23,7 +23,7 @@ struct PlotParameters {
     double Def_spread = 0;      // defocus spread, length
     double Beam_conv = 0;       // mrad or reciprocal length
     double Acc_volt = 0;        // kV
-    double WaveLength = 0;      // length, as shown (rounded) in the parameter window
+    double WaveLength = 0;      // length: the electron wavelength of Acc_volt, full precision
     double Cal_range = 0;       // reciprocal length
     int32_t WHeight = 0;
     int32_t WWidth = 0;

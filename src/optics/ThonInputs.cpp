@@ -43,10 +43,11 @@ double thonValue(const ThonInputs& in, double kx, double ky) {
     const double k2 = kx * kx + ky * ky;
     const double k = std::sqrt(k2);
     const double theta = std::atan2(ky, kx);
-    double df =
-        in.defocus + (in.astigAmp / 2) * std::cos(2 * (theta - in.astigAngleDeg * pi / 180));
-    if (in.defocusSign == 1)
-        df = -df;
+    // The sign convention is how the mean defocus is written, not another lens: it does not
+    // turn the astigmatism.
+    const double mean = in.defocusSign == 1 ? -in.defocus : in.defocus;
+    const double df =
+        mean + (in.astigAmp / 2) * std::cos(2 * (theta - in.astigAngleDeg * pi / 180));
 
     const double u = lam * k;
     const double a = (2 * pi) / lam;

@@ -15,7 +15,7 @@ struct ThonInputs {
     double defocusSpread = 0; // for Ef
     double q = 0;             // beam convergence as a reciprocal length, for Es
     double range = 0;         // the picture spans -range ... +range in kx and ky
-    int defocusSign = 0;      // 1: the whole defocus Δf(θ) is negated
+    int defocusSign = 0;      // 1: the mean defocus is written negated (underfocus negative)
     bool applyEf = false;     // the envelopes multiplied into the CTF
     bool applyEs = false;
     bool applyEB = false;

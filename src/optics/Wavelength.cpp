@@ -21,6 +21,10 @@ bool givesWavelength(double kilovolts) {
     return std::isfinite(l) && l > 0;
 }
 
+double wavelengthForVoltage(double kilovolts, bool angstrom) {
+    return givesWavelength(kilovolts) ? electronWavelength(kilovolts, angstrom) : 0.0;
+}
+
 QString undefinedWavelengthText() {
     return QCoreApplication::translate("Wavelength", "undefined");
 }

@@ -13,6 +13,10 @@ double electronWavelength(double kilovolts, bool angstrom);
 // negative voltage and one too small for the numbers.
 bool givesWavelength(double kilovolts);
 
+// The wavelength every computation uses: electronWavelength at full precision, or 0 when the
+// voltage gives none. The label's four-figure text is for reading only.
+double wavelengthForVoltage(double kilovolts, bool angstrom);
+
 // The text the wavelength label shows for the voltage text: the wavelength to about four
 // significant figures, or "undefined" when the voltage gives no wavelength.
 QString WaveLength(const QString& voltageText, bool angstrom);

@@ -2,7 +2,7 @@
 // The inner loop of the 2D picture: whole rows of grey levels at once with SIMD (Highway,
 // chosen for the processor at run time). The pattern is rewritten as polynomials in kx and ky
 // so that a pixel needs no arc tangent: with k2 = kx^2 + ky^2,
-//   D  = Δf(θ) k^2 = dk2 k2 + dxx (kx^2 - ky^2) + dxy kx ky   (signed as the convention says)
+//   D  = Δf(θ) k^2 = dk2 k2 + dxx (kx^2 - ky^2) + dxy kx ky   (dk2 the signed mean defocus)
 //   χ  = k2^2 (c6 k2 + c4) - pil D
 //   G  = k2^2 (g6 k2 + g4) - D                                  (Es's bracket times k^2)
 //   E  = -(ef4 k2^2 + es G^2 / k2 + eb k2)                      (all envelopes in one exp)

@@ -35,9 +35,11 @@ ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
     c.c6 = a * (in.cs5 * 0.16666666666666666) * std::pow(lam, 6);
     c.c4 = a * (0.25 * in.cs) * std::pow(lam, 4);
     c.pil = a * 0.5 * lam * lam;
+    // The sign convention says how the mean defocus is written; the astigmatism is the same
+    // lens in either.
     c.dk2 = s * in.defocus;
-    c.dxx = s * (in.astigAmp / 2) * std::cos(2 * thetaA);
-    c.dxy = s * in.astigAmp * std::sin(2 * thetaA);
+    c.dxx = (in.astigAmp / 2) * std::cos(2 * thetaA);
+    c.dxy = in.astigAmp * std::sin(2 * thetaA);
     c.g6 = in.cs5 * std::pow(lam, 4);
     c.g4 = in.cs * lam * lam;
     c.psi = in.phaseShiftDeg * kPi / 180 + std::asin(in.ampContrast);

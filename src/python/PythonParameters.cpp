@@ -65,7 +65,8 @@ const ExtendedField kExtendedFields[] = {
      "is multiplied into the curves when eb and envelope are on."},
     {"astigmatism", &ParameterForm::txtAstigAmp,
      "Astigmatism amplitude A in the length unit `unit` (float, 0 or more): the defocus at "
-     "azimuth theta is defocus + (A/2) cos(2 (theta - astigmatism_angle)). It shows in thon(); "
+     "azimuth theta is defocus + (A/2) cos(2 (theta - astigmatism_angle)), as an underfocus (with "
+     "defocus_sign 1, -defocus + ...: the same lens). It shows in thon(); "
      "the curves use the mean defocus."},
     {"astigmatism_angle", &ParameterForm::txtAstigAngle,
      "Azimuth of the astigmatism in degrees (float)."},

@@ -266,6 +266,7 @@ ParameterForm ParameterPanel::form() const {
     f.chkEB = chkEB->isChecked();
     f.lblBfactorU = lblBfactorU->text();
     f.lblAstigAmpU = lblAstigAmpU->text();
+    f.kept = m_kept;
     return f;
 }
 
@@ -300,6 +301,7 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
     lblAperU->setText(f.lblAperU);
     lblWaveLengthU->setText(f.lblWaveLengthU);
     m_iDefocusSign = f.defocusSign;
+    m_kept = f.kept;
     const QSignalBlocker extendedBlockers[] = {
         QSignalBlocker(txtAmpContrast), QSignalBlocker(txtPhaseShift), QSignalBlocker(txtBfactor),
         QSignalBlocker(txtAstigAmp), QSignalBlocker(txtAstigAngle)};

@@ -66,6 +66,8 @@ private:
     void onVoltageChanged();
 
     int m_iDefocusSign = 0;
+    // The exact numbers behind the unit fields' texts that Aberly wrote.
+    decltype(ParameterForm::kept) m_kept;
 
     QLineEdit* txtTitle = nullptr;
     NumEditField* txtSph = nullptr;

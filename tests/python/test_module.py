@@ -103,7 +103,7 @@ def test_curves_at_given_frequencies(name, tmp_path):
 
 def test_wavelength():
     assert aberly.wavelength(200) == 0.02507928229963468
-    assert aberly.wavelength(kv=300) == pytest.approx(0.01969, abs=5e-6)
+    assert aberly.wavelength(kv=300) == 0.019687440981482646  # the label shows 0.01969
     assert aberly.wavelength(1000) == pytest.approx(0.008719, abs=5e-7)
     for kv in (0, -5, math.nan, math.inf):
         with pytest.raises(ValueError, match="gives no wavelength"):
@@ -334,11 +334,38 @@ def test_thon_pixels_stand_for_the_documented_frequencies():
         theta = math.atan2(ky, kx)
         round_set = params.copy()
         round_set.astigmatism = 0
-        round_set.defocus = params.defocus + params.astigmatism / 2 * math.cos(
+        # The astigmatism is the lens's: in the "minus" convention (defocus_sign 1), where an
+        # underfocus is written negative, the azimuth's defocus is written with the opposite sign.
+        sign = -1 if params.defocus_sign == 1 else 1
+        round_set.defocus = params.defocus + sign * params.astigmatism / 2 * math.cos(
             2 * (theta - math.radians(params.astigmatism_angle)))
         c = aberly.curves(round_set, k=math.hypot(kx, ky))
         expected = c["sin"] * c["Ef"] * c["Es"] * c["EB"]
         assert values[j, i] == pytest.approx(float(expected), abs=1e-9), (j, i)
+
+
+def test_thon_is_the_same_lens_in_either_sign_convention():
+    # One astigmatic lens written with an underfocus of 15000 A in the "plus" convention and in
+    # the "minus" one: the same rings at the same azimuth, the same curves.
+    plus = aberly.Parameters(voltage_kv=300, defocus=15000, astigmatism=3000,
+                             astigmatism_angle=30, envelope=True, es=True, defocus_sign=0)
+    minus = plus.copy()
+    minus.defocus, minus.defocus_sign = -15000, 1
+    for signed in (False, True):
+        view = aberly.thon(plus, size=64, signed=signed)
+        assert np.array_equal(aberly.thon(minus, size=64, signed=signed), view)
+        assert not np.allclose(np.rot90(view), view, atol=0.1)  # the rings are not round
+    a, b = aberly.curves(plus), aberly.curves(minus)
+    assert all(np.array_equal(a[key], b[key]) for key in a)
+
+
+@pytest.mark.parametrize("unit, k", [("angstrom", 0.45), ("nm", 4.5)])
+def test_curves_use_the_exact_wavelength(unit, k):
+    # 300 kV, C3 1.2 mm, 1.5 um underfocus: sin chi at 0.45 /A with the wavelength
+    # 0.019687440981482646 A is 0.2390963786705633; the label's 0.01969 would give 0.2176.
+    p = aberly.Parameters(voltage_kv=300, c3_mm=1.2, unit=unit)
+    p.defocus = 15000 if unit == "angstrom" else 1500
+    assert aberly.curves(p, k=[k])["sin"][0] == pytest.approx(0.2390963786705633, abs=1e-9)
 
 
 def test_thon_size_limits_are_those_of_the_command_line(tmp_path):
