@@ -383,7 +383,7 @@ void TestOverlayWindows::outputsCarryTheOverlays() {
     }
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
-    QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es,#2 Default_700A"));
+    QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es,graph2 Default_700A"));
     QCOMPARE(rows.size() - 2, g->P.calofTime + 1);
     const QByteArray svg = fileBytes(m_dir->filePath(QStringLiteral("plot.svg")));
     QVERIFY(svg.contains("stroke=\"" + graphColour.name().toLatin1() + "\""));
