@@ -1,6 +1,7 @@
 """The Python module against the command line: the same samples to the last digit, the same
 pictures, the same parameter files and the same messages."""
 import copy
+import io
 import math
 import pathlib
 import struct
@@ -101,6 +102,24 @@ def test_curves_at_given_frequencies(name, tmp_path):
     assert single["sin"] == expected["sin"][rows[0]]
 
 
+def test_the_samples_file_header_reads_as_names_in_numpy(tmp_path):
+    # numpy's genfromtxt takes "#" for the start of a comment and knows no quotes: overlay
+    # columns, also of a file whose name holds both and a comma, must still read as names.
+    odd = tmp_path / "run #4, 300kV.CTF"
+    odd.write_bytes((DATA / "Default_300kV.CTF").read_bytes())
+    run = run_program("--csv", "-", "--overlay", odd, "--overlay", DATA / "nm_mrad_minus.CTF",
+                      DATA / "Default.CTF")
+    assert run.returncode == 0, run.stderr
+    table = np.genfromtxt(io.StringIO(run.stdout), delimiter=",", names=True)
+    names = table.dtype.names
+    assert names[:5] == ("k", "sin", "cos", "Ef", "Es")
+    assert len(names) == 7 and names[5].startswith("graph2") and names[6].startswith("graph3")
+    rows = [line.split(",") for line in run.stdout.splitlines()[1:]]
+    assert len(table) == len(rows)
+    for column, name in enumerate(names):
+        assert np.array_equal(table[name], [float(row[column]) for row in rows]), name
+
+
 def test_wavelength():
     assert aberly.wavelength(200) == 0.02507928229963468
     assert aberly.wavelength(kv=300) == pytest.approx(0.01969, abs=5e-6)
@@ -184,13 +203,39 @@ def test_a_value_too_long_for_the_file_is_refused_and_nothing_is_written(tmp_pat
         aberly.Parameters(b_factor=0.1 + 0.2).write(target)
     assert target.read_bytes() == b"old contents\n"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.CTF"]
-    assert params.name == "Default.CTF"
+    assert params.name == ""  # read from no file, and not written
 
 
-def test_writing_into_a_missing_folder_is_an_os_error(tmp_path):
-    with pytest.raises(OSError):
-        aberly.Parameters().write(tmp_path / "no folder" / "x.CTF")
+def test_writing_into_a_missing_folder_is_an_os_error_naming_the_whole_path(tmp_path,
+                                                                          monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(OSError) as error:
+        aberly.Parameters().write(pathlib.Path("no folder") / "x.CTF")
+    assert str(tmp_path / "no folder" / "x.CTF") in str(error.value)
     assert not (tmp_path / "no folder").exists()
+
+
+# A set made by Parameters() was read from no file: its messages name none.
+@pytest.mark.parametrize("fields, words", [
+    (dict(voltage_kv=0), "the accelerating voltage is 0"),
+    (dict(defocus=None), "the defocus is missing"),
+    (dict(calculation_range=1e-300), "the calculation range gives no samples"),
+])
+def test_a_set_from_no_file_names_none(fields, words):
+    params = aberly.Parameters(**fields)
+    for call in (lambda: aberly.curves(params), lambda: aberly.curves(params, k=[0.1]),
+                 lambda: aberly.thon(params, size=16)):
+        with pytest.raises(ValueError) as error:
+            call()
+        assert str(error.value) == "can't be drawn: " + words
+    assert "Default.CTF" not in repr(params)
+
+
+@pytest.mark.parametrize("k", [math.nan, math.inf, -math.inf, [0.1, math.nan],
+                               np.array([[0.1, 0.2], [0.3, -np.inf]])])
+def test_curves_at_frequencies_that_are_no_numbers_raise(k):
+    with pytest.raises(ValueError, match="the frequencies k must be finite numbers"):
+        aberly.curves(aberly.Parameters(), k=k)
 
 
 def test_missing_file_and_folder_raise_with_the_command_line_message(tmp_path):
@@ -251,11 +296,14 @@ def test_render_writes_the_command_lines_file(name, extension, tmp_path):
 
 def test_render_failures_carry_the_command_lines_messages(tmp_path):
     params = aberly.read_ctf(DATA / "Default.CTF")
-    for target, kind in ((tmp_path / "plot.xyz", ValueError), (tmp_path / "plot.wmf", ValueError),
-                         (tmp_path / "no folder" / "plot.png", OSError)):
+    # A name no writer takes is a wrong call to the program (exit 2), a ValueError here.
+    for target, kind, status in ((tmp_path / "plot.xyz", ValueError, 2),
+                                 (tmp_path / "plot.wmf", ValueError, 2),
+                                 (tmp_path / "no folder" / "plot.png", OSError, 1)):
         with pytest.raises(kind) as error:
             aberly.render(params, target)
-        assert str(error.value) == program_error("--render", target, DATA / "Default.CTF")
+        assert str(error.value) == program_error("--render", target, DATA / "Default.CTF",
+                                                 status=status)
         assert not target.exists()
 
 
