@@ -2,6 +2,7 @@
 // plots) for notebooks and scripts.
 #include "CsvExport.h"
 #include "CtfCurves.h"
+#include "CurveKernel.h"
 #include "ParameterSet.h"
 #include "PlotOutput.h"
 #include "PythonParameters.h"
@@ -120,7 +121,7 @@ py::dict curves(const ParameterSet& set, const py::object& k) {
     {
         py::gil_scoped_release unlocked;
         std::copy(kData, kData + n, kOut);
-        curvesAt(working, plot.in.defocusSign, kData, n, columns);
+        curvesAtFast(working, plot.in.defocusSign, kData, n, columns);
     }
     for (size_t c = 0; c < std::size(kCurves); ++c)
         out[kCurves[c].key] = arrays[c];

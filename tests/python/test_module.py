@@ -82,24 +82,49 @@ def test_curves_are_the_samples_of_the_command_line(name, tmp_path):
         assert np.array_equal(curves[key], values), key  # every digit
 
 
-@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad", "extended.CTF"])
+def same_curve(given, expected):
+    """Curves at given frequencies take the SIMD path, with the powers of k multiplied out: the
+    program's samples to within rounding (a phase of some hundred radians leaves ~1e-14)."""
+    return np.allclose(given, expected, rtol=0, atol=1e-12)
+
+
+@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad", "extended.CTF",
+                                  "python-extended-nm", "python-defocus-series"])
 def test_curves_at_given_frequencies(name, tmp_path):
     params, path = parameters_for(name, tmp_path)
     expected = samples_file(path)
+    every = aberly.curves(params, k=expected["k"])  # whole vectors and a short tail
+    for key, values in expected.items():
+        assert same_curve(every[key], values), key
     rows = np.arange(3, len(expected["k"]), 97)
     given = aberly.curves(params, k=expected["k"][rows])
+    assert np.array_equal(given["k"], expected["k"][rows])
     for key, values in expected.items():
-        assert np.array_equal(given[key], values[rows]), key
+        assert same_curve(given[key], values[rows]), key
 
     # Any shape in, the same shape out; a list or a single number will do.
     grid = expected["k"][rows[:6]].reshape(2, 3)
     shaped = aberly.curves(params, k=grid.tolist())
     for key, values in expected.items():
         assert shaped[key].shape == (2, 3)
-        assert np.array_equal(shaped[key], values[rows[:6]].reshape(2, 3)), key
+        assert same_curve(shaped[key], values[rows[:6]].reshape(2, 3)), key
     single = aberly.curves(params, k=float(expected["k"][rows[0]]))
     assert single["sin"].shape == ()
-    assert single["sin"] == expected["sin"][rows[0]]
+    assert same_curve(single["sin"], expected["sin"][rows[0]])
+
+
+@pytest.mark.parametrize("phase_scale", [1, 1e3, 1e5, 1e8])
+def test_curves_at_given_frequencies_at_large_phases(phase_scale):
+    # The SIMD path reduces the phase to one turn itself; up to the phase where the plain
+    # formula takes over and beyond, its values are the plot's own to within the rounding of
+    # the phase (about 300 radians at the edge of the default plot, times phase_scale).
+    params = aberly.Parameters(amplitude_contrast=0.1, phase_shift=20, b_factor=5, eb=True,
+                               calculation_range=0.5 * phase_scale ** 0.25)
+    plot = aberly.curves(params)
+    given = aberly.curves(params, k=plot["k"])
+    tolerance = 1e-13 * 300 * phase_scale
+    for key in ("sin", "cos", "Ef", "Es", "EB"):
+        assert np.abs(given[key] - plot[key]).max() <= tolerance, key
 
 
 def test_the_samples_file_header_reads_as_names_in_numpy(tmp_path):
