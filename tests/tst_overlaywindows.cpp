@@ -355,8 +355,9 @@ void TestOverlayWindows::badDataFileIsRefusedWithItsLine() {
         answerMessage(QStringLiteral("OK"), &said);
     });
     AppMenu::findItem(g, QStringLiteral("ViewOverlayData"))->trigger();
-    QCOMPARE(said, QStringLiteral("bad.txt, line 3: no number in the first column (\u201cx\u201d). "
-                                  "Nothing was drawn."));
+    // The file is named by its whole path, as in every message about a file.
+    QCOMPARE(said, bad + QStringLiteral(", line 3: no number in the first column (\u201cx\u201d). "
+                                        "Nothing was drawn."));
     QVERIFY(g->drawnOverlays().empty());
     QCOMPARE(g->picture(), before);
 }
