@@ -22,7 +22,6 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         gHeldNotes << qFormatLogMessage(type, context, message).toLocal8Bit();
         return;
     }
-    Q_UNUSED(message);
     const auto shown = [](const char* name) {
         return QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), qEnvironmentVariable(name));
     };

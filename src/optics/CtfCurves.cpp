@@ -205,14 +205,6 @@ void computeAllCurves(PlotParameters& p, int defocusSign) {
              {p.sinval.data(), p.cosval.data(), p.efval.data(), p.esval.data(), p.ebval.data()});
 }
 
-void useFrequencies(PlotParameters& p, const std::vector<double>& k) {
-    convValue(p);
-    clearSamples(p);
-    p.kval = k;
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval, &p.value})
-        v->assign(k.size(), 0.0);
-}
-
 void envelope_effect(PlotParameters& p) {
     if (!p.chkEnv)
         return;

@@ -41,10 +41,6 @@ void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t 
 // check boxes say, the sign convention applied. What the samples file and the Python module show.
 void computeAllCurves(PlotParameters& p, int defocusSign);
 
-// Runs convValue and makes the given frequencies the samples, with every curve array sized to
-// them, for computing the curves at frequencies of the caller's choice (calofTime is left 0).
-void useFrequencies(PlotParameters& p, const std::vector<double>& k);
-
 // The extra phase psi = phi pi / 180 + asin(W) of amplitude contrast W and phase shift phiDeg
 // (degrees): the phase CTF is sin(chi - psi), the amplitude CTF cos(chi - psi). 0 for 0, 0.
 double extraPhase(double W, double phiDeg);

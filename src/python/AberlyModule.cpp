@@ -220,8 +220,11 @@ b_factor is 0), whatever the set selects, the defocus sign convention applied. T
 take the mean defocus; astigmatism shows in thon() only.
 
 With k None the frequencies are the plot's own samples, value for value those of
-`aberly --csv` (whose EB column is there only when the set uses the extended model). Otherwise k (a number or an array of any shape, in 1/unit) gives the
-frequencies, and every array has its shape.
+`aberly --csv` (whose EB column is there only when the set uses the extended model).
+Otherwise k (a number or an array of any shape, in 1/unit) gives the frequencies, and every
+array has its shape; these are computed with SIMD on every core, so a value may differ from
+the plot's own sample at the same k by rounding (about 1e-14). A k that is NaN or infinite
+raises ValueError.
 
 A set that can't be drawn raises ValueError naming the field, with the command line's
 message.)doc");
