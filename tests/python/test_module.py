@@ -1,11 +1,15 @@
-"""The Python module against the command line: the same samples to the last digit, the same
-pictures, the same parameter files and the same messages."""
+"""The Python module against the command line: the same samples to the last digit (within
+rounding at frequencies of one's own), the same pictures, the same parameter files and the same
+messages."""
 import copy
 import io
 import math
+import os
 import pathlib
+import signal
 import struct
 import sysconfig
+import time
 
 import numpy as np
 import pytest
@@ -397,6 +401,30 @@ def test_thon_pixels_stand_for_the_documented_frequencies():
         c = aberly.curves(round_set, k=math.hypot(kx, ky))
         expected = c["sin"] * c["Ef"] * c["Es"] * c["EB"]
         assert values[j, i] == pytest.approx(float(expected), abs=1e-9), (j, i)
+
+
+def test_a_forked_process_computes_without_its_parents_threads():
+    # thon() and curves() split their work over a thread pool; a child forked (as
+    # multiprocessing does) after the pool has threads has none of them and must not wait for
+    # them.
+    params = aberly.Parameters(astigmatism=100, b_factor=20, eb=True)
+    k = np.linspace(0, 0.5, 100_000)
+    view, curves = aberly.thon(params, size=512), aberly.curves(params, k=k)
+    pid = os.fork()
+    if pid == 0:
+        same = (np.array_equal(aberly.thon(params, size=512), view)
+                and np.array_equal(aberly.curves(params, k=k)["Es"], curves["Es"]))
+        os._exit(0 if same else 1)
+    for _ in range(600):
+        finished, status = os.waitpid(pid, os.WNOHANG)
+        if finished:
+            break
+        time.sleep(0.1)
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        pytest.fail("the forked process hung")
+    assert os.waitstatus_to_exitcode(status) == 0
 
 
 def test_thon_size_limits_are_those_of_the_command_line(tmp_path):
