@@ -3,9 +3,9 @@ formula, in the same run: the floor a module call has to beat. Without pytest:
 
     PYTHONPATH=build/<tree>/python python3 bench/bench_python.py [repetitions]
 
-(scripts/bench.sh runs it). The runs are interleaved, numpy then the module, so that the load
-of the machine falls on both alike; the table gives medians of wall time and of the process's
-CPU time (summed over its threads).
+(scripts/bench.sh runs it). numpy takes the wavelength aberly.wavelength() gives. The runs are
+interleaved, numpy then the module, so that the load of the machine falls on both alike; the
+table gives medians of wall time and of the process's CPU time (summed over its threads).
 """
 import statistics
 import sys
