@@ -300,6 +300,12 @@ void TestCommandLine::failures_data() {
     QTest::newRow("missing overlay")
         << QStringList{"--render", "x.png", "--overlay", "/no/such.CTF", fixture("Default.CTF")}
         << 1 << "/no/such.CTF";
+    QTest::newRow("empty data name")
+        << QStringList{"--render", "x.png", "--data", "", fixture("Default.CTF")} << 2
+        << "--data takes a file name";
+    QTest::newRow("empty output name")
+        << QStringList{"--csv", "", fixture("Default.CTF")} << 2 << "--csv takes a file name";
+    QTest::newRow("empty parameter file name") << QStringList{"--info", ""} << 2 << "empty";
     QTest::newRow("missing data") << QStringList{"--render", "x.png", "--data", "nope.txt",
                                                  fixture("Default.CTF")}
                                   << 1 << QDir(m_dir.path()).filePath("nope.txt") + ": not found";

@@ -332,6 +332,19 @@ int CommandLine::run(int argc, char** argv) {
             "CommandLine", "--overlay, --data and --normalise go with --render or --csv"));
         return 2;
     }
+    // An empty name names no file: a wrong call, not a file that can't be found.
+    for (const QCommandLineOption* option : {&render, &csv, &render2d, &overlay, &data}) {
+        if (parser.values(*option).contains(QString())) {
+            fail(QCoreApplication::translate("CommandLine", "--%1 takes a file name, not \"\"")
+                     .arg(option->names().constFirst()));
+            return 2;
+        }
+    }
+    if (parser.positionalArguments().constFirst().isEmpty()) {
+        fail(QCoreApplication::translate("CommandLine",
+                                         "the parameter file's name is empty (see --help)"));
+        return 2;
+    }
     // A name no writer takes is a wrong call, found before any file is read.
     if (parser.isSet(render) && !isPlotFileName(parser.value(render))) {
         fail(QStringLiteral("%1: %2").arg(
