@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +17,11 @@ struct Run {
     QByteArray err;
 };
 
-// The program with these arguments, to its end (at most a minute).
-inline Run runAberly(const QStringList& args) {
+// The program with these arguments, to its end (at most a minute), in this environment.
+inline Run runAberly(const QStringList& args,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ABERLY_BINARY), args);
     p.waitForFinished(60000);
     return Run{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};

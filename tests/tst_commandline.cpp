@@ -51,6 +51,8 @@ private slots:
     void qtOptionsAreLeftToQt_data();
     void qtOptionsAreLeftToQt();
     void qtOptionsWithACommandLineMode();
+    void withoutADisplay_data();
+    void withoutADisplay();
 
 private:
     QTemporaryDir m_dir;
@@ -207,7 +209,7 @@ void TestCommandLine::overlaysAndMeasuredData() {
                   QStringList{fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,#2 Default_300kV_700A"));
+    QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,graph2 Default_300kV_700A"));
     const LoadedPlot plot = plotFromCtfFile(fixture("Default.CTF"), QSize(3840, 2160));
     LoadedPlot other = plotFromCtfFile(fixture("Default_300kV.CTF"), QSize(3840, 2160));
     convValue(other.p);
@@ -223,7 +225,8 @@ void TestCommandLine::overlaysAndMeasuredData() {
     r = runAberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--overlay"),
                    fixture("Default_300kV.CTF"), QStringLiteral("--overlay"),
                    fixture("nm_mrad_minus.CTF"), fixture("Default.CTF")});
-    QVERIFY(r.out.startsWith("k,sin,cos,Ef,Es,#2 Default_300kV_700A,#3 nm_mrad_minus_-50nm\n"));
+    QVERIFY(
+        r.out.startsWith("k,sin,cos,Ef,Es,graph2 Default_300kV_700A,graph3 nm_mrad_minus_-50nm\n"));
     r = runAberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--data"),
                    fixture("measured_200kV.txt"), fixture("Default.CTF")});
     QCOMPARE(r.code, 0);
@@ -245,8 +248,16 @@ void TestCommandLine::failures_data() {
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
     QTest::newRow("unwritable output")
         << QStringList{"--render", "/no/such/dir/x.png", fixture("Default.CTF")} << 1 << "x.png";
+    // A name no writer takes is a wrong call, named with every type that saves, before any
+    // file is read.
     QTest::newRow("unknown picture type")
-        << QStringList{"--render", "x.pct", fixture("Default.CTF")} << 1 << "x.pct";
+        << QStringList{"--render", "x.pct", fixture("Default.CTF")} << 2 << "x.pct";
+    QTest::newRow("unknown extension")
+        << QStringList{"--render", "x.xyz", fixture("Default.CTF")} << 2
+        << "x.xyz: Aberly can't write this kind of picture. Choose a name ending in .png, .jpg, "
+           ".tif, .bmp, .gif, .svg or .pdf.";
+    QTest::newRow("unknown extension, missing file")
+        << QStringList{"--render", "x.xyz", "/no/such/file.CTF"} << 2 << ".svg or .pdf";
     // Every set that Draw refuses: values beyond the numbers, a voltage without a wavelength.
     QTest::newRow("inf C3") << QStringList{"--info", defaultWith(m_dir, "inf.CTF", 1, "inf")} << 1
                             << "the C3 is not a finite number";
@@ -266,9 +277,11 @@ void TestCommandLine::failures_data() {
         << QStringList{"--render", "x.png", defaultWith(m_dir, "negative2.CTF", 61, "-200")} << 1
         << "the accelerating voltage is below 0";
     QTest::newRow("unknown type names all that save")
-        << QStringList{"--render", "x.5A", fixture("Default.CTF")} << 1 << ".gif, .svg or .pdf";
+        << QStringList{"--render", "x.5A", fixture("Default.CTF")} << 2 << ".gif, .svg or .pdf";
     QTest::newRow("2D view as a drawing")
-        << QStringList{"--render2d", "x.svg", fixture("Default.CTF")} << 1 << "x.svg";
+        << QStringList{"--render2d", "x.svg", fixture("Default.CTF")} << 2
+        << "x.svg: Aberly can't write this kind of picture. Choose a name ending in .png, .jpg, "
+           ".tif, .bmp or .gif.";
     QTest::newRow("2D view too small")
         << QStringList{"--render2d", "x.png", "--size", "15", fixture("Default.CTF")} << 2 << "16";
     QTest::newRow("2D view too large")
@@ -287,6 +300,15 @@ void TestCommandLine::failures_data() {
     QTest::newRow("missing overlay")
         << QStringList{"--render", "x.png", "--overlay", "/no/such.CTF", fixture("Default.CTF")}
         << 1 << "/no/such.CTF";
+    QTest::newRow("empty data name")
+        << QStringList{"--render", "x.png", "--data", "", fixture("Default.CTF")} << 2
+        << "--data takes a file name";
+    QTest::newRow("empty output name")
+        << QStringList{"--csv", "", fixture("Default.CTF")} << 2 << "--csv takes a file name";
+    QTest::newRow("empty parameter file name") << QStringList{"--info", ""} << 2 << "empty";
+    QTest::newRow("missing data") << QStringList{"--render", "x.png", "--data", "nope.txt",
+                                                 fixture("Default.CTF")}
+                                  << 1 << QDir(m_dir.path()).filePath("nope.txt") + ": not found";
     QTest::newRow("bad data") << QStringList{"--csv", "-", "--data", fixture("two_lines.CTF"),
                                              fixture("Default.CTF")}
                               << 1 << "two_lines.CTF, line 1: no number in the first column";
@@ -358,6 +380,73 @@ void TestCommandLine::qtOptionsWithACommandLineMode() {
         runAberly({QStringLiteral("-display"), QStringLiteral(":99"), QStringLiteral("--version")});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QByteArray("aberly " ABERLY_VERSION "\n"));
+}
+
+void TestCommandLine::withoutADisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("display"); // DISPLAY, or none when empty
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("written");  // the file the run makes
+    QTest::addColumn<QString>("mentions"); // in its one line on standard error
+    const QString ctf = fixture("Default.CTF");
+    QTest::newRow("render") << QStringList{"--render", "plot.png", ctf} << "" << 0 << "plot.png"
+                            << "";
+    QTest::newRow("render a drawing with overlays")
+        << QStringList{"--render",    "plot.svg",
+                       "--overlay",   fixture("Default_300kV.CTF"),
+                       "--data",      fixture("measured_200kV.txt"),
+                       "--normalise", ctf}
+        << "" << 0 << "plot.svg"
+        << "";
+    QTest::newRow("render2d") << QStringList{"--render2d", "view.png", "--size",
+                                             "64",         "--signed", ctf}
+                              << "" << 0 << "view.png"
+                              << "";
+    QTest::newRow("csv") << QStringList{"--csv", "samples.csv", ctf} << "" << 0 << "samples.csv"
+                         << "";
+    QTest::newRow("info") << QStringList{"--info", ctf} << "" << 0 << ""
+                          << "";
+    QTest::newRow("help") << QStringList{"--help"} << "" << 0 << ""
+                          << "";
+    QTest::newRow("version") << QStringList{"--version"} << "" << 0 << ""
+                             << "";
+    QTest::newRow("a wrong call") << QStringList{"--size", "64"} << "" << 2 << ""
+                                  << "--render2d";
+    QTest::newRow("the windows") << QStringList{ctf} << "" << 1 << ""
+                                 << "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    QTest::newRow("the windows, no files") << QStringList{} << "" << 1 << ""
+                                           << "-platform";
+    // A display named but not there: the platform fails to start.
+    QTest::newRow("the windows, a display that isn't there")
+        << QStringList{ctf} << ":4077" << 1 << ""
+        << "no Qt platform could open a display";
+}
+
+void TestCommandLine::withoutADisplay() {
+    // As on a server or in a container: no display and no platform chosen.
+    QFETCH(QStringList, args);
+    QFETCH(QString, display);
+    QFETCH(QString, written);
+    QFETCH(QString, mentions);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    const Run r = runAberly(args, env);
+    QTEST(r.code, "code");
+    if (!written.isEmpty())
+        QVERIFY(QFileInfo(folder.filePath(written)).size() > 0);
+    if (mentions.isEmpty()) {
+        QCOMPARE(r.err, QByteArray());
+    } else {
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.startsWith(QLatin1String("aberly: ")) && err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(err));
+        QVERIFY2(err.contains(mentions), qPrintable(err));
+    }
 }
 
 QTEST_MAIN(TestCommandLine) // the drawings are rendered to compare them

@@ -152,16 +152,19 @@ void TestMeasuredData::fileMessagesNameTheFile() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("0.1 0.5\n0.2\n");
     f.close();
+    // Each message names the whole path, also for a name given relative to the working folder.
     QCOMPARE(readMeasuredDataFile(bad).error,
-             QStringLiteral("bad.txt, line 2: one column only; a second column with the value is "
-                            "needed"));
-    // A file that can't be read is named with its whole path.
-    QCOMPARE(readMeasuredDataFile(dir.filePath(QStringLiteral("gone.txt"))).error,
-             QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone.txt"))) +
-                 QStringLiteral(": no such file"));
-    QVERIFY(readMeasuredDataFile(dir.path())
-                .error.endsWith(QLatin1String("is a folder, not a "
-                                              "data file")));
+             bad + QStringLiteral(", line 2: one column only; a second column with the value is "
+                                  "needed"));
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    QCOMPARE(readMeasuredDataFile(gone).error, gone + QStringLiteral(": not found"));
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QCOMPARE(readMeasuredDataFile(QStringLiteral("gone.txt")).error,
+             gone + QStringLiteral(": not found"));
+    QVERIFY(QDir::setCurrent(working));
+    QCOMPARE(readMeasuredDataFile(dir.path()).error,
+             QDir(dir.path()).absolutePath() + QStringLiteral(": is a folder, not a data file"));
     const MeasuredDataResult good =
         readMeasuredDataFile(QStringLiteral(ABERLY_TEST_DATA "/measured_200kV.txt"));
     QCOMPARE(good.error, QString());

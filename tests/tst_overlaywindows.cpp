@@ -355,8 +355,9 @@ void TestOverlayWindows::badDataFileIsRefusedWithItsLine() {
         answerMessage(QStringLiteral("OK"), &said);
     });
     AppMenu::findItem(g, QStringLiteral("ViewOverlayData"))->trigger();
-    QCOMPARE(said, QStringLiteral("bad.txt, line 3: no number in the first column (\u201cx\u201d). "
-                                  "Nothing was drawn."));
+    // The file is named by its whole path, as in every message about a file.
+    QCOMPARE(said, bad + QStringLiteral(", line 3: no number in the first column (\u201cx\u201d). "
+                                        "Nothing was drawn."));
     QVERIFY(g->drawnOverlays().empty());
     QCOMPARE(g->picture(), before);
 }
@@ -383,7 +384,7 @@ void TestOverlayWindows::outputsCarryTheOverlays() {
     }
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
-    QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es,#2 Default_700A"));
+    QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es,graph2 Default_700A"));
     QCOMPARE(rows.size() - 2, g->P.calofTime + 1);
     const QByteArray svg = fileBytes(m_dir->filePath(QStringLiteral("plot.svg")));
     QVERIFY(svg.contains("stroke=\"" + graphColour.name().toLatin1() + "\""));

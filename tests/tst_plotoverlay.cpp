@@ -399,7 +399,7 @@ void TestPlotOverlay::csvAddsAColumnPerGraph() {
     in.overlays = {a, dataOverlay({0.1}, {1}, 1), closed, graphOverlay(angstromSet(), 3)};
     const QStringList lines = samplesCsv(p, in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(),
-             QStringLiteral("k,sin,cos,Ef,Es,\"#2 odd, \"\"named\"\"\",#2 Default_500A"));
+             QStringLiteral("k,sin,cos,Ef,Es,graph2 odd_ _named_,graph2 Default_500A"));
     PlotParameters laidOut = p;
     sampled(laidOut);
     QCOMPARE(lines.size(), laidOut.calofTime + 2);

@@ -8,7 +8,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace aberly;
 
@@ -148,6 +150,7 @@ void TestThon::picturesMatchTheFormula_data() {
     huge.cs = 1e30; // phases beyond what the SIMD arithmetic may take
     huge.applyEs = false;
     QTest::newRow("huge C3") << huge << ThonMode::Ctf << 32;
+    QTest::newRow("huge C3 power") << huge << ThonMode::Power << 33;
 }
 
 void TestThon::picturesMatchTheFormula() {
@@ -160,6 +163,21 @@ void TestThon::picturesMatchTheFormula() {
     QVERIFY(greyLevelsUsed(image) > 2); // a picture with rings, not a flat field
     const int worst = worstDifference(image, in, mode);
     QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 grey levels off").arg(worst)));
+
+    // The values themselves (the Python module's thon()), in double precision: the formula at
+    // every pixel centre to within the rounding of the phase (a few 1e-9 at 10^6 radians).
+    std::vector<double> values(size_t(n) * size_t(n), -2);
+    QVERIFY(thonValues(in, n, mode, values.data()));
+    double worstValue = 0;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double v = thonValue(in, thonKx(in.range, n, i), thonKy(in.range, n, j));
+            const double expected = mode == ThonMode::Power ? v * v : v;
+            worstValue = std::max(worstValue,
+                                  std::abs(values[size_t(j) * size_t(n) + size_t(i)] - expected));
+        }
+    }
+    QVERIFY2(worstValue < 1e-8, qPrintable(QStringLiteral("off by %1").arg(worstValue)));
 }
 
 void TestThon::bothUnitsGiveThePicture() {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -175,6 +176,23 @@ QStringList CommandLine::withoutQtOptions(const QStringList& arguments) {
     return out;
 }
 
+QString CommandLine::whyNoWindows(int argc, char** argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    const bool platformOption = std::any_of(arguments.begin() + 1, arguments.end(), [](QString a) {
+        if (a.startsWith(QLatin1String("--")))
+            a.remove(0, 1);
+        return a == QLatin1String("-platform") || a.startsWith(QLatin1String("-platform="));
+    });
+    if (platformOption || !qEnvironmentVariable("QT_QPA_PLATFORM").isEmpty() ||
+        !qEnvironmentVariable("DISPLAY").isEmpty() ||
+        !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty())
+        return QString();
+    return QCoreApplication::translate(
+        "CommandLine", "there is no display to open windows on (neither DISPLAY nor "
+                       "WAYLAND_DISPLAY is set); --render, --render2d, --csv and --info need "
+                       "none, and -platform offscreen runs the windows without one");
+}
+
 bool CommandLine::isHeadlessCall(int argc, char** argv) {
     // The desktop program takes only file names; anything else that looks like an option is for
     // the command line, which also reports options it does not know.
@@ -312,6 +330,31 @@ int CommandLine::run(int argc, char** argv) {
     if (overlaid && (parser.isSet(info) || parser.isSet(render2d))) {
         fail(QCoreApplication::translate(
             "CommandLine", "--overlay, --data and --normalise go with --render or --csv"));
+        return 2;
+    }
+    // An empty name names no file: a wrong call, not a file that can't be found.
+    for (const QCommandLineOption* option : {&render, &csv, &render2d, &overlay, &data}) {
+        if (parser.values(*option).contains(QString())) {
+            fail(QCoreApplication::translate("CommandLine", "--%1 takes a file name, not \"\"")
+                     .arg(option->names().constFirst()));
+            return 2;
+        }
+    }
+    if (parser.positionalArguments().constFirst().isEmpty()) {
+        fail(QCoreApplication::translate("CommandLine",
+                                         "the parameter file's name is empty (see --help)"));
+        return 2;
+    }
+    // A name no writer takes is a wrong call, found before any file is read.
+    if (parser.isSet(render) && !isPlotFileName(parser.value(render))) {
+        fail(QStringLiteral("%1: %2").arg(
+            parser.value(render),
+            unwritableNameMessage({QStringLiteral(".svg"), QStringLiteral(".pdf")})));
+        return 2;
+    }
+    if (parser.isSet(render2d) &&
+        !canWritePicture(GetPictureFormatsWithExtension(GetExtension(parser.value(render2d))))) {
+        fail(QStringLiteral("%1: %2").arg(parser.value(render2d), unwritableNameMessage()));
         return 2;
     }
     const QString file = parser.positionalArguments().constFirst();

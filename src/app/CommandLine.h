@@ -13,6 +13,9 @@ public:
     static bool isHeadlessCall(int argc, char** argv);
     // The arguments without the program name and without Qt's own options and their values.
     static QStringList withoutQtOptions(const QStringList& arguments);
+    // Why the windows can't start: no platform chosen (-platform, QT_QPA_PLATFORM) and no
+    // display to open them on (DISPLAY, WAYLAND_DISPLAY); empty when they can try.
+    static QString whyNoWindows(int argc, char** argv);
     // Runs the mode; exit status 0 on success, 1 for a file or plot that fails, 2 for a wrong call.
     static int run(int argc, char** argv);
 };

@@ -10,14 +10,19 @@ namespace aberly {
 
 namespace {
 
-// A header field as CSV needs it: quoted when it holds a comma, a quote or a line end.
-QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+// An overlay's column name, read as one name by numpy (whose genfromtxt takes "#" for the start
+// of a comment and knows no quotes), pandas and spreadsheets: the legend's "#2 Default_700A"
+// becomes "graph2 Default_700A", and any other "#", comma, quote or line end an underscore.
+QString csvColumnName(const QString& label) {
+    QString name = label;
+    if (name.size() > 1 && name.at(0) == QLatin1Char('#') && name.at(1).isDigit())
+        name.replace(0, 1, QStringLiteral("graph"));
+    for (QChar& c : name) {
+        if (c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('"') ||
+            c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char('_');
+    }
+    return name;
 }
 
 } // namespace
@@ -47,7 +52,7 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
     for (const PlotOverlay& o : in.overlays) {
         if (o.kind != PlotOverlay::Kind::Graph || !o.graph)
             continue;
-        out += QLatin1Char(',') + csvField(o.label);
+        out += QLatin1Char(',') + csvColumnName(o.label);
         overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.units.angstrom));
     }
     out += QLatin1Char('\n');

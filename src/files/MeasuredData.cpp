@@ -1,5 +1,7 @@
 #include "MeasuredData.h"
 
+#include "ReadProblem.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,11 @@ int splitFields(const QByteArray& line, QByteArray fields[2]) {
 }
 
 // A field's text for a message: short and printable.
+// A file as messages name it: its whole path.
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
 QString shown(const QByteArray& field) {
     QString text = QString::fromUtf8(field.left(24));
     for (QChar& c : text) {
@@ -212,26 +219,18 @@ MeasuredDataResult readMeasuredData(QIODevice& in) {
 
 MeasuredDataResult readMeasuredDataFile(const QString& path) {
     MeasuredDataResult out;
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    // A file that can't be read is named whole, so that the user can find where it was looked for.
-    const QString whole = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (info.isDir()) {
-        out.error = QCoreApplication::translate("MeasuredData", "%1: is a folder, not a data file")
-                        .arg(whole);
+    // Messages name the whole path, as those of parameter files do, so the file can be found.
+    out.error = whyUnreadable(path, QCoreApplication::translate("MeasuredData", "data file"));
+    if (!out.error.isEmpty())
         return out;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.error =
-            info.exists()
-                ? QStringLiteral("%1: %2").arg(whole, file.errorString())
-                : QCoreApplication::translate("MeasuredData", "%1: no such file").arg(whole);
+        out.error = QStringLiteral("%1: %2").arg(shownPath(path), file.errorString());
         return out;
     }
     out = readMeasuredData(file);
     if (!out.error.isEmpty())
-        out.error = name + QStringLiteral(", ") + out.error;
+        out.error = shownPath(path) + QStringLiteral(", ") + out.error;
     return out;
 }
 

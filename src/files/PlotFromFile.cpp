@@ -22,6 +22,14 @@ int32_t limited(const QString& text, int minimum, int maximum) {
     return toInt32(v);
 }
 
+// Why a set can't be drawn, after the name of its file; a set without one (made in a script,
+// never read or written) is not given a file's name.
+QString cantBeDrawn(const QString& path, const QString& why) {
+    if (path.isEmpty())
+        return QCoreApplication::translate("PlotFromFile", "can't be drawn: %1").arg(why);
+    return QCoreApplication::translate("PlotFromFile", "%1: can't be drawn: %2").arg(path, why);
+}
+
 } // namespace
 
 LoadedPlot plotFromCtfFile(const QString& path, QSize screen) {
@@ -53,8 +61,7 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     out.file = path;
     form.windowTitle = QFileInfo(path).fileName() + QStringLiteral("-CTF");
     if (const QString why = ParameterDocument::formRefusal(form); !why.isEmpty()) {
-        out.error =
-            QCoreApplication::translate("PlotFromFile", "%1: can't be drawn: %2").arg(path, why);
+        out.error = cantBeDrawn(path, why);
         return out;
     }
     // The size checks of the parameter window, the whole screen taken as the window's room.
@@ -68,8 +75,7 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     if (QString why = ParameterDocument::valuesRefusal(out.p); !why.isEmpty()) {
         why[0] = why[0].toLower();
         why.chop(1); // the final period, as the other reasons have none
-        out.error =
-            QCoreApplication::translate("PlotFromFile", "%1: can't be drawn: %2").arg(path, why);
+        out.error = cantBeDrawn(path, why);
         return out;
     }
     out.in.screen = screen;
@@ -82,10 +88,9 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     Resizeform(trial, screen);
     trial.buffer = QImage();
     if (!dataHandle(trial, windowContentSize(trial).width()))
-        out.error =
-            QCoreApplication::translate(
-                "PlotFromFile", "%1: can't be drawn: the calculation range gives no samples")
-                .arg(path);
+        out.error = cantBeDrawn(
+            path,
+            QCoreApplication::translate("PlotFromFile", "the calculation range gives no samples"));
     return out;
 }
 

@@ -22,7 +22,8 @@ LoadedPlot plotFromCtfFile(const QString& path, QSize screen);
 // The same for a file's text; name stands for the file in the caption and in messages.
 LoadedPlot plotFromCtfText(const QString& text, const QString& name, QSize screen);
 
-// The same for a parameter file's contents already read into a form and its display settings.
+// The same for a parameter file's contents already read into a form and its display settings;
+// an empty name (a set from no file) leaves the messages without one.
 LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, const QString& name,
                         QSize screen);
 

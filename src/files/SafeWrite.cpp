@@ -8,6 +8,7 @@
 namespace aberly {
 
 QString writeFileSafely(const QString& path, const QByteArray& bytes) {
+    // The whole path, so that the user can tell which folder refused.
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

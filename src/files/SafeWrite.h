@@ -7,7 +7,7 @@
 
 namespace aberly {
 
-// Returns an empty text on success, else a message naming the file.
+// Returns an empty text on success, else a message naming the file by its whole path.
 QString writeFileSafely(const QString& path, const QByteArray& bytes);
 
 } // namespace aberly

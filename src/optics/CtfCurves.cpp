@@ -1,5 +1,8 @@
 #include "CtfCurves.h"
 
+#include "ParallelBands.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace aberly {
@@ -19,23 +22,50 @@ void clearSamples(PlotParameters& p) {
 } // namespace
 
 // The powers are taken with std::pow on purpose: repeated multiplication rounds differently and
-// moves the last bits of the samples that files, CSV and the worked values pin down.
-double chiAt(const PlotParameters& p, double k, double df) {
-    const double lam = p.lamda;
-    const double u = lam * k;
-    const double a = (2 * p.pai) / lam;
-    const double t6 = (p.cs5 * 0.16666666666666666) * std::pow(u, 6);
-    const double t4 = (0.25 * p.cs) * std::pow(u, 4);
-    const double t2 = (0.5 * df) * std::pow(u, 2);
+// moves the last bits of the samples that files, CSV and the worked values pin down. chi and Es
+// share the powers of u = lambda k.
+namespace {
+
+struct Powers {
+    double u2, u4, u6;
+};
+
+Powers powersOf(double u) {
+    return {std::pow(u, 2), std::pow(u, 4), std::pow(u, 6)};
+}
+
+double chiFrom(const PlotParameters& p, const Powers& u, double df) {
+    const double a = (2 * p.pai) / p.lamda;
+    const double t6 = (p.cs5 * 0.16666666666666666) * u.u6;
+    const double t4 = (0.25 * p.cs) * u.u4;
+    const double t2 = (0.5 * df) * u.u2;
     return a * ((t6 + t4) - t2);
 }
 
-double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
+double spatialEnvelopeFrom(const PlotParameters& p, const Powers& u, double k, double df) {
     const double a = p.pai * p.q;
-    const double u = p.lamda * k;
-    const double g = (p.cs5 * std::pow(u, 4) + p.cs * std::pow(u, 2)) - df;
+    const double g = (p.cs5 * u.u4 + p.cs * u.u2) - df;
     const double d = ((a * g) * p.lamda) * k;
     return std::exp(-std::pow(d, 2));
+}
+
+double temporalEnvelopeAt(const PlotParameters& p, double k) {
+    const double b = ((p.pai * p.del) / 2) * p.lamda * std::pow(k, 2);
+    return std::exp(-std::pow(b, 2));
+}
+
+double bFactorEnvelopeAt(const PlotParameters& p, double k) {
+    return std::exp(-(p.B_factor * k * k) / 4);
+}
+
+} // namespace
+
+double chiAt(const PlotParameters& p, double k, double df) {
+    return chiFrom(p, powersOf(p.lamda * k), df);
+}
+
+double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
+    return spatialEnvelopeFrom(p, powersOf(p.lamda * k), k, df);
 }
 
 double extraPhase(double W, double phiDeg) {
@@ -122,12 +152,8 @@ void cal_cos(PlotParameters& p, int defocusSign) {
 }
 
 void cal_ef(PlotParameters& p) {
-    const double a = (p.pai * p.del) / 2;
-    for (size_t i = 0; i < p.kval.size(); ++i) {
-        const double k = p.kval[i];
-        const double b = a * p.lamda * std::pow(k, 2);
-        p.efval[i] = std::exp(-std::pow(b, 2));
-    }
+    for (size_t i = 0; i < p.kval.size(); ++i)
+        p.efval[i] = temporalEnvelopeAt(p, p.kval[i]);
 }
 
 void cal_es(PlotParameters& p, int defocusSign) {
@@ -137,26 +163,45 @@ void cal_es(PlotParameters& p, int defocusSign) {
 }
 
 void cal_eb(PlotParameters& p) {
-    for (size_t i = 0; i < p.kval.size(); ++i) {
-        const double k = p.kval[i];
-        p.ebval[i] = std::exp(-(p.B_factor * k * k) / 4);
+    for (size_t i = 0; i < p.kval.size(); ++i)
+        p.ebval[i] = bFactorEnvelopeAt(p, p.kval[i]);
+}
+
+void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t n,
+              const CurveOutputs& out) {
+    const double df = signedDefocus(p, defocusSign);
+    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
+    const auto band = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const Powers u = powersOf(p.lamda * k[i]);
+            const double phase = chiFrom(p, u, df) - psi;
+            out.sin[i] = std::sin(phase);
+            out.cos[i] = std::cos(phase);
+            out.ef[i] = temporalEnvelopeAt(p, k[i]);
+            out.es[i] = spatialEnvelopeFrom(p, u, k[i], df);
+            out.eb[i] = bFactorEnvelopeAt(p, k[i]);
+        }
+    };
+    // A plot's couple of thousand samples take less time than handing them to another thread.
+    constexpr size_t kBand = 8192;
+    if (n <= kBand) {
+        band(0, n);
+        return;
+    }
+    for (size_t done = 0; done < n;) {
+        const size_t part = std::min(n - done, size_t(1) << 30); // bands count in int
+        inBands(int(part), int(kBand),
+                [&](int begin, int end) { band(done + size_t(begin), done + size_t(end)); });
+        done += part;
     }
 }
 
 void computeAllCurves(PlotParameters& p, int defocusSign) {
-    cal_sin(p, defocusSign);
-    cal_cos(p, defocusSign);
-    cal_ef(p);
-    cal_es(p, defocusSign);
-    cal_eb(p);
-}
-
-void useFrequencies(PlotParameters& p, const std::vector<double>& k) {
-    convValue(p);
-    clearSamples(p);
-    p.kval = k;
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval, &p.value})
-        v->assign(k.size(), 0.0);
+    const size_t n = p.kval.size();
+    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval})
+        v->resize(n);
+    curvesAt(p, defocusSign, p.kval.data(), n,
+             {p.sinval.data(), p.cosval.data(), p.efval.data(), p.esval.data(), p.ebval.data()});
 }
 
 void envelope_effect(PlotParameters& p) {

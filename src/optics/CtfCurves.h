@@ -23,13 +23,23 @@ void cal_es(PlotParameters& p, int defocusSign);
 // Fills ebval with the B-factor envelope EB(k) = exp(-B k^2 / 4).
 void cal_eb(PlotParameters& p);
 
+// Where curvesAt puts each curve's values, one per frequency.
+struct CurveOutputs {
+    double* sin;
+    double* cos;
+    double* ef;
+    double* es;
+    double* eb;
+};
+
+// Every curve at the n frequencies k, from the working values of p (convValue has run), as
+// computeAllCurves computes them, value for value; many frequencies are split over the cores.
+void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t n,
+              const CurveOutputs& out);
+
 // Computes every curve at each sample of p.kval: sin and cos undamped, Ef and Es whatever the
 // check boxes say, the sign convention applied. What the samples file and the Python module show.
 void computeAllCurves(PlotParameters& p, int defocusSign);
-
-// Runs convValue and makes the given frequencies the samples, with every curve array sized to
-// them, for computing the curves at frequencies of the caller's choice (calofTime is left 0).
-void useFrequencies(PlotParameters& p, const std::vector<double>& k);
 
 // The extra phase psi = phi pi / 180 + asin(W) of amplitude contrast W and phase shift phiDeg
 // (degrees): the phase CTF is sin(chi - psi), the amplitude CTF cos(chi - psi). 0 for 0, 0.

@@ -30,6 +30,10 @@ struct ThonCoefficients {
 // n >= thonKernelMinWidth().
 void thonKernelRows(const ThonCoefficients& c, int n, int rowBegin, int rowEnd, uint8_t* bits,
                     std::ptrdiff_t bytesPerLine);
+// The same rows as values in double precision (square: v^2, else v), row j at values + j * n,
+// with the mirrors of the upper half's rows.
+void thonKernelValueRows(const ThonCoefficients& c, int n, int rowBegin, int rowEnd,
+                         double* values);
 int thonKernelMinWidth();
 
 } // namespace aberly

@@ -1,17 +1,13 @@
 #include "ThonPicture.h"
 
+#include "ParallelBands.h"
 #include "TextFormat.h"
 #include "ThonKernel.h"
 
 #include <QCoreApplication>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
 
 namespace aberly {
 
@@ -23,6 +19,9 @@ const double kPi = 4.0 * std::atan(1.0);
 // intermediate squares could overflow); such values go through the plain formula instead.
 constexpr double kMaxPhase = 1e9;
 constexpr double kMaxBracket = 1e100;
+
+// Rows a thread takes at a time.
+constexpr int kBand = 16;
 
 ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
     ThonCoefficients c;
@@ -65,35 +64,6 @@ bool fitsFastPath(const ThonCoefficients& c, double range) {
            c.eb * k2 > -80 && std::isfinite(c.step) && std::isfinite(c.scale);
 }
 
-// Runs work over [0, rows) in bands, on the calling thread and the idle threads of the pool.
-void inBands(int rows, const std::function<void(int, int)>& work) {
-    constexpr int kBand = 16;
-    std::atomic<int> next{0};
-    const auto loop = [&] {
-        for (;;) {
-            const int begin = next.fetch_add(kBand);
-            if (begin >= rows)
-                return;
-            work(begin, std::min(rows, begin + kBand));
-        }
-    };
-    QSemaphore finished;
-    int started = 0;
-    if (rows > kBand) {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        const int helpers = std::min(pool->maxThreadCount(), QThread::idealThreadCount()) - 1;
-        for (int h = 0; h < helpers; ++h) {
-            if (pool->tryStart([&] {
-                    loop();
-                    finished.release();
-                }))
-                ++started;
-        }
-    }
-    loop();
-    finished.acquire(started);
-}
-
 void plainRows(const ThonInputs& in, ThonMode mode, int n, uchar* bits, qsizetype bpl, int begin,
                int end) {
     for (int j = begin; j < end; ++j) {
@@ -133,7 +103,7 @@ QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
     const qsizetype bpl = image.bytesPerLine();
     // value(-k) = value(k): the lower half is the upper half turned by 180 degrees.
     const int computed = (n + 1) / 2;
-    inBands(computed, [&](int begin, int end) {
+    inBands(computed, kBand, [&](int begin, int end) {
         if (fast) {
             thonKernelRows(c, n, begin, end, bits, bpl);
             return;
@@ -148,6 +118,32 @@ QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
         }
     });
     return image;
+}
+
+bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values) {
+    if (n < kThonMinSize || n > kThonMaxSize)
+        return false;
+    const ThonCoefficients c = coefficients(in, n, mode);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
+    const bool square = mode == ThonMode::Power;
+    const size_t width = size_t(n);
+    inBands((n + 1) / 2, kBand, [&](int begin, int end) {
+        if (fast) {
+            thonKernelValueRows(c, n, begin, end, values);
+            return;
+        }
+        for (int j = begin; j < end; ++j) {
+            double* row = values + size_t(j) * width;
+            const double ky = thonKy(in.range, n, j);
+            for (int i = 0; i < n; ++i) {
+                const double v = thonValue(in, thonKx(in.range, n, i), ky);
+                row[i] = square ? v * v : v;
+            }
+            if (n - 1 - j > j)
+                std::reverse_copy(row, row + n, values + size_t(n - 1 - j) * width);
+        }
+    });
+    return true;
 }
 
 QImage thonPicturePlain(const ThonInputs& in, int n, ThonMode mode) {

@@ -31,6 +31,11 @@ int thonGrey(double value, ThonMode mode);
 // The n x n picture (Format_Grayscale8); a null image when n is outside the limits above.
 QImage thonPicture(const ThonInputs& in, int n, ThonMode mode);
 
+// The pattern's values at the same pixel centres, row j at values + j * n (n * n of them): the
+// signed CTF, or its square for the power spectrum; in double precision, on every core and with
+// SIMD as the picture. False, writing nothing, when n is outside the limits above.
+bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values);
+
 // The same picture, one pixel after the other through thonValue: the plain reference.
 QImage thonPicturePlain(const ThonInputs& in, int n, ThonMode mode);
 

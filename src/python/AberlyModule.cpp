@@ -2,6 +2,7 @@
 // plots) for notebooks and scripts.
 #include "CsvExport.h"
 #include "CtfCurves.h"
+#include "CurveKernel.h"
 #include "ParameterSet.h"
 #include "PlotOutput.h"
 #include "PythonParameters.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <pybind11/numpy.h>
 #include <vector>
 
@@ -75,34 +77,59 @@ LoadedPlot drawablePlot(const ParameterSet& set) {
     return plot;
 }
 
+// "NAME: " before a message about a set, or nothing for a set without a name.
+QString namePrefix(const QString& name) {
+    return name.isEmpty() ? QString() : name + QStringLiteral(": ");
+}
+
 py::dict curves(const ParameterSet& set, const py::object& k) {
     const LoadedPlot plot = drawablePlot(set);
-    PlotParameters sampled;
-    std::vector<py::ssize_t> shape;
+    py::dict out;
     if (k.is_none()) {
+        PlotParameters sampled;
         if (!samplePlot(plot.p, plot.in, sampled))
             raise(PyExc_ValueError,
-                  QStringLiteral("%1: the values give no samples").arg(plot.file));
-        shape.push_back(py::ssize_t(sampled.kval.size()));
-    } else {
-        const auto given = py::array_t<double, py::array::c_style | py::array::forcecast>(k);
-        shape.assign(given.shape(), given.shape() + given.ndim());
-        sampled = plot.p;
-        useFrequencies(sampled, std::vector<double>(given.data(), given.data() + given.size()));
-        computeAllCurves(sampled, plot.in.defocusSign);
+                  namePrefix(plot.file) + QStringLiteral("the values give no samples"));
+        for (const auto& curve : kCurves) {
+            const std::vector<double>& values = sampled.*curve.values;
+            py::array_t<double> array(py::ssize_t(values.size()));
+            std::copy(values.begin(), values.end(), array.mutable_data());
+            out[curve.key] = array;
+        }
+        return out;
     }
-    py::dict out;
-    for (const auto& curve : kCurves) {
-        const std::vector<double>& values = sampled.*curve.values;
-        py::array_t<double> array(shape);
-        std::copy(values.begin(), values.end(), array.mutable_data());
-        out[curve.key] = array;
+    const auto given = py::array_t<double, py::array::c_style | py::array::forcecast>(k);
+    const double* kData = given.data();
+    const size_t n = size_t(given.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(kData[i]))
+            raise(PyExc_ValueError,
+                  QStringLiteral("the frequencies k must be finite numbers; item %1 is %2")
+                      .arg(i)
+                      .arg(toQString(py::repr(py::float_(kData[i])).cast<std::string>())));
     }
+    const std::vector<py::ssize_t> shape(given.shape(), given.shape() + given.ndim());
+    PlotParameters working = plot.p;
+    convValue(working);
+    std::vector<py::array_t<double>> arrays;
+    for (size_t c = 0; c < std::size(kCurves); ++c)
+        arrays.emplace_back(shape);
+    const CurveOutputs columns{arrays[1].mutable_data(), arrays[2].mutable_data(),
+                               arrays[3].mutable_data(), arrays[4].mutable_data(),
+                               arrays[5].mutable_data()};
+    double* kOut = arrays[0].mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        std::copy(kData, kData + n, kOut);
+        curvesAtFast(working, plot.in.defocusSign, kData, n, columns);
+    }
+    for (size_t c = 0; c < std::size(kCurves); ++c)
+        out[kCurves[c].key] = arrays[c];
     return out;
 }
 
 // The 2D view's values: thonValue at every pixel centre of the view's n x n picture, squared
-// for the power spectrum.
+// for the power spectrum; computed as the view's picture is (SIMD, both cores).
 py::array_t<double> thon(const ParameterSet& set, const py::object& sizeObject, bool signedCtf) {
     const py::int_ index = py::reinterpret_steal<py::int_>(
         py::isinstance<py::str>(sizeObject) ? nullptr : PyNumber_Index(sizeObject.ptr()));
@@ -126,13 +153,7 @@ py::array_t<double> thon(const ParameterSet& set, const py::object& sizeObject, 
     double* out = values.mutable_data();
     {
         py::gil_scoped_release unlocked;
-        for (int j = 0; j < n; ++j) {
-            const double ky = thonKy(in.range, n, j);
-            for (int i = 0; i < n; ++i) {
-                const double v = thonValue(in, thonKx(in.range, n, i), ky);
-                out[size_t(j) * size_t(n) + size_t(i)] = signedCtf ? v : v * v;
-            }
-        }
+        thonValues(in, n, signedCtf ? ThonMode::Ctf : ThonMode::Power, out);
     }
     return values;
 }
@@ -199,8 +220,11 @@ b_factor is 0), whatever the set selects, the defocus sign convention applied. T
 take the mean defocus; astigmatism shows in thon() only.
 
 With k None the frequencies are the plot's own samples, value for value those of
-`aberly --csv` (whose EB column is there only when the set uses the extended model). Otherwise k (a number or an array of any shape, in 1/unit) gives the
-frequencies, and every array has its shape.
+`aberly --csv` (whose EB column is there only when the set uses the extended model).
+Otherwise k (a number or an array of any shape, in 1/unit) gives the frequencies, and every
+array has its shape; these are computed with SIMD on every core, so a value may differ from
+the plot's own sample at the same k by rounding (about 1e-14). A k that is NaN or infinite
+raises ValueError.
 
 A set that can't be drawn raises ValueError naming the field, with the command line's
 message.)doc");

@@ -17,7 +17,8 @@ const QSize kScreen(3840, 2160);
 } // namespace
 
 ParameterSet ParameterSet::defaults() {
-    return fromText(QString::fromUtf8(kDefaultCtfText), QStringLiteral("Default.CTF"));
+    // Read from no file: messages name none until the set is written.
+    return fromText(QString::fromUtf8(kDefaultCtfText), QString());
 }
 
 ParameterSet ParameterSet::fromText(const QString& text, const QString& name) {

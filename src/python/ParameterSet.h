@@ -19,7 +19,8 @@ struct ParameterSet {
     // What went wrong in read or write, for the caller to raise.
     enum class Failure { None, Missing, Folder, Unreadable, Refused, Unwritable };
 
-    // The program's own default set (resources/Default.CTF), named "Default.CTF".
+    // The program's own default set (resources/Default.CTF), without a name: it was read from
+    // no file.
     static ParameterSet defaults();
     // The set a file's text holds, as the parameter window reads it.
     static ParameterSet fromText(const QString& text, const QString& name);

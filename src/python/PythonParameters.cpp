@@ -335,7 +335,8 @@ can be kept and written but not drawn. Values are kept as the file writes them: 
 from a file and not changed is written back exactly as it was read.
 
 `name` stands for the set in the plot's caption and in messages: the file it was read from or
-last written to.)doc";
+last written to; empty for a set from Parameters() that has not been written, whose messages
+name no file.)doc";
 
 } // namespace
 
@@ -380,7 +381,8 @@ void bindParameters(py::module_& m) {
         R"doc(Writes the set as a .CTF parameter file at path, completely or not at all.
 
 Afterwards `name` is path. A value longer than the file's columns raises ValueError naming the
-field; a file that can't be written raises OSError. Either way nothing is written.)doc");
+field; a file that can't be written raises OSError naming its whole path. Either way nothing is
+written.)doc");
     cls.def("to_dict", &toDict,
             "The fields as a dict (all but name), in the order repr shows them.");
     cls.def(

@@ -24,10 +24,11 @@ def run_program(*args, program=PROGRAM):
                           timeout=120)
 
 
-def program_error(*args, program=PROGRAM):
-    """The one-line message the command line fails with, without its "aberly: " prefix."""
+def program_error(*args, program=PROGRAM, status=1):
+    """The one-line message the command line fails with (exit status 1 for a file or plot that
+    fails, 2 for a wrong call), without its "aberly: " prefix."""
     run = run_program(*args, program=program)
-    assert run.returncode == 1, run
+    assert run.returncode == status, run
     assert run.stderr.startswith("aberly: ") and run.stderr.endswith("\n"), run.stderr
     return run.stderr[len("aberly: "):-1]
 

@@ -1,10 +1,15 @@
-"""The Python module against the command line: the same samples to the last digit, the same
-pictures, the same parameter files and the same messages."""
+"""The Python module against the command line: the same samples to the last digit (within
+rounding at frequencies of one's own), the same pictures, the same parameter files and the same
+messages."""
 import copy
+import io
 import math
+import os
 import pathlib
+import signal
 import struct
 import sysconfig
+import time
 
 import numpy as np
 import pytest
@@ -81,24 +86,67 @@ def test_curves_are_the_samples_of_the_command_line(name, tmp_path):
         assert np.array_equal(curves[key], values), key  # every digit
 
 
-@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad", "extended.CTF"])
+def same_curve(given, expected):
+    """Curves at given frequencies take the SIMD path, with the powers of k multiplied out: the
+    program's samples to within rounding (a phase of some hundred radians leaves ~1e-14)."""
+    return np.allclose(given, expected, rtol=0, atol=1e-12)
+
+
+@pytest.mark.parametrize("name", ["Default.CTF", "python-nm-mrad", "extended.CTF",
+                                  "python-extended-nm", "python-defocus-series"])
 def test_curves_at_given_frequencies(name, tmp_path):
     params, path = parameters_for(name, tmp_path)
     expected = samples_file(path)
+    every = aberly.curves(params, k=expected["k"])  # whole vectors and a short tail
+    for key, values in expected.items():
+        assert same_curve(every[key], values), key
     rows = np.arange(3, len(expected["k"]), 97)
     given = aberly.curves(params, k=expected["k"][rows])
+    assert np.array_equal(given["k"], expected["k"][rows])
     for key, values in expected.items():
-        assert np.array_equal(given[key], values[rows]), key
+        assert same_curve(given[key], values[rows]), key
 
     # Any shape in, the same shape out; a list or a single number will do.
     grid = expected["k"][rows[:6]].reshape(2, 3)
     shaped = aberly.curves(params, k=grid.tolist())
     for key, values in expected.items():
         assert shaped[key].shape == (2, 3)
-        assert np.array_equal(shaped[key], values[rows[:6]].reshape(2, 3)), key
+        assert same_curve(shaped[key], values[rows[:6]].reshape(2, 3)), key
     single = aberly.curves(params, k=float(expected["k"][rows[0]]))
     assert single["sin"].shape == ()
-    assert single["sin"] == expected["sin"][rows[0]]
+    assert same_curve(single["sin"], expected["sin"][rows[0]])
+
+
+@pytest.mark.parametrize("phase_scale", [1, 1e3, 1e5, 1e8])
+def test_curves_at_given_frequencies_at_large_phases(phase_scale):
+    # The SIMD path reduces the phase to one turn itself; up to the phase where the plain
+    # formula takes over and beyond, its values are the plot's own to within the rounding of
+    # the phase (about 300 radians at the edge of the default plot, times phase_scale).
+    params = aberly.Parameters(amplitude_contrast=0.1, phase_shift=20, b_factor=5, eb=True,
+                               calculation_range=0.5 * phase_scale ** 0.25)
+    plot = aberly.curves(params)
+    given = aberly.curves(params, k=plot["k"])
+    tolerance = 1e-13 * 300 * phase_scale
+    for key in ("sin", "cos", "Ef", "Es", "EB"):
+        assert np.abs(given[key] - plot[key]).max() <= tolerance, key
+
+
+def test_the_samples_file_header_reads_as_names_in_numpy(tmp_path):
+    # numpy's genfromtxt takes "#" for the start of a comment and knows no quotes: overlay
+    # columns, also of a file whose name holds both and a comma, must still read as names.
+    odd = tmp_path / "run #4, 300kV.CTF"
+    odd.write_bytes((DATA / "Default_300kV.CTF").read_bytes())
+    run = run_program("--csv", "-", "--overlay", odd, "--overlay", DATA / "nm_mrad_minus.CTF",
+                      DATA / "Default.CTF")
+    assert run.returncode == 0, run.stderr
+    table = np.genfromtxt(io.StringIO(run.stdout), delimiter=",", names=True)
+    names = table.dtype.names
+    assert names[:5] == ("k", "sin", "cos", "Ef", "Es")
+    assert len(names) == 7 and names[5].startswith("graph2") and names[6].startswith("graph3")
+    rows = [line.split(",") for line in run.stdout.splitlines()[1:]]
+    assert len(table) == len(rows)
+    for column, name in enumerate(names):
+        assert np.array_equal(table[name], [float(row[column]) for row in rows]), name
 
 
 def test_wavelength():
@@ -184,12 +232,15 @@ def test_a_value_too_long_for_the_file_is_refused_and_nothing_is_written(tmp_pat
         aberly.Parameters(b_factor=0.1 + 0.2).write(target)
     assert target.read_bytes() == b"old contents\n"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.CTF"]
-    assert params.name == "Default.CTF"
+    assert params.name == ""  # read from no file, and not written
 
 
-def test_writing_into_a_missing_folder_is_an_os_error(tmp_path):
-    with pytest.raises(OSError):
-        aberly.Parameters().write(tmp_path / "no folder" / "x.CTF")
+def test_writing_into_a_missing_folder_is_an_os_error_naming_the_whole_path(tmp_path,
+                                                                          monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(OSError) as error:
+        aberly.Parameters().write(pathlib.Path("no folder") / "x.CTF")
+    assert str(tmp_path / "no folder" / "x.CTF") in str(error.value)
     assert not (tmp_path / "no folder").exists()
 
 
@@ -206,6 +257,27 @@ def test_a_file_whose_lines_lack_their_columns_is_refused_like_the_command_line(
         aberly.read_ctf(broken)
     assert str(error.value) == program_error("--csv", "-", broken)
     assert str(error.value).startswith(f"{broken}: {line}: ")
+# A set made by Parameters() was read from no file: its messages name none.
+@pytest.mark.parametrize("fields, words", [
+    (dict(voltage_kv=0), "the accelerating voltage is 0"),
+    (dict(defocus=None), "the defocus is missing"),
+    (dict(calculation_range=1e-300), "the calculation range gives no samples"),
+])
+def test_a_set_from_no_file_names_none(fields, words):
+    params = aberly.Parameters(**fields)
+    for call in (lambda: aberly.curves(params), lambda: aberly.curves(params, k=[0.1]),
+                 lambda: aberly.thon(params, size=16)):
+        with pytest.raises(ValueError) as error:
+            call()
+        assert str(error.value) == "can't be drawn: " + words
+    assert "Default.CTF" not in repr(params)
+
+
+@pytest.mark.parametrize("k", [math.nan, math.inf, -math.inf, [0.1, math.nan],
+                               np.array([[0.1, 0.2], [0.3, -np.inf]])])
+def test_curves_at_frequencies_that_are_no_numbers_raise(k):
+    with pytest.raises(ValueError, match="the frequencies k must be finite numbers"):
+        aberly.curves(aberly.Parameters(), k=k)
 
 
 def test_missing_file_and_folder_raise_with_the_command_line_message(tmp_path):
@@ -266,11 +338,14 @@ def test_render_writes_the_command_lines_file(name, extension, tmp_path):
 
 def test_render_failures_carry_the_command_lines_messages(tmp_path):
     params = aberly.read_ctf(DATA / "Default.CTF")
-    for target, kind in ((tmp_path / "plot.xyz", ValueError), (tmp_path / "plot.wmf", ValueError),
-                         (tmp_path / "no folder" / "plot.png", OSError)):
+    # A name no writer takes is a wrong call to the program (exit 2), a ValueError here.
+    for target, kind, status in ((tmp_path / "plot.xyz", ValueError, 2),
+                                 (tmp_path / "plot.wmf", ValueError, 2),
+                                 (tmp_path / "no folder" / "plot.png", OSError, 1)):
         with pytest.raises(kind) as error:
             aberly.render(params, target)
-        assert str(error.value) == program_error("--render", target, DATA / "Default.CTF")
+        assert str(error.value) == program_error("--render", target, DATA / "Default.CTF",
+                                                 status=status)
         assert not target.exists()
 
 
@@ -366,6 +441,28 @@ def test_curves_use_the_exact_wavelength(unit, k):
     p = aberly.Parameters(voltage_kv=300, c3_mm=1.2, unit=unit)
     p.defocus = 15000 if unit == "angstrom" else 1500
     assert aberly.curves(p, k=[k])["sin"][0] == pytest.approx(0.2390963786705633, abs=1e-9)
+def test_a_forked_process_computes_without_its_parents_threads():
+    # thon() and curves() split their work over a thread pool; a child forked (as
+    # multiprocessing does) after the pool has threads has none of them and must not wait for
+    # them.
+    params = aberly.Parameters(astigmatism=100, b_factor=20, eb=True)
+    k = np.linspace(0, 0.5, 100_000)
+    view, curves = aberly.thon(params, size=512), aberly.curves(params, k=k)
+    pid = os.fork()
+    if pid == 0:
+        same = (np.array_equal(aberly.thon(params, size=512), view)
+                and np.array_equal(aberly.curves(params, k=k)["Es"], curves["Es"]))
+        os._exit(0 if same else 1)
+    for _ in range(600):
+        finished, status = os.waitpid(pid, os.WNOHANG)
+        if finished:
+            break
+        time.sleep(0.1)
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        pytest.fail("the forked process hung")
+    assert os.waitstatus_to_exitcode(status) == 0
 
 
 def test_thon_size_limits_are_those_of_the_command_line(tmp_path):
