@@ -329,9 +329,10 @@ void TestTransfer::curvesUseTheExactWavelength() {
         }
     }
     const double k = units.angstrom ? 0.45 : 4.5;
-    useFrequencies(p, {k});
-    cal_sin(p, 0);
-    QVERIFY2(qAbs(p.sinval[0] - 0.2390963786705633) < 1e-9, qPrintable(Str(p.sinval[0])));
+    convValue(p);
+    double sinValue = 0, cosValue = 0, ef = 0, es = 0, eb = 0;
+    curvesAt(p, 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
+    QVERIFY2(qAbs(sinValue - 0.2390963786705633) < 1e-9, qPrintable(Str(sinValue)));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
