@@ -81,6 +81,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -101,6 +102,14 @@ private:
     PlotCanvas* m_canvas = nullptr;
     QStackedWidget* m_panel = nullptr;
     QLabel* m_readout = nullptr;
+    struct StepRowWidgets {
+        QLabel* name = nullptr; // the extended rows' short name before the buttons
+        QToolButton* up = nullptr;
+        QToolButton* down = nullptr;
+        NumEditField* field = nullptr;
+    };
+    StepRowWidgets m_rowWidgets[kStepRows + kExtraStepRows];
+    QLabel* m_stepHeading = nullptr;
     NumEditField* m_stepFields[kStepRows] = {};
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
     bool m_pModified = false;
