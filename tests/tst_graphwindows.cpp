@@ -197,7 +197,8 @@ void TestGraphWindows::threeDrawsCascade() {
     // The window shows the whole picture; below a plot this low it reaches further down, to
     // the last step row.
     QCOMPARE(graph(1)->canvas()->size(), content);
-    QVERIFY(QRect(QPoint(0, 0), graph(1)->centralWidget()->size()).contains(QRect(QPoint(0, 0), content)));
+    QVERIFY(QRect(QPoint(0, 0), graph(1)->centralWidget()->size())
+                .contains(QRect(QPoint(0, 0), content)));
     QCOMPARE(m_main->frmNumber(), 3);
 }
 

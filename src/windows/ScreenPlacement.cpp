@@ -44,8 +44,8 @@ QRect availableAreaAt(QPoint point) {
 }
 
 void placeInsideScreen(QWidget* window, QPoint wanted) {
-    const QPoint at = clientPlaceInside(wanted, window->size(), frameMarginsOf(window),
-                                        availableAreaAt(wanted));
+    const QPoint at =
+        clientPlaceInside(wanted, window->size(), frameMarginsOf(window), availableAreaAt(wanted));
     window->setGeometry(QRect(at, window->size()));
 }
 

@@ -18,8 +18,8 @@ class frmOpenImage : public QMainWindow {
 public:
     explicit frmOpenImage(QWidget* parent = nullptr);
 
-    // Sizes the window to the picture, or its frame to the screen's available area when the picture is
-    // larger, and shows it.
+    // Sizes the window to the picture, or its frame to the screen's available area when the picture
+    // is larger, and shows it.
     void CreateImagefrm(const QImage& picture);
     const QImage& picture() const;
     QScrollArea* scrollArea() const { return m_scroll; }
