@@ -393,14 +393,9 @@ void TestWindowReach::ctrlCCopiesThePlot() {
             field->selectAll();
         QTRY_COMPARE(QApplication::focusWidget(), field);
     }
-    // Whether the focused widget takes Ctrl+C for itself, as the window system asks first.
-    QKeyEvent asked(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier, QString(QChar(3)));
-    asked.ignore();
-    QApplication::sendEvent(QApplication::focusWidget(), &asked);
-    QCOMPARE(asked.isAccepted(), !plotCopied);
+    // As the keyboard sends it: through the window system, with the control character.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    // As the keyboard sends it: to the widget with the focus, with the control character.
-    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_C, QString(QChar(3)),
+    QTest::sendKeyEvent(QTest::Click, g->windowHandle(), Qt::Key_C, QString(QChar(3)),
                         Qt::ControlModifier);
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (plotCopied) {
