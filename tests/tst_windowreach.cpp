@@ -126,32 +126,34 @@ frmOrigin* TestWindowReach::draw(QSize plot, const FieldValues& values) {
 void TestWindowReach::stepRowsBesideTheirCaptionRows_data() {
     QTest::addColumn<QSize>("plot"); // 0 x 0: the largest the screen allows
     QTest::addColumn<FieldValues>("values");
-    QTest::addColumn<bool>("closedOverlay"); // another graph overlaid and closed
+    QTest::addColumn<int>("closedOverlays"); // other graphs overlaid and closed
     const QSize smallest = kSmallestPlot;
     const QSize usual(500, 300);
-    QTest::newRow("smallest") << smallest << FieldValues{} << false;
-    QTest::newRow("smallest, extended rows") << smallest << kExtended << false;
-    QTest::newRow("smallest, closed overlay") << smallest << FieldValues{} << true;
-    QTest::newRow("height 199") << QSize(400, 199) << kExtended << true;
-    QTest::newRow("height 200") << QSize(400, 200) << kExtended << true;
-    QTest::newRow("usual") << usual << FieldValues{} << false;
-    QTest::newRow("usual, extended rows") << usual << kExtended << false;
+    QTest::newRow("smallest") << smallest << FieldValues{} << 0;
+    QTest::newRow("smallest, extended rows") << smallest << kExtended << 0;
+    QTest::newRow("smallest, closed overlay") << smallest << FieldValues{} << 1;
+    QTest::newRow("height 199") << QSize(400, 199) << kExtended << 1;
+    QTest::newRow("height 200") << QSize(400, 200) << kExtended << 1;
+    QTest::newRow("usual") << usual << FieldValues{} << 0;
+    QTest::newRow("usual, extended rows") << usual << kExtended << 0;
     QTest::newRow("usual, astigmatism only")
-        << usual << FieldValues{{"txtAstigAmp", "500"}, {"txtAstigAngle", "30"}} << false;
+        << usual << FieldValues{{"txtAstigAmp", "500"}, {"txtAstigAngle", "30"}} << 0;
     QTest::newRow("usual, B-factor and astigmatism")
-        << usual << FieldValues{{"txtBfactor", "50"}, {"txtAstigAmp", "500"}} << false;
-    QTest::newRow("usual, closed overlay") << usual << kExtended << true;
+        << usual << FieldValues{{"txtBfactor", "50"}, {"txtAstigAmp", "500"}} << 0;
+    QTest::newRow("usual, closed overlay") << usual << kExtended << 1;
+    QTest::newRow("smallest, legend full of closed overlays") << smallest << FieldValues{} << 2;
+    QTest::newRow("usual, legend full of closed overlays") << usual << FieldValues{} << 5;
     QTest::newRow("long beam convergence")
-        << usual << FieldValues{{"txtBeam", "0.0100050787"}} << false;
-    QTest::newRow("long defocus") << usual << FieldValues{{"txtDefocV", "99999999999"}} << false;
+        << usual << FieldValues{{"txtBeam", "0.0100050787"}} << 0;
+    QTest::newRow("long defocus") << usual << FieldValues{{"txtDefocV", "99999999999"}} << 0;
     QTest::newRow("long texts, smallest") << smallest
                                           << FieldValues{{"txtDefocV", "-0.0000123456"},
                                                          {"txtBeam", "0.0100050787"},
                                                          {"txtAstigAmp", "123456.789"},
                                                          {"txtAstigAngle", "179.99"}}
-                                          << true;
-    QTest::newRow("largest") << QSize() << FieldValues{} << false;
-    QTest::newRow("largest, extended rows") << QSize() << kExtended << true;
+                                          << 1;
+    QTest::newRow("largest") << QSize() << FieldValues{} << 0;
+    QTest::newRow("largest, extended rows") << QSize() << kExtended << 1;
 }
 
 void TestWindowReach::stepRowsBesideTheirCaptionRows() {
@@ -160,20 +162,23 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
     // it, every step row can be clicked, and each lies beside the caption row of its value.
     QFETCH(QSize, plot);
     QFETCH(FieldValues, values);
-    QFETCH(bool, closedOverlay);
+    QFETCH(int, closedOverlays);
     if (plot.isEmpty())
         plot = largestPlotSize(m_main->graphContentArea());
-    frmOrigin* source = closedOverlay ? draw(plot) : nullptr;
+    QList<frmOrigin*> sources;
+    for (int i = 0; i < closedOverlays; ++i)
+        sources << draw(plot);
     frmOrigin* g = draw(plot, values);
     QVERIFY(g);
-    if (closedOverlay) {
+    for (frmOrigin* source : sources) {
         QVERIFY(g->overlays()->addGraph(source));
         source->SetModified(false);
         source->close();
         QCoreApplication::processEvents();
-        QCOMPARE(g->drawnOverlays().size(), size_t(1));
-        QCOMPARE(g->drawnOverlays().front().kind, PlotOverlay::Kind::Closed);
     }
+    QCOMPARE(g->drawnOverlays().size(), size_t(closedOverlays));
+    for (const PlotOverlay& o : g->drawnOverlays())
+        QCOMPARE(o.kind, PlotOverlay::Kind::Closed);
     const PlotParameters& p = g->P;
     const QWidget* central = g->centralWidget();
     const QRect window(QPoint(0, 0), central->size());
