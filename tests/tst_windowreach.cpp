@@ -154,6 +154,12 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows_data() {
                                           << 1;
     QTest::newRow("largest") << QSize() << FieldValues{} << 0;
     QTest::newRow("largest, extended rows") << QSize() << kExtended << 1;
+    QTest::newRow("largest, long texts") << QSize()
+                                         << FieldValues{{"txtDefocV", "99999999999"},
+                                                        {"txtBeam", "0.0100050787"},
+                                                        {"txtAstigAmp", "123456.789"},
+                                                        {"txtAstigAngle", "179.99"}}
+                                         << 0;
 }
 
 void TestWindowReach::stepRowsBesideTheirCaptionRows() {
@@ -179,6 +185,8 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
     QCOMPARE(g->drawnOverlays().size(), size_t(closedOverlays));
     for (const PlotOverlay& o : g->drawnOverlays())
         QCOMPARE(o.kind, PlotOverlay::Kind::Closed);
+    // The whole window on the screen, its buttons and close box with it.
+    QVERIFY(g->screen()->availableGeometry().contains(g->frameGeometry()));
     const PlotParameters& p = g->P;
     const QWidget* central = g->centralWidget();
     const QRect window(QPoint(0, 0), central->size());

@@ -90,6 +90,7 @@ private:
     void buildMenu();
     void step(int row, int direction);
     void stepExtra(int row, int direction);
+    int stepPanelLeft() const;
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
