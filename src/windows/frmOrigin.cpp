@@ -243,7 +243,19 @@ frmThon2D* frmOrigin::show2DView() {
 }
 
 bool frmOrigin::drawGraph(Drawing drawing) {
-    const DrawOutcome out = aberly::drawGraph(P, drawing, overlaidInputs());
+    const DrawInputs in = overlaidInputs();
+    DrawOutcome out = aberly::drawGraph(P, drawing, in);
+    // A caption wider than its column widens the window by as much; a plot as wide as the
+    // screen allows narrows by that, so that the window, buttons and close box included, still
+    // fits.
+    const int over =
+        stepPanelLeft() + kPanelWidth + kWindowMargin - m_main->graphContentArea().width();
+    if (!out.outOfMemory && over > 0 && P.WWidth > kSmallestPlot.width()) {
+        P.WWidth = std::max(kSmallestPlot.width(), P.WWidth - over);
+        out = aberly::drawGraph(P, Drawing::Again, in);
+        out.size.widthChanged = true;
+        out.size.width = P.WWidth;
+    }
     emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, tr("Out of memory."));
@@ -301,15 +313,18 @@ QMenu* frmOrigin::viewMenu() {
     return view;
 }
 
-void frmOrigin::placeStepPanel() {
+int frmOrigin::stepPanelLeft() const {
     // Right of the widest caption row, so that no caption runs under a button.
     const QFontMetrics fm(plotFont());
     int widest = 0;
     for (int r = 0; r < captionRowCount(P); ++r)
         widest = std::max(widest, fm.horizontalAdvance(captionRow(P, r, m_drawnVoltage)));
-    const QPoint least = stepPanelPosition(P);
-    const int left = std::max(least.x(), Data_AreaX(P, 0) + widest + kCaptionGap);
-    const int top = least.y();
+    return std::max(stepPanelPosition(P).x(), Data_AreaX(P, 0) + widest + kCaptionGap);
+}
+
+void frmOrigin::placeStepPanel() {
+    const int left = stepPanelLeft();
+    const int top = stepPanelPosition(P).y();
     // Each row centred on the caption row of the value it steps.
     const int height = stepRowHeight(P);
     const int fieldHeight = std::min(kFieldHeight, height);
