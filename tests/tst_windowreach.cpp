@@ -14,6 +14,7 @@
 #include "frmOrigin.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QLabel>
@@ -114,8 +115,13 @@ frmOrigin* TestWindowReach::draw(QSize plot, const FieldValues& values) {
     m_main->activateWindow();
     control<QLineEdit>(m_main, "txtWidth")->setText(QString::number(plot.width()));
     control<QLineEdit>(m_main, "txtHeight")->setText(QString::number(plot.height()));
-    for (const auto& [field, value] : values)
-        control<QLineEdit>(m_main, field.toLatin1().constData())->setText(value);
+    for (const auto& [field, value] : values) {
+        const QByteArray name = field.toLatin1();
+        if (field.startsWith(QLatin1String("chk")))
+            control<QCheckBox>(m_main, name.constData())->setChecked(value == QLatin1String("1"));
+        else
+            control<QLineEdit>(m_main, name.constData())->setText(value);
+    }
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr;
     if (g && !QTest::qWaitForWindowActive(g))
@@ -143,6 +149,8 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows_data() {
     QTest::newRow("usual, closed overlay") << usual << kExtended << 1;
     QTest::newRow("smallest, legend full of closed overlays") << smallest << FieldValues{} << 2;
     QTest::newRow("usual, legend full of closed overlays") << usual << FieldValues{} << 5;
+    QTest::newRow("height 150, three curves and a closed overlay")
+        << QSize(400, 150) << FieldValues{{"chkCos", "1"}} << 1;
     QTest::newRow("long beam convergence")
         << usual << FieldValues{{"txtBeam", "0.0100050787"}} << 0;
     QTest::newRow("long defocus") << usual << FieldValues{{"txtDefocV", "99999999999"}} << 0;
