@@ -409,7 +409,7 @@ void TestWindowReach::ctrlCCopiesThePlot() {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(g->canvas()));
     } else {
         auto* field = control<NumEditField>(g, focus.toLatin1().constData());
-        field->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(3, 5)); // as a person puts it there
         if (selectText)
             field->selectAll();
         QTRY_COMPARE(QApplication::focusWidget(), field);
