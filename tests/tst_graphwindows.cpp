@@ -178,6 +178,8 @@ void TestGraphWindows::drawAndRedrawEnabling() {
 }
 
 void TestGraphWindows::threeDrawsCascade() {
+    // Narrow enough for the third place to lie on the test screen (800 x 600).
+    control<QLineEdit>(m_main, "txtWidth")->setText(QStringLiteral("300"));
     draw();
     draw();
     draw();
@@ -191,12 +193,17 @@ void TestGraphWindows::threeDrawsCascade() {
         QCOMPARE(graph(n)->windowTitle(), QStringLiteral("Default_500A"));
     }
     const QSize content = windowContentSize(graph(1)->P);
-    QCOMPARE(content, QSize(760, 345));
-    QCOMPARE(graph(1)->centralWidget()->size(), content);
+    QCOMPARE(content, QSize(560, 345));
+    // The window shows the whole picture; below a plot this low it reaches further down, to
+    // the last step row.
+    QCOMPARE(graph(1)->canvas()->size(), content);
+    QVERIFY(QRect(QPoint(0, 0), graph(1)->centralWidget()->size())
+                .contains(QRect(QPoint(0, 0), content)));
     QCOMPARE(m_main->frmNumber(), 3);
 }
 
 void TestGraphWindows::closingRenumbersAndHandsOver() {
+    control<QLineEdit>(m_main, "txtWidth")->setText(QStringLiteral("300"));
     draw();
     draw();
     draw();

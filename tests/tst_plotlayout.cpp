@@ -25,13 +25,15 @@ void TestPlotLayout::layoutMetrics_data() {
     QTest::addColumn<int>("lW");
     QTest::addColumn<QSize>("content");
     QTest::addColumn<QPoint>("panel");
+    // The step panel's heading lies 20 pixels above the first step row, which is centred on
+    // the first caption row (baseline 180 at 500 x 300, 96 at 240 x 160).
     QTest::newRow("500 x 300") << 500 << 300 << 15 << 150 << 100 << QSize(760, 345)
-                               << QPoint(650, 138);
-    QTest::newRow("240 x 160") << 240 << 160 << 8 << 80 << 90 << QSize(490, 184) << QPoint(390, 54);
+                               << QPoint(650, 146);
+    QTest::newRow("240 x 160") << 240 << 160 << 8 << 80 << 90 << QSize(490, 184) << QPoint(390, 65);
     QTest::newRow("249 wide") << 249 << 300 << 15 << 150 << 90 << QSize(499, 345)
-                              << QPoint(399, 138);
+                              << QPoint(399, 146);
     QTest::newRow("250 wide") << 250 << 300 << 15 << 150 << 100 << QSize(510, 345)
-                              << QPoint(400, 138);
+                              << QPoint(400, 146);
 }
 
 void TestPlotLayout::layoutMetrics() {

@@ -10,6 +10,9 @@ namespace aberly {
 namespace {
 constexpr int kStepLabelHeight = 20;
 constexpr int kStepButtonHeight = 22;
+// Half the height of a capital or a digit of the 12-pixel plot font: the middle of a caption
+// row lies this far above its baseline.
+constexpr int kCaptionHalfHeight = 4;
 constexpr double kPixelLimit = 1e6;
 constexpr int kCaptionDescent = 6; // room below the last caption row's baseline
 // Larger pictures (256 MB) are refused as out of memory rather than risking the whole program.
@@ -94,8 +97,20 @@ QSize largestPlotSize(QSize area) {
     return QSize(std::max(width, 200), std::max(height, 150));
 }
 
+int captionRowMiddle(const PlotParameters& p, int row) {
+    return Data_AreaY(p, float(row * captionRowStep(p))) - kCaptionHalfHeight;
+}
+
+int stepRowHeight(const PlotParameters& p) {
+    return std::min(kStepButtonHeight, captionRowStep(p));
+}
+
+int stepHeadingTop(const PlotParameters& p) {
+    return captionRowMiddle(p, 0) - stepRowHeight(p) / 2 - kStepLabelHeight;
+}
+
 QPoint stepPanelPosition(const PlotParameters& p) {
-    return QPoint(Data_AreaX(p, 0) + 110, Data_AreaY(p, 0) - kStepLabelHeight - kStepButtonHeight);
+    return QPoint(Data_AreaX(p, 0) + 110, stepHeadingTop(p));
 }
 
 int plotAreaX(const PlotParameters&, float x) {

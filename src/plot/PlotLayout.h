@@ -39,7 +39,15 @@ constexpr QSize kSmallestPlot(200, 150);
 // step buttons) fits into area; never less than the smallest plot of 200 x 150.
 QSize largestPlotSize(QSize area);
 
-// Top-left corner of the step-button panel.
+// The step rows beside the caption: each is centred on the caption row of the value it steps,
+// at the caption's row distance, and no taller than that distance; above the first lies the
+// panel's "Step" heading, which the legend keeps clear of.
+int captionRowMiddle(const PlotParameters& p, int row);
+int stepRowHeight(const PlotParameters& p);
+int stepHeadingTop(const PlotParameters& p);
+
+// Top-left corner of the step-button panel: at the least this far right, with the heading at
+// its top.
 QPoint stepPanelPosition(const PlotParameters& p);
 
 // Pixel of the picture for a coordinate of the plot area, title band, legend and caption block.

@@ -162,10 +162,11 @@ void drawLegendRow(QPainter& g, const PlotParameters& p, const PlotOverlay& o, i
     g.setPen(QPen(Qt::black, 1));
 }
 
-// Whether legend row r, descenders included, still lies above the caption block.
+// Whether legend row r, descenders included, still lies above the caption block and the heading
+// of the step buttons beside it.
 bool legendRowFits(const PlotParameters& p, const QFontMetrics& fm, int row) {
     return L_AreaY(p, float(row * legendStep(p))) + fm.height() / 2 + fm.descent() <=
-           Data_AreaY(p, 0) - fm.ascent();
+           std::min(Data_AreaY(p, 0) - fm.ascent(), stepHeadingTop(p));
 }
 
 // How a data overlay lies in plot p: k in the plot's unit is k * k-scale, the value drawn is
@@ -307,6 +308,8 @@ void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOv
     int row = ownLegendRows(p);
     for (size_t i = 0; i < overlays.size(); ++i, ++row) {
         const bool last = i + 1 == overlays.size();
+        if (!legendRowFits(p, fm, row))
+            break; // not even the note fits
         if (!last && !legendRowFits(p, fm, row + 1)) {
             // No room for the rest above the caption: one row says how many are not listed.
             PlotOverlay more;

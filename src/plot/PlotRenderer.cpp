@@ -186,22 +186,57 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
     return QString();
 }
 
+namespace {
+// Whether the extended model's value i (W, phase shift, B-factor, astigmatism) has a caption row.
+bool extendedValueShown(const PlotParameters& p, int i) {
+    switch (i) {
+    case 0:
+        return p.Amp_contrast != 0;
+    case 1:
+        return p.Phase_shift != 0;
+    case 2:
+        return p.B_factor != 0;
+    default:
+        return p.Astig_amp != 0 || p.Astig_angle != 0;
+    }
+}
+constexpr int kExtendedValues = 4;
+} // namespace
+
 QStringList extendedCaptionRows(const PlotParameters& p) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList rows;
-    if (p.Amp_contrast != 0)
+    if (extendedValueShown(p, 0))
         rows << QCoreApplication::translate("PlotRenderer", "W=") + Str(p.Amp_contrast);
-    if (p.Phase_shift != 0)
+    if (extendedValueShown(p, 1))
         rows << QCoreApplication::translate("PlotRenderer", "PS=") + Str(p.Phase_shift) +
                     QStringLiteral(" deg");
-    if (p.B_factor != 0)
+    if (extendedValueShown(p, 2))
         rows << QCoreApplication::translate("PlotRenderer", "B=") + Str(p.B_factor) +
                     QLatin1Char(' ') + u + QStringLiteral("^2");
-    if (p.Astig_amp != 0 || p.Astig_angle != 0)
+    if (extendedValueShown(p, 3))
         rows << QCoreApplication::translate("PlotRenderer", "Ast=") + Str(p.Astig_amp) +
                     QLatin1Char(' ') + u + QCoreApplication::translate("PlotRenderer", " @ ") +
                     Str(p.Astig_angle) + QStringLiteral(" deg");
     return rows;
+}
+
+int stepRowCaptionRow(const PlotParameters& p, int r) {
+    constexpr int kClassicRows = 6; // Cs, C5, Z, DZ, DQ, then A.V, which has no step row
+    if (r < kClassicRows - 1)
+        return r;
+    const int value = std::min(r - (kClassicRows - 1), kExtendedValues - 1);
+    int shownBefore = 0;
+    int hiddenBefore = 0;
+    int shown = 0;
+    for (int i = 0; i < kExtendedValues; ++i) {
+        if (i < value)
+            (extendedValueShown(p, i) ? shownBefore : hiddenBefore)++;
+        shown += int(extendedValueShown(p, i));
+    }
+    if (extendedValueShown(p, value))
+        return kClassicRows + shownBefore;
+    return kClassicRows + shown + hiddenBefore;
 }
 
 QString plotWindowTitle(const PlotParameters& p) {

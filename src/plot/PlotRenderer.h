@@ -58,6 +58,12 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText);
 // W, phase shift, B-factor, astigmatism ("W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg").
 QStringList extendedCaptionRows(const PlotParameters& p);
 
+// The caption row beside which step row r sits: rows 0 to 4 (C3, C5, defocus, defocus spread,
+// beam convergence) beside their own; the extended model's W, phase shift, B-factor and
+// astigmatism (step rows 5 to 8) beside their caption rows while these are shown, else in the
+// rows that follow the caption, in their order.
+int stepRowCaptionRow(const PlotParameters& p, int r);
+
 // The window title after a drawing, e.g. "Default_500A".
 QString plotWindowTitle(const PlotParameters& p);
 

@@ -6,6 +6,7 @@
 #include "ParameterDocument.h"
 #include "ParameterTransfer.h"
 #include "PlotRenderer.h"
+#include "ScreenPlacement.h"
 #include "WindowOrder.h"
 #include "frmCTFmain.h"
 #include "frmOrigin.h"
@@ -69,7 +70,8 @@ void GraphController::tmpLoad(frmOrigin* graph) {
 }
 
 void GraphController::Moveform(frmOrigin* graph) {
-    graph->setGeometry(QRect(frmCTFmain::cascadePlace(cntfrm()), graph->size()));
+    // A place past the screen's edge is moved back inside; the later window still lies on top.
+    placeInsideScreen(graph, frmCTFmain::cascadePlace(cntfrm()));
 }
 
 bool GraphController::drawableValues(frmOrigin* graph) {

@@ -6,13 +6,12 @@
 #include "PlotCanvas.h"
 #include "Printing.h"
 #include "ReadProblem.h"
+#include "ScreenPlacement.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QWindow>
 
@@ -29,9 +28,10 @@ frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     m_pic->setObjectName(QStringLiteral("pic"));
     m_scroll->setWidget(m_pic);
     setCentralWidget(m_scroll);
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileClose", "FileSave", "FileSaveAs",
-                            "EditCopy", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileSave", "FileSaveAs", "EditCopy",
+                            "EditCut", "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
+    m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
     m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
     m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
     m_menu.install(this);
@@ -45,26 +45,36 @@ const QImage& frmOpenImage::picture() const {
 void frmOpenImage::CreateImagefrm(const QImage& picture) {
     m_pic->setBackdrop(picture);
     m_pic->setFixedSize(picture.size());
-    const int menu = menuBar()->sizeHint().height();
-    QSize size(picture.width(), picture.height() + menu);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // A picture larger than the screen gets a window that fits, and scroll bars.
-        const QRect available = screen->availableGeometry();
-        // The frame the window system puts around this window; before the window is first
-        // shown some window systems know it only for the program's other windows.
-        create();
-        QMargins frame = windowHandle()->frameMargins();
-        if (frame.isNull() && QGuiApplication::focusWindow())
-            frame = QGuiApplication::focusWindow()->frameMargins();
-        const QSize room =
-            available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-        if (size.width() > room.width() || size.height() > room.height()) {
-            size = size.boundedTo(room);
-            move(available.topLeft()); // the frame's corner
-        }
-    }
-    setFixedSize(size);
+    create();
+    fitToScreen();
     show();
+}
+
+void frmOpenImage::fitToScreen() {
+    // A picture larger than the screen gets a window whose frame fits the available area, and
+    // scroll bars.
+    const QSize wanted(m_pic->width(), m_pic->height() + menuBar()->sizeHint().height());
+    const QMargins frame = frameMarginsOf(this);
+    const QRect available = availableAreaAt(isVisible() ? frameGeometry().center() : pos());
+    const QSize room =
+        available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    setFixedSize(wanted.boundedTo(room));
+    if (wanted.width() > room.width() || wanted.height() > room.height())
+        placeInsideScreen(this, isVisible() ? geometry().topLeft() : available.topLeft());
+}
+
+bool frmOpenImage::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The window system tells the frame only once the window is shown; the fit is checked
+    // again then.
+    if (!m_frameKnown && isVisible() && windowHandle() &&
+        !windowHandle()->frameMargins().isNull() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::WindowActivate)) {
+        m_frameKnown = true;
+        fitToScreen();
+    }
+    return handled;
 }
 
 frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,

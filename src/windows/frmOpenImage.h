@@ -1,6 +1,6 @@
 #pragma once
 // A picture window: shows one picture file at its own size (with scroll bars when the picture
-// is larger than the screen) and prints it.
+// is larger than the screen), prints it and closes like every window.
 
 #include "AppMenu.h"
 
@@ -18,8 +18,8 @@ class frmOpenImage : public QMainWindow {
 public:
     explicit frmOpenImage(QWidget* parent = nullptr);
 
-    // Sizes the window to the picture, or to the screen's available area when the picture is
-    // larger, and shows it.
+    // Sizes the window to the picture, or its frame to the screen's available area when the picture
+    // is larger, and shows it.
     void CreateImagefrm(const QImage& picture);
     const QImage& picture() const;
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -28,10 +28,16 @@ public:
     // Returns the window, or null when cancelled or the file can't be read (after a message).
     static frmOpenImage* LoadImage(QWidget* parent, const QString& path, const QString& folder);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void fitToScreen();
+
     AppMenu m_menu;
     QScrollArea* m_scroll;
     PlotCanvas* m_pic;
+    bool m_frameKnown = false;
 };
 
 } // namespace aberly

@@ -17,7 +17,9 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,18 +37,27 @@ struct StepRow {
     const char* up;
     const char* down;
     const char* field;
-    int top;
-    int fieldTop;
     const char* initial;
 };
 
 const StepRow kRows[frmOrigin::kStepRows] = {
-    {"BtnUpC3", "BtnDownC3", "txtStepC3", 25, 25, "0.1"},
-    {"BtnUpC5", "BtnDownC5", "txtStepC5", 45, 44, "10"},
-    {"BtnUpDefocusVal", "BtnDownDefocusVal", "txtStepDefocV", 65, 63, "1"},
-    {"BtnUpDefocusSpread", "BtnDownDefocusSpread", "txtStepDefocSpread", 85, 82, "1"},
-    {"BtnUpBeamConvergence", "BtnDownBeamConvergence", "txtStepBeamConvergence", 105, 101, "0.1"},
+    {"BtnUpC3", "BtnDownC3", "txtStepC3", "0.1"},
+    {"BtnUpC5", "BtnDownC5", "txtStepC5", "10"},
+    {"BtnUpDefocusVal", "BtnDownDefocusVal", "txtStepDefocV", "1"},
+    {"BtnUpDefocusSpread", "BtnDownDefocusSpread", "txtStepDefocSpread", "1"},
+    {"BtnUpBeamConvergence", "BtnDownBeamConvergence", "txtStepBeamConvergence", "0.1"},
 };
+
+// The step panel's columns: the Up and Down buttons (narrower where a name stands before them)
+// and the step field; the "Step" heading above the fields.
+constexpr int kPanelWidth = 99;
+constexpr int kFieldLeft = 55;
+constexpr int kFieldWidth = 40;
+constexpr int kFieldHeight = 20;
+constexpr int kHeadingHeight = 20;
+// Room between the widest caption row and the panel, and around the panel in the window.
+constexpr int kCaptionGap = 6;
+constexpr int kWindowMargin = 4;
 
 // The extended model's rows, numbered on from the first five; each keeps its value inside the
 // range it can be drawn in, and carries a short name since the caption rows beside the panel
@@ -57,7 +68,6 @@ struct ExtraStepRow {
     const char* field;
     const char* name;
     const char* tip;
-    int top;
     const char* initial;
     double low;
     double high;
@@ -66,14 +76,14 @@ struct ExtraStepRow {
 const ExtraStepRow kExtraRows[frmOrigin::kExtraStepRows] = {
     {"BtnUpAmpContrast", "BtnDownAmpContrast", "txtStepAmpContrast",
      QT_TRANSLATE_NOOP("frmOrigin", "W"), QT_TRANSLATE_NOOP("frmOrigin", "Amplitude contrast W"),
-     125, "0.01", 0, 1},
+     "0.01", 0, 1},
     {"BtnUpPhaseShift", "BtnDownPhaseShift", "txtStepPhaseShift",
-     QT_TRANSLATE_NOOP("frmOrigin", "PS"), QT_TRANSLATE_NOOP("frmOrigin", "Phase shift (deg)"), 145,
+     QT_TRANSLATE_NOOP("frmOrigin", "PS"), QT_TRANSLATE_NOOP("frmOrigin", "Phase shift (deg)"),
      "10", 0, 180},
     {"BtnUpBfactor", "BtnDownBfactor", "txtStepBfactor", QT_TRANSLATE_NOOP("frmOrigin", "B"),
-     QT_TRANSLATE_NOOP("frmOrigin", "B-factor"), 165, "10", 0, HUGE_VAL},
+     QT_TRANSLATE_NOOP("frmOrigin", "B-factor"), "10", 0, HUGE_VAL},
     {"BtnUpAstigAmp", "BtnDownAstigAmp", "txtStepAstigAmp", QT_TRANSLATE_NOOP("frmOrigin", "A"),
-     QT_TRANSLATE_NOOP("frmOrigin", "Astigmatism amplitude"), 185, "10", 0, HUGE_VAL},
+     QT_TRANSLATE_NOOP("frmOrigin", "Astigmatism amplitude"), "10", 0, HUGE_VAL},
 };
 
 double& stepTarget(PlotParameters& p, int row) {
@@ -99,14 +109,15 @@ double& stepTarget(PlotParameters& p, int row) {
     }
 }
 
-QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon, QPoint at) {
+// Held down, a step button repeats its step, as a spin box does.
+QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromUtf8(name));
     b->setIcon(QIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(false);
-    b->setGeometry(QRect(at, QSize(22, 22)));
+    b->setAutoRepeat(true);
     return b;
 }
 
@@ -126,6 +137,9 @@ frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(ma
     m_canvas = new PlotCanvas(central);
     m_canvas->setObjectName(QStringLiteral("picPlot"));
     m_canvas->setGeometry(37, 72, 578, 236);
+    // The plot has the focus, so that Ctrl+C copies it.
+    m_canvas->setFocusPolicy(Qt::StrongFocus);
+    m_canvas->setFocus();
     buildStepPanel();
     m_readout = new QLabel(central);
     m_readout->setObjectName(QStringLiteral("lblReadout"));
@@ -143,61 +157,56 @@ frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(ma
 }
 
 void frmOrigin::buildStepPanel() {
-    m_panel = new QStackedWidget(m_canvas);
+    m_panel = new QStackedWidget(centralWidget());
     m_panel->setObjectName(QStringLiteral("PanelBtn"));
-    m_panel->setGeometry(496, 155, 99, 131);
+    m_panel->setGeometry(496, 155, kPanelWidth, 131);
     auto* page = new QWidget(m_panel);
     m_panel->addWidget(page);
     m_panel->addWidget(new QWidget(m_panel));
-    auto* label = new QLabel(tr("Step"), page);
-    label->setObjectName(QStringLiteral("LabelStep"));
-    label->setGeometry(55, 4, 33, 20);
-    QFont small = label->font();
+    m_stepHeading = new QLabel(tr("Step"), page);
+    m_stepHeading->setObjectName(QStringLiteral("LabelStep"));
+    QFont small = m_stepHeading->font();
     small.setPixelSize(11);
     for (int row = 0; row < kStepRows; ++row) {
         const StepRow& r = kRows[row];
-        auto* up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"), QPoint(7, r.top));
-        auto* down =
-            stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"), QPoint(28, r.top));
-        auto* field = new NumEditField(page);
-        field->setObjectName(QString::fromUtf8(r.field));
-        field->setText(QString::fromUtf8(r.initial));
-        field->setFont(small);
-        field->setGeometry(55, r.fieldTop, 40, 20);
-        m_stepFields[row] = field;
-        connect(up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
-        connect(down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
+        StepRowWidgets& w = m_rowWidgets[row];
+        w.up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"));
+        w.down = stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"));
+        w.field = new NumEditField(page);
+        w.field->setObjectName(QString::fromUtf8(r.field));
+        w.field->setText(QString::fromUtf8(r.initial));
+        w.field->setFont(small);
+        m_stepFields[row] = w.field;
+        connect(w.up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
+        connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
     }
     buildExtraStepRows(page);
+    for (const StepRowWidgets& w : m_rowWidgets)
+        w.field->installEventFilter(this);
 }
 
 void frmOrigin::buildExtraStepRows(QWidget* page) {
-    m_panel->resize(m_panel->width(), 211);
     QFont small = page->font();
     small.setPixelSize(11);
     for (int i = 0; i < kExtraStepRows; ++i) {
         const ExtraStepRow& r = kExtraRows[i];
         const int row = kStepRows + i;
-        auto* name = new QLabel(tr(r.name), page);
-        name->setFont(small);
-        name->setGeometry(0, r.top, 16, 22);
-        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"), QPoint(16, r.top));
-        auto* down =
-            stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"), QPoint(35, r.top));
-        up->resize(19, 22);
-        down->resize(19, 22);
-        auto* field = new NumEditField(page);
-        field->setObjectName(QString::fromUtf8(r.field));
-        field->setText(QString::fromUtf8(r.initial));
-        field->setFont(small);
-        field->setGeometry(55, r.top, 40, 20);
-        for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(up),
-                           static_cast<QWidget*>(down), static_cast<QWidget*>(field)})
-            w->setToolTip(tr(r.tip));
-        m_extraStepFields[i] = field;
-        connect(up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
-        connect(down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
+        StepRowWidgets& w = m_rowWidgets[row];
+        w.name = new QLabel(tr(r.name), page);
+        w.name->setFont(small);
+        w.name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        w.up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"));
+        w.down = stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"));
+        w.field = new NumEditField(page);
+        w.field->setObjectName(QString::fromUtf8(r.field));
+        w.field->setText(QString::fromUtf8(r.initial));
+        w.field->setFont(small);
+        for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
+                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)})
+            c->setToolTip(tr(r.tip));
+        m_extraStepFields[i] = w.field;
+        connect(w.up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
+        connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
     }
 }
 
@@ -234,17 +243,34 @@ frmThon2D* frmOrigin::show2DView() {
 }
 
 bool frmOrigin::drawGraph(Drawing drawing) {
-    const DrawOutcome out = aberly::drawGraph(P, drawing, overlaidInputs());
+    const DrawInputs in = overlaidInputs();
+    DrawOutcome out = aberly::drawGraph(P, drawing, in);
+    // A caption wider than its column widens the window by as much; a plot as wide as the
+    // screen allows narrows by that, so that the window, buttons and close box included, still
+    // fits.
+    const int over =
+        stepPanelLeft() + kPanelWidth + kWindowMargin - m_main->graphContentArea().width();
+    if (!out.outOfMemory && over > 0 && P.WWidth > kSmallestPlot.width()) {
+        P.WWidth = std::max(kSmallestPlot.width(), P.WWidth - over);
+        out = aberly::drawGraph(P, Drawing::Again, in);
+        out.size.widthChanged = true;
+        out.size.width = P.WWidth;
+    }
     emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, tr("Out of memory."));
         return false;
     }
-    const QSize content = windowContentSize(P);
-    centralWidget()->setFixedSize(content);
-    m_canvas->setGeometry(QRect(QPoint(0, 0), content));
+    const QSize picture = windowContentSize(P);
+    m_canvas->setGeometry(QRect(QPoint(0, 0), picture));
     m_canvas->setBackdrop(P.buffer);
     placeStepPanel();
+    // The window holds the picture and the step buttons, which may reach past a small plot or
+    // beside a wide caption.
+    const QRect panel = m_panel->geometry();
+    const QSize content(std::max(picture.width(), panel.right() + 1 + kWindowMargin),
+                        std::max(picture.height(), panel.bottom() + 1 + kWindowMargin));
+    centralWidget()->setFixedSize(content);
     setFixedSize(content.width(),
                  content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
     setWindowTitle(out.windowTitle);
@@ -287,8 +313,50 @@ QMenu* frmOrigin::viewMenu() {
     return view;
 }
 
+int frmOrigin::stepPanelLeft() const {
+    // Right of the widest caption row, so that no caption runs under a button.
+    const QFontMetrics fm(plotFont());
+    int widest = 0;
+    for (int r = 0; r < captionRowCount(P); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(captionRow(P, r, m_drawnVoltage)));
+    return std::max(stepPanelPosition(P).x(), Data_AreaX(P, 0) + widest + kCaptionGap);
+}
+
 void frmOrigin::placeStepPanel() {
-    m_panel->move(stepPanelPosition(P));
+    const int left = stepPanelLeft();
+    const int top = stepPanelPosition(P).y();
+    // Each row centred on the caption row of the value it steps.
+    const int height = stepRowHeight(P);
+    const int fieldHeight = std::min(kFieldHeight, height);
+    m_stepHeading->setGeometry(kFieldLeft, 0, kFieldWidth, kHeadingHeight);
+    int bottom = kHeadingHeight;
+    for (int row = 0; row < kStepRows + kExtraStepRows; ++row) {
+        const StepRowWidgets& w = m_rowWidgets[row];
+        const int middle = captionRowMiddle(P, stepRowCaptionRow(P, row)) - top;
+        const int rowTop = middle - height / 2;
+        if (w.name) {
+            w.name->setGeometry(0, rowTop, 16, height);
+            w.up->setGeometry(16, rowTop, 19, height);
+            w.down->setGeometry(35, rowTop, 19, height);
+        } else {
+            w.up->setGeometry(7, rowTop, 22, height);
+            w.down->setGeometry(28, rowTop, 22, height);
+        }
+        w.field->setGeometry(kFieldLeft, middle - fieldHeight / 2, kFieldWidth, fieldHeight);
+        bottom = std::max(bottom, rowTop + height);
+    }
+    m_panel->setGeometry(left, top, kPanelWidth, bottom);
+}
+
+bool frmOrigin::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C in a step field without a selection copies the plot, as everywhere in the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* field = qobject_cast<NumEditField*>(watched);
+        if (field && !field->hasSelectedText() &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+            return true; // not taken by the field: the window's Copy runs
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmOrigin::step(int row, int direction) {

@@ -81,6 +81,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -89,6 +90,7 @@ private:
     void buildMenu();
     void step(int row, int direction);
     void stepExtra(int row, int direction);
+    int stepPanelLeft() const;
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
@@ -101,6 +103,14 @@ private:
     PlotCanvas* m_canvas = nullptr;
     QStackedWidget* m_panel = nullptr;
     QLabel* m_readout = nullptr;
+    struct StepRowWidgets {
+        QLabel* name = nullptr; // the extended rows' short name before the buttons
+        QToolButton* up = nullptr;
+        QToolButton* down = nullptr;
+        NumEditField* field = nullptr;
+    };
+    StepRowWidgets m_rowWidgets[kStepRows + kExtraStepRows];
+    QLabel* m_stepHeading = nullptr;
     NumEditField* m_stepFields[kStepRows] = {};
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
     bool m_pModified = false;

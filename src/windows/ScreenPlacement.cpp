@@ -1,0 +1,52 @@
+#include "ScreenPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace aberly {
+
+QPoint clientPlaceInside(QPoint wanted, QSize client, QMargins frame, QRect available) {
+    const int width = client.width() + frame.left() + frame.right();
+    const int height = client.height() + frame.top() + frame.bottom();
+    int left = wanted.x() - frame.left();
+    int top = wanted.y() - frame.top();
+    // Back from the right and bottom edges first, so that a window larger than the area ends
+    // with its left and top edges on the area's.
+    left = std::max(std::min(left, available.left() + available.width() - width), available.left());
+    top = std::max(std::min(top, available.top() + available.height() - height), available.top());
+    return QPoint(left + frame.left(), top + frame.top());
+}
+
+QMargins frameMarginsOf(QWidget* window) {
+    if (window && window->windowHandle() && !window->windowHandle()->frameMargins().isNull())
+        return window->windowHandle()->frameMargins();
+    // Before a window is first shown, the window system has not told its frame yet.
+    if (const QWindow* focus = QGuiApplication::focusWindow();
+        focus && !focus->frameMargins().isNull())
+        return focus->frameMargins();
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (const QWindow* w : windows) {
+        if (w->isVisible() && w->type() == Qt::Window && !w->frameMargins().isNull())
+            return w->frameMargins();
+    }
+    return QMargins();
+}
+
+QRect availableAreaAt(QPoint point) {
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 3840, 2160);
+}
+
+void placeInsideScreen(QWidget* window, QPoint wanted) {
+    const QPoint at =
+        clientPlaceInside(wanted, window->size(), frameMarginsOf(window), availableAreaAt(wanted));
+    window->setGeometry(QRect(at, window->size()));
+}
+
+} // namespace aberly
