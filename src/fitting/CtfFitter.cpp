@@ -20,20 +20,20 @@ QString tr(const char* text) {
 constexpr double kFitResolutionThreshold = 0.75;
 
 // The phase of the 1D model at the mean defocus, without its constant part.
-double radialPhase(const CtfPhase& c, double defocus, double k) {
-    const double k2 = k * k;
+double radialPhase(const CtfPhase& c, double defocus, double k, double blur = 0) {
+    const double k2 = k * k + blur;
     return M_PI * c.lambda * defocus * k2 - 0.5 * M_PI * c.cs * std::pow(c.lambda, 3) * k2 * k2;
 }
 
 // Weighted Pearson correlation of a profile's bins [first, last] with sin² of the 1D model.
 double profileCorrelation(const RadialProfile& p, size_t first, size_t last, const CtfPhase& c,
-                          double defocus, double psi) {
+                          double defocus, double psi, double blur) {
     double sw = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (size_t b = first; b <= last && b < p.k.size(); ++b) {
         const double w = p.count[b];
         if (w <= 0)
             continue;
-        const double s = std::sin(radialPhase(c, defocus, p.k[b]) + psi);
+        const double s = std::sin(radialPhase(c, defocus, p.k[b], blur) + psi);
         const double x = s * s, y = p.value[b];
         sw += w;
         sx += w * x;
@@ -158,6 +158,47 @@ CtfPhase phaseOf(CtfPhase base, const std::array<double, 4>& p) {
     return base;
 }
 
+// A profile averaged over one CTF period (at this defocus) around each of its frequencies: what
+// is left when the rings' own oscillation is averaged out. The average is taken evenly in the
+// phase, over π around each frequency's own (each bin weighted by the phase it spans inside the
+// window), so that the mean of sin² over it is exactly ½ however fast the rings close up.
+std::vector<double> periodMean(const RadialProfile& profile, const CtfPhase& c, double defocus,
+                               double step) {
+    const size_t bins = profile.k.size();
+    const auto phase = [&](double k) { return radialPhase(c, defocus, std::max(0.0, k)); };
+    std::vector<double> low(bins), high(bins), centre(bins);
+    for (size_t i = 0; i < bins; ++i) {
+        const double a = phase((double(i) - 0.5) * step), b = phase((double(i) + 0.5) * step);
+        low[i] = std::min(a, b);
+        high[i] = std::max(a, b);
+        centre[i] = phase(double(i) * step);
+    }
+    std::vector<double> smooth(bins, 0.0);
+    for (size_t b = 0; b < bins; ++b) {
+        const double from = centre[b] - M_PI / 2, to = centre[b] + M_PI / 2;
+        double sw = 0, sv = 0;
+        const auto add = [&](size_t i) {
+            const double span = std::min(high[i], to) - std::max(low[i], from);
+            if (span <= 0)
+                return false;
+            // A bin that spans no phase at all (k = 0) counts as a sliver.
+            const double w = high[i] > low[i] ? span : 1e-9;
+            if (profile.count[i] > 0) {
+                sw += w;
+                sv += w * profile.value[i];
+            }
+            return true;
+        };
+        add(b);
+        for (size_t i = b; i-- > 0 && add(i);) {
+        }
+        for (size_t i = b + 1; i < bins && add(i); ++i) {
+        }
+        smooth[b] = sw > 0 ? sv / sw : profile.value[b];
+    }
+    return smooth;
+}
+
 // The amplitude spectrum less a background that follows the rings: the rotational average of the
 // amplitude, averaged over one CTF period (at the defocus found so far) around each frequency,
 // so that the rings' own oscillation averages out and the background's curvature does not.
@@ -169,25 +210,7 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
     const RadialProfile profile = rotationalAverage(amplitude);
     const double step = power.step();
     const size_t bins = profile.k.size();
-    const double b4 = 0.5 * M_PI * c.cs * std::pow(c.lambda, 3), a2 = M_PI * c.lambda * defocus;
-    std::vector<double> smooth(bins, 0.0);
-    for (size_t b = 0; b < bins; ++b) {
-        const double k = profile.k[b];
-        const double slope = std::fabs(2 * a2 * k - 4 * b4 * k * k * k);
-        const double period = slope > 0 ? M_PI / slope : 1e9;
-        const double half = std::clamp(0.5 * period / step, 1.0, double(bins));
-        double sw = 0, sv = 0;
-        const long lo = std::max(0L, long(std::floor(b - half))),
-                   hi = std::min(long(bins) - 1, long(std::ceil(b + half)));
-        for (long i = lo; i <= hi; ++i) {
-            // Whole bins inside the window, the two edge bins in proportion.
-            const double w = std::clamp(half + 0.5 - std::fabs(double(i) - double(b)), 0.0, 1.0) *
-                             profile.count[size_t(i)];
-            sw += w;
-            sv += w * profile.value[size_t(i)];
-        }
-        smooth[b] = sw > 0 ? sv / sw : 0;
-    }
+    const std::vector<double> smooth = periodMean(profile, c, defocus, step);
     const int n = power.box;
     for (int j = 0; j < n; ++j) {
         const double fy = power.frequencyIndex(j);
@@ -199,6 +222,26 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
             const double bg =
                 b + 1 < bins ? (1 - t) * smooth[b] + t * smooth[b + 1] : smooth[bins - 1];
             amplitude.values[size_t(j) * size_t(n) + size_t(i)] -= float(bg);
+        }
+    }
+    return amplitude;
+    // Each frequency then divided by the rings' local strength (the spread of what is left,
+    // averaged over one period), so that a steep envelope does not pull the rings' peaks.
+    PowerSpectrum squares = amplitude;
+    for (float& v : squares.values)
+        v = v * v;
+    const std::vector<double> spread = periodMean(rotationalAverage(squares), c, defocus, step);
+    for (int j = 0; j < n; ++j) {
+        const double fy = power.frequencyIndex(j);
+        for (int i = 0; i < n; ++i) {
+            const double fx = power.frequencyIndex(i);
+            const double r = std::sqrt(fx * fx + fy * fy);
+            const auto b = size_t(r);
+            const double t = r - double(b);
+            const double s2 =
+                b + 1 < bins ? (1 - t) * spread[b] + t * spread[b + 1] : spread[bins - 1];
+            float& v = amplitude.values[size_t(j) * size_t(n) + size_t(i)];
+            v = s2 > 0 ? float(v / std::sqrt(s2)) : 0.f;
         }
     }
     return amplitude;
@@ -254,8 +297,10 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     result.pixelSize = power.pixelSize;
     CtfPhase base =
         CtfPhase::forMicroscope(settings.voltage, settings.cs, settings.amplitudeContrast);
-    const PowerSpectrum subtracted = backgroundSubtracted(power, std::max(7, power.box / 24));
-    const RadialProfile rotational = rotationalAverage(subtracted);
+    PowerSpectrum amplitude = power;
+    for (float& v : amplitude.values)
+        v = std::sqrt(std::max(0.f, v));
+    const RadialProfile amplitudeProfile = rotationalAverage(amplitude);
     const auto firstBin = size_t(std::ceil(kMin / step)), lastBin = size_t(kMax / step);
 
     // 1D search: defocus steps that move the phase at kMax by at most 0.2 rad; phase shifts of
@@ -270,10 +315,15 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
         if (cancelled())
             break;
         const double df = settings.minDefocus + i * dfStep;
+        // The background as this defocus's rings would leave it.
+        RadialProfile rotational = amplitudeProfile;
+        const std::vector<double> background = periodMean(amplitudeProfile, base, df, step);
+        for (size_t b = 0; b < background.size(); ++b)
+            rotational.value[b] -= background[b];
         for (int ph = 0; ph < phaseSteps; ++ph) {
             const double phi = ph * M_PI / 18;
             const double score =
-                profileCorrelation(rotational, firstBin, lastBin, base, df, w0 + phi);
+                profileCorrelation(rotational, firstBin, lastBin, base, df, w0 + phi, power.blur);
             if (score > bestScore) {
                 bestScore = score;
                 bestDefocus = df;

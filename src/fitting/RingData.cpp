@@ -8,6 +8,7 @@ namespace aberly {
 RingData::RingData(const PowerSpectrum& s, double kMin, double kMax) {
     const int n = s.box;
     const double step = s.step();
+    m_blur = s.blur;
     double sum = 0;
     for (int j = 0; j < n; ++j) {
         const int fj = s.frequencyIndex(j);
@@ -46,7 +47,7 @@ double RingData::correlation(const CtfPhase& c) const {
     const auto ax = float(c.lambda * half * std::cos(2 * c.azimuth));
     const auto ay = float(c.lambda * half * std::sin(2 * c.azimuth));
     const auto a4 = float(0.5 * c.cs * c.lambda * c.lambda * c.lambda);
-    const auto a0 = float(std::fmod(c.constantPhase() / M_PI, 1.0));
+    const auto a0 = float(std::fmod(c.constantPhase() / M_PI + c.lambda * mean * m_blur, 1.0));
     const size_t n = m_value.size();
     const float* k2 = m_k2.data();
     const float* dxx = m_dxx.data();

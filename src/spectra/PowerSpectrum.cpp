@@ -143,6 +143,7 @@ SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pi
     s.box = box;
     s.pixelSize = pixelSize;
     s.tiles = tiles;
+    s.blur = (2.0 / 3.0) * s.step() * s.step(); // per axis Σw'²/(4π² Σw²) = 1/(3 box²) cycles²
     s.values.assign(realSize, 0.f);
     const double scale = 1.0 / (double(tiles) * double(realSize));
     for (int j = 0; j < box; ++j) {

@@ -16,6 +16,10 @@ struct PowerSpectrum {
     int box = 0;          // even; the spectrum's frequency step is 1 / (box × pixelSize)
     double pixelSize = 0; // Å
     int tiles = 0;        // periodograms averaged
+    // The mean squared frequency offset of the window's blur, 1/Å²: each value is the spectrum
+    // averaged around its frequency k, so that a ring pattern f(|k|²) is seen as f(|k|² + blur)
+    // to first order (2/3 of a frequency step squared for the Hann window).
+    double blur = 0;
     // box × box values in FFT order: row j, column i stand for the frequency
     // (f(i), f(j)) / (box × pixelSize) with f(i) = i for i < box/2, i − box otherwise.
     std::vector<float> values;
