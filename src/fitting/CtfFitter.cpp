@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace aberly {
 
@@ -349,21 +351,40 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     const double halfStep = std::max(1.0, 0.3 / (M_PI * lambda * kMax * kMax));
     const double halfMax = std::max(1500.0, 0.1 * bestDefocus);
     const int halfCount = int(halfMax / halfStep);
-    for (int h = 1; h <= halfCount && !cancelled(); ++h) {
-        for (int a = 0; a < 36; ++a) {
-            const double angle = a * M_PI / 36;
-            for (int dm = -1; dm <= 1; ++dm) {
-                const std::array<double, 4> p{bestDefocus + dm * dfStep,
-                                              h * halfStep * std::cos(2 * angle),
-                                              h * halfStep * std::sin(2 * angle), bestPhase};
-                const double v = score(p);
-                if (v > bestValue) {
-                    bestValue = v;
-                    best = p;
+    // Split over the cores by astigmatism; each keeps its own best, the first one reports.
+    const int threads = std::max(1, std::min(halfCount, int(std::thread::hardware_concurrency())));
+    std::vector<std::array<double, 4>> bests(size_t(threads), best);
+    std::vector<double> bestValues(size_t(threads), bestValue);
+    const auto search = [&](int t) {
+        for (int h = 1 + t; h <= halfCount && !cancelled(); h += threads) {
+            for (int a = 0; a < 36; ++a) {
+                const double angle = a * M_PI / 36;
+                for (int dm = -1; dm <= 1; ++dm) {
+                    const std::array<double, 4> p{bestDefocus + dm * dfStep,
+                                                  h * halfStep * std::cos(2 * angle),
+                                                  h * halfStep * std::sin(2 * angle), bestPhase};
+                    const double v = score(p);
+                    if (v > bestValues[size_t(t)]) {
+                        bestValues[size_t(t)] = v;
+                        bests[size_t(t)] = p;
+                    }
                 }
             }
+            if (t == 0)
+                progress(0.2 + 0.3 * h / halfCount);
         }
-        progress(0.2 + 0.3 * h / halfCount);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(search, t);
+    search(0);
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t t = 0; t < bests.size(); ++t) {
+        if (bestValues[t] > bestValue) {
+            bestValue = bestValues[t];
+            best = bests[t];
+        }
     }
     if (hooks.stageDone)
         hooks.stageDone("search");
