@@ -29,8 +29,9 @@ frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     m_pic->setObjectName(QStringLiteral("pic"));
     m_scroll->setWidget(m_pic);
     setCentralWidget(m_scroll);
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileClose", "FileSave", "FileSaveAs",
-                            "EditCopy", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
+    for (const char* off :
+         {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileClose", "FileSave", "FileSaveAs",
+          "EditCopy", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
     m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
