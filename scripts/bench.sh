@@ -9,7 +9,14 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DABERLY_BUILD_TES
     -DABERLY_BUILD_BENCH=ON -DABERLY_PYTHON=ON >/dev/null
 cmake --build build/bench
 export QT_QPA_PLATFORM=offscreen
+# bench_fit leaves its 4096² micrograph here for the numpy/scipy pipeline run beside it.
+micrograph=$(mktemp -d)
+export ABERLY_FIT_MICROGRAPH="$micrograph/bench4096.mrc"
 for b in build/bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] && "$b" "$@"
 done
 PYTHONPATH=build/bench/python /usr/bin/python3 bench/bench_python.py
+if [ -f "$ABERLY_FIT_MICROGRAPH" ]; then
+    /usr/bin/python3 bench/fit_numpy.py "$ABERLY_FIT_MICROGRAPH" 5
+fi
+rm -rf "$micrograph"

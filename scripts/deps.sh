@@ -5,6 +5,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
     qt6-qpa-plugins libgl-dev libgif-dev libhwy-dev libbenchmark-dev fonts-dejavu-core
+    libfftw3-dev libtiff-dev python3-scipy
     clang libclang-rt-14-dev
     pybind11-dev python3-dev python3-numpy python3-pytest dpkg-dev file
     poppler-utils help2man lintian desktop-file-utils

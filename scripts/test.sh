@@ -37,8 +37,24 @@ build/fuzz/fuzz/fuzz_measureddata -max_total_time="${ABERLY_FUZZ_DATA_SECONDS:-3
 grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
 rm -rf "$corpus"
 
+# The micrograph readers, each for about half a minute, from seeds the generator writes.
+seeds=$(mktemp -d)
+build/fuzz/fuzz/make_image_seeds "$seeds/mrc" "$seeds/tiff"
+for reader in mrc tiff; do
+    corpus=$(mktemp -d)
+    build/fuzz/fuzz/fuzz_$reader -max_total_time="${ABERLY_FUZZ_IMAGE_SECONDS:-30}" -timeout=10 \
+        -rss_limit_mb=4096 -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" \
+        "$seeds/$reader" 2>"$corpus/fuzz.log" || { tail -60 "$corpus/fuzz.log"; exit 1; }
+    grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
+    rm -rf "$corpus"
+done
+rm -rf "$seeds"
+
+# The fit's accuracy table runs its first cases only under the sanitizers.
+export ABERLY_FIT_QUICK=1
 (cd build/asan && ctest --output-on-failure -j "$(nproc)")
 
+unset ABERLY_FIT_QUICK
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release-tests
 (cd build/release-tests && ctest --output-on-failure -j "$(nproc)")

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CsvExport.h"
+#include "FitCommand.h"
 #include "MeasuredData.h"
 #include "PictureExport.h"
 #include "PlotFromFile.h"
@@ -215,6 +216,8 @@ int CommandLine::run(int argc, char** argv) {
     // Qt's own options are accepted and have nothing to do here; a "-platform" among them
     // must not take the place of the offscreen platform.
     const QStringList ours = withoutQtOptions(argumentsOf(argc, argv));
+    if (FitCommand::isFitCall(ours))
+        return FitCommand::run(ours);
     QByteArrayList kept{QByteArray(argv[0])};
     for (const QString& a : ours)
         kept << a.toLocal8Bit();

@@ -46,6 +46,8 @@ const MenuDef kMenus[] = {
      QT_TRANSLATE_NOOP("AppMenu", "&File"),
      {{"FileOpen", QT_TRANSLATE_NOOP("AppMenu", "Open..."), QKeySequence::Open, nullptr},
       {"FileLoadImage", QT_TRANSLATE_NOOP("AppMenu", "LoadImage..."), kNoStandardKey, nullptr},
+      {"FileOpenMicrograph", QT_TRANSLATE_NOOP("AppMenu", "Open Micrograph..."), kNoStandardKey,
+       nullptr},
       {"FileClose", QT_TRANSLATE_NOOP("AppMenu", "Close"), kNoStandardKey, "Ctrl+W"},
       {"UntitledMenu5", "-", kNoStandardKey, nullptr},
       {"FileSave", QT_TRANSLATE_NOOP("AppMenu", "Save"), QKeySequence::Save, nullptr},

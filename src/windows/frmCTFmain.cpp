@@ -3,6 +3,7 @@
 #include "DialogReturn.h"
 #include "FileDialogs.h"
 #include "FileTypes.h"
+#include "FittedParameters.h"
 #include "GraphController.h"
 #include "MsgBoxEx.h"
 #include "ParameterDocument.h"
@@ -12,14 +13,17 @@
 #include "SizeFieldGuard.h"
 #include "TextFormat.h"
 #include "WindowOrder.h"
+#include "frmMicrograph.h"
 #include "frmOrigin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +86,13 @@ void frmCTFmain::buildMenu() {
     m_menu.addHandler(QStringLiteral("FileOpen"), [this] {
         m_panel->titleField()->setFocus();
         OpenDataFile();
+    });
+    m_menu.addHandler(QStringLiteral("FileOpenMicrograph"), [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open Micrograph"), m_dataFolder,
+            tr("Micrographs (*.mrc *.mrcs *.map *.st *.tif *.tiff);;All files (*)"));
+        if (!path.isEmpty())
+            openMicrograph(path);
     });
     m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
     m_menu.addHandler(QStringLiteral("FileSave"),
@@ -396,6 +407,47 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
         m_graphs->markSaved(graphNumber);
         return;
     }
+}
+
+} // namespace aberly
+
+namespace aberly {
+
+void frmCTFmain::openMicrograph(const QString& path) {
+    const ParameterForm f = form();
+    FitSettings prefill;
+    bool ok = false;
+    const double kv = f.txtAcc.toDouble(&ok);
+    if (ok && kv > 0)
+        prefill.voltage = kv;
+    const double cs = f.txtSph.toDouble(&ok);
+    if (ok && cs >= 0)
+        prefill.cs = cs;
+    const double w = f.txtAmpContrast.toDouble(&ok);
+    if (ok && w >= 0 && w < 1)
+        prefill.amplitudeContrast = w;
+    QString error;
+    frmMicrograph* window = frmMicrograph::open(path, prefill, &error);
+    if (!window) {
+        QMessageBox::warning(this, tr("Open Micrograph"), error);
+        return;
+    }
+    window->setUseValues([this](const CtfPhase& fit) { useFittedValues(fit); });
+    window->show();
+}
+
+void frmCTFmain::useFittedValues(const CtfPhase& fit) {
+    ParameterForm f = form();
+    const FittedParameters p = FittedParameters::of(fit, f.defocusSign);
+    // Lengths in the window's unit (its labels say Angstrom or nm).
+    const double scale = f.lblDefocVU == QLatin1String("nm") ? 0.1 : 1.0;
+    const auto text = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    f.txtDefocV = text(p.defocus * scale, scale < 1 ? 2 : 1);
+    f.txtAstigAmp = text(p.astigmatism * scale, scale < 1 ? 2 : 1);
+    f.txtAstigAngle = text(p.astigmatismAngle, 1);
+    f.txtPhaseShift = text(p.phaseShift, 1);
+    applyForm(f);
+    userEdited();
 }
 
 } // namespace aberly

@@ -4,6 +4,7 @@
 // (GraphController) and the guard of the size fields, and reads and writes parameter files.
 
 #include "AppMenu.h"
+#include "CtfPhase.h"
 #include "DisplaySettings.h"
 #include "GraphRegistry.h"
 #include "ParameterForm.h"
@@ -70,6 +71,10 @@ public:
     // and shows that graph's values (or the user's own edits of them). Every path that enables
     // a button runs this one check; the two names are those the other windows call it by.
     void checkInputs();
+    // File > Open Micrograph...: the micrograph window, its fit settings prefilled from here.
+    void openMicrograph(const QString& path);
+    // Puts a fitted CTF into the fields (mean defocus, astigmatism and its angle, phase shift).
+    void useFittedValues(const CtfPhase& fit);
     void nullchk() { checkInputs(); }
     void selectChk() { checkInputs(); }
 

@@ -211,8 +211,8 @@ void frmOrigin::buildExtraStepRows(QWidget* page) {
 }
 
 void frmOrigin::buildMenu() {
-    for (const char* off :
-         {"FileOpen", "FileLoadImage", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "EditCut",
+                            "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
     m_menu.addHandler(QStringLiteral("FileSave"), [this] { Savegraph(); });

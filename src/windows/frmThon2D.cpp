@@ -73,8 +73,8 @@ frmThon2D::frmThon2D(frmOrigin* graph) : QMainWindow(graph, Qt::Window), m_graph
 }
 
 void frmThon2D::buildMenu() {
-    for (const char* off :
-         {"FileOpen", "FileLoadImage", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "EditCut",
+                            "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
     m_menu.addHandler(QStringLiteral("FileSave"), [this] { save(); });

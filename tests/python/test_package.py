@@ -62,7 +62,7 @@ def test_package_name_and_fields():
     depends = {d.split("(")[0].strip() for d in dpkg_deb("-f", DEB, "Depends").split(",")}
     for needed in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
                    "libqt6printsupport6", "qt6-image-formats-plugins", "libgif7", "python3",
-                   "python3-numpy"):
+                   "python3-numpy", "libfftw3-single3", "libtiff6"):
         assert needed in depends, needed
 
 

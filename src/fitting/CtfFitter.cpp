@@ -1,0 +1,524 @@
+#include "CtfFitter.h"
+
+#include "RadialProfile.h"
+#include "RingData.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace aberly {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("CtfFitter", text);
+}
+
+constexpr double kFitResolutionThreshold = 0.75;
+
+// The phase of the 1D model at the mean defocus, without its constant part.
+double radialPhase(const CtfPhase& c, double defocus, double k, double blur = 0) {
+    const double k2 = k * k + blur;
+    return M_PI * c.lambda * defocus * k2 - 0.5 * M_PI * c.cs * std::pow(c.lambda, 3) * k2 * k2;
+}
+
+// Weighted Pearson correlation of a profile's bins [first, last] with sin² of the 1D model.
+double profileCorrelation(const RadialProfile& p, size_t first, size_t last, const CtfPhase& c,
+                          double defocus, double psi, double blur) {
+    double sw = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (size_t b = first; b <= last && b < p.k.size(); ++b) {
+        const double w = p.count[b];
+        if (w <= 0)
+            continue;
+        const double s = std::sin(radialPhase(c, defocus, p.k[b], blur) + psi);
+        const double x = s * s, y = p.value[b];
+        sw += w;
+        sx += w * x;
+        sy += w * y;
+        sxx += w * x * x;
+        syy += w * y * y;
+        sxy += w * x * y;
+    }
+    if (sw <= 0)
+        return 0;
+    const double vx = sxx - sx * sx / sw, vy = syy - sy * sy / sw;
+    return vx > 0 && vy > 0 ? (sxy - sx * sy / sw) / std::sqrt(vx * vy) : 0;
+}
+
+// Nelder–Mead maximisation of f over n <= 4 parameters.
+template <class F>
+std::array<double, 4> maximise(F f, std::array<double, 4> start, const std::array<double, 4>& steps,
+                               int n, int maxEvaluations, double tolerance,
+                               const std::atomic<bool>* cancel) {
+    std::array<std::array<double, 4>, 5> x;
+    std::array<double, 5> y;
+    for (int i = 0; i <= n; ++i) {
+        x[size_t(i)] = start;
+        if (i > 0)
+            x[size_t(i)][size_t(i - 1)] += steps[size_t(i - 1)];
+        y[size_t(i)] = -f(x[size_t(i)]);
+    }
+    int evaluations = n + 1;
+    while (evaluations < maxEvaluations) {
+        if (cancel && cancel->load())
+            break;
+        size_t best = 0, worst = 0;
+        for (size_t i = 1; i <= size_t(n); ++i) {
+            if (y[i] < y[best])
+                best = i;
+            if (y[i] > y[worst])
+                worst = i;
+        }
+        size_t second = best;
+        for (size_t i = 0; i <= size_t(n); ++i) {
+            if (i != worst && y[i] > y[second])
+                second = i;
+        }
+        // Converged when the simplex is small in every parameter (relative to its step).
+        double spread = 0;
+        for (int d = 0; d < n; ++d) {
+            for (int i = 0; i <= n; ++i)
+                spread = std::max(spread, std::fabs(x[size_t(i)][size_t(d)] - x[best][size_t(d)]) /
+                                              steps[size_t(d)]);
+        }
+        if (spread < tolerance)
+            break;
+        std::array<double, 4> centre{};
+        for (int i = 0; i <= n; ++i) {
+            if (size_t(i) == worst)
+                continue;
+            for (int d = 0; d < n; ++d)
+                centre[size_t(d)] += x[size_t(i)][size_t(d)] / n;
+        }
+        const auto along = [&](double t) {
+            std::array<double, 4> p = centre;
+            for (int d = 0; d < n; ++d)
+                p[size_t(d)] = centre[size_t(d)] + t * (x[worst][size_t(d)] - centre[size_t(d)]);
+            return p;
+        };
+        const std::array<double, 4> reflected = along(-1);
+        const double yr = -f(reflected);
+        ++evaluations;
+        if (yr < y[best]) {
+            const std::array<double, 4> expanded = along(-2);
+            const double ye = -f(expanded);
+            ++evaluations;
+            if (ye < yr) {
+                x[worst] = expanded;
+                y[worst] = ye;
+            } else {
+                x[worst] = reflected;
+                y[worst] = yr;
+            }
+        } else if (yr < y[second]) {
+            x[worst] = reflected;
+            y[worst] = yr;
+        } else {
+            const std::array<double, 4> contracted = yr < y[worst] ? along(-0.5) : along(0.5);
+            const double yc = -f(contracted);
+            ++evaluations;
+            if (yc < std::min(yr, y[worst])) {
+                x[worst] = contracted;
+                y[worst] = yc;
+            } else {
+                for (int i = 0; i <= n; ++i) {
+                    if (size_t(i) == best)
+                        continue;
+                    for (int d = 0; d < n; ++d)
+                        x[size_t(i)][size_t(d)] =
+                            x[best][size_t(d)] +
+                            0.5 * (x[size_t(i)][size_t(d)] - x[best][size_t(d)]);
+                    y[size_t(i)] = -f(x[size_t(i)]);
+                    ++evaluations;
+                }
+            }
+        }
+    }
+    size_t best = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (y[size_t(i)] < y[best])
+            best = size_t(i);
+    }
+    return x[best];
+}
+
+// The phase function of the parameters (mean defocus, half the astigmatism along x and along
+// the diagonal, phase shift): this form has no singularity at zero astigmatism.
+CtfPhase phaseOf(CtfPhase base, const std::array<double, 4>& p) {
+    const double half = std::hypot(p[1], p[2]);
+    base.defocus1 = p[0] + half;
+    base.defocus2 = p[0] - half;
+    base.azimuth = half > 0 ? 0.5 * std::atan2(p[2], p[1]) : 0.0;
+    if (base.azimuth < 0)
+        base.azimuth += M_PI;
+    base.phaseShift = p[3];
+    return base;
+}
+
+// A profile averaged over one CTF period (at this defocus) around each of its frequencies: what
+// is left when the rings' own oscillation is averaged out. The average is taken evenly in the
+// phase, over π around each frequency's own (each bin weighted by the phase it spans inside the
+// window), so that the mean of sin² over it is exactly ½ however fast the rings close up.
+std::vector<double> periodMean(const RadialProfile& profile, const CtfPhase& c, double defocus,
+                               double step) {
+    const size_t bins = profile.k.size();
+    const auto phase = [&](double k) { return radialPhase(c, defocus, std::max(0.0, k)); };
+    std::vector<double> low(bins), high(bins), centre(bins);
+    for (size_t i = 0; i < bins; ++i) {
+        const double a = phase((double(i) - 0.5) * step), b = phase((double(i) + 0.5) * step);
+        low[i] = std::min(a, b);
+        high[i] = std::max(a, b);
+        centre[i] = phase(double(i) * step);
+    }
+    std::vector<double> smooth(bins, 0.0);
+    for (size_t b = 0; b < bins; ++b) {
+        const double from = centre[b] - M_PI / 2, to = centre[b] + M_PI / 2;
+        double sw = 0, sv = 0;
+        const auto add = [&](size_t i) {
+            const double span = std::min(high[i], to) - std::max(low[i], from);
+            if (span <= 0)
+                return false;
+            // A bin that spans no phase at all (k = 0) counts as a sliver.
+            const double w = high[i] > low[i] ? span : 1e-9;
+            if (profile.count[i] > 0) {
+                sw += w;
+                sv += w * profile.value[i];
+            }
+            return true;
+        };
+        add(b);
+        for (size_t i = b; i-- > 0 && add(i);) {
+        }
+        for (size_t i = b + 1; i < bins && add(i); ++i) {
+        }
+        smooth[b] = sw > 0 ? sv / sw : profile.value[b];
+    }
+    return smooth;
+}
+
+// The amplitude spectrum less a background that follows the rings: the rotational average of the
+// amplitude, averaged over one CTF period (at the defocus found so far) around each frequency,
+// so that the rings' own oscillation averages out and the background's curvature does not.
+PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhase& c,
+                                       double defocus) {
+    PowerSpectrum amplitude = power;
+    for (float& v : amplitude.values)
+        v = std::sqrt(std::max(0.f, v));
+    const RadialProfile profile = rotationalAverage(amplitude);
+    const double step = power.step();
+    const size_t bins = profile.k.size();
+    const std::vector<double> smooth = periodMean(profile, c, defocus, step);
+    const int n = power.box;
+    for (int j = 0; j < n; ++j) {
+        const double fy = power.frequencyIndex(j);
+        for (int i = 0; i < n; ++i) {
+            const double fx = power.frequencyIndex(i);
+            const double r = std::sqrt(fx * fx + fy * fy);
+            const auto b = size_t(r);
+            const double t = r - double(b);
+            const double bg =
+                b + 1 < bins ? (1 - t) * smooth[b] + t * smooth[b + 1] : smooth[bins - 1];
+            amplitude.values[size_t(j) * size_t(n) + size_t(i)] -= float(bg);
+        }
+    }
+    return amplitude;
+    // Each frequency then divided by the rings' local strength (the spread of what is left,
+    // averaged over one period), so that a steep envelope does not pull the rings' peaks.
+    PowerSpectrum squares = amplitude;
+    for (float& v : squares.values)
+        v = v * v;
+    const std::vector<double> spread = periodMean(rotationalAverage(squares), c, defocus, step);
+    for (int j = 0; j < n; ++j) {
+        const double fy = power.frequencyIndex(j);
+        for (int i = 0; i < n; ++i) {
+            const double fx = power.frequencyIndex(i);
+            const double r = std::sqrt(fx * fx + fy * fy);
+            const auto b = size_t(r);
+            const double t = r - double(b);
+            const double s2 =
+                b + 1 < bins ? (1 - t) * spread[b] + t * spread[b + 1] : spread[bins - 1];
+            float& v = amplitude.values[size_t(j) * size_t(n) + size_t(i)];
+            v = s2 > 0 ? float(v / std::sqrt(s2)) : 0.f;
+        }
+    }
+    return amplitude;
+}
+
+} // namespace
+
+QString fitSettingsProblem(const FitSettings& s) {
+    if (!(s.pixelSize > 0) || !std::isfinite(s.pixelSize))
+        return tr("the pixel size is not known: give it with --pixel");
+    if (!(s.voltage > 0) || !std::isfinite(s.voltage))
+        return tr("the voltage must be above 0 kV");
+    if (!(s.cs >= 0) || !std::isfinite(s.cs))
+        return tr("C3 must be 0 mm or more");
+    if (!(s.amplitudeContrast >= 0 && s.amplitudeContrast < 1))
+        return tr("the amplitude contrast must lie from 0 to below 1");
+    if (!(s.highResolution > 0 && s.lowResolution > s.highResolution) ||
+        !std::isfinite(s.lowResolution))
+        return tr("the resolution range must run from a larger to a smaller length above 0");
+    if (!(s.minDefocus >= 0 && s.maxDefocus > s.minDefocus) || !std::isfinite(s.maxDefocus))
+        return tr("the defocus range must run from a smaller to a larger value, 0 or more");
+    if (s.box < kMinBox || s.box > 8192)
+        return tr("the box must be %1 to 8192 pixels").arg(kMinBox);
+    return {};
+}
+
+FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const FitHooks& hooks) {
+    FitResult result;
+    const auto cancelled = [&] { return hooks.cancel && hooks.cancel->load(); };
+    const auto progress = [&](double f) {
+        if (hooks.progress)
+            hooks.progress(f);
+    };
+    const QString problem = fitSettingsProblem(settings);
+    if (!problem.isEmpty()) {
+        result.error = problem;
+        return result;
+    }
+    const double step = power.step();
+    const double nyquist = 0.5 / power.pixelSize;
+    const double kMin = 1 / settings.lowResolution;
+    // Frequencies near the spectrum's Nyquist frequency are left out (corners, window blur).
+    const double kMax = std::min(1 / settings.highResolution, 0.95 * nyquist);
+    if (kMax <= kMin + 4 * step) {
+        result.error = tr("the resolution range %1 to %2 Å holds too few of the spectrum's "
+                          "frequencies at a pixel size of %3 Å")
+                           .arg(settings.lowResolution)
+                           .arg(settings.highResolution)
+                           .arg(power.pixelSize);
+        return result;
+    }
+    result.box = power.box;
+    result.pixelSize = power.pixelSize;
+    CtfPhase base =
+        CtfPhase::forMicroscope(settings.voltage, settings.cs, settings.amplitudeContrast);
+    PowerSpectrum amplitude = power;
+    for (float& v : amplitude.values)
+        v = std::sqrt(std::max(0.f, v));
+    const RadialProfile amplitudeProfile = rotationalAverage(amplitude);
+    const auto firstBin = size_t(std::ceil(kMin / step)), lastBin = size_t(kMax / step);
+
+    // 1D search: defocus steps that move the phase at kMax by at most 0.2 rad; phase shifts of
+    // 10 degrees.
+    const double lambda = base.lambda;
+    const double dfStep = std::max(1.0, 0.2 / (M_PI * lambda * kMax * kMax));
+    const int phaseSteps = settings.fitPhaseShift ? 18 : 1;
+    const double w0 = base.constantPhase();
+    double bestScore = -2, bestDefocus = settings.minDefocus, bestPhase = 0;
+    const int dfCount = int((settings.maxDefocus - settings.minDefocus) / dfStep) + 1;
+    for (int i = 0; i < dfCount; ++i) {
+        if (cancelled())
+            break;
+        const double df = settings.minDefocus + i * dfStep;
+        // The background as this defocus's rings would leave it.
+        RadialProfile rotational = amplitudeProfile;
+        const std::vector<double> background = periodMean(amplitudeProfile, base, df, step);
+        for (size_t b = 0; b < background.size(); ++b)
+            rotational.value[b] -= background[b];
+        for (int ph = 0; ph < phaseSteps; ++ph) {
+            const double phi = ph * M_PI / 18;
+            const double score =
+                profileCorrelation(rotational, firstBin, lastBin, base, df, w0 + phi, power.blur);
+            if (score > bestScore) {
+                bestScore = score;
+                bestDefocus = df;
+                bestPhase = phi;
+            }
+        }
+        if (i % 64 == 0)
+            progress(0.2 * i / dfCount);
+    }
+    const PowerSpectrum ringSubtracted = ringBackgroundSubtracted(power, base, bestDefocus);
+    const RingData rings(ringSubtracted, kMin, kMax);
+    if (rings.size() < 16) {
+        result.error = tr("too few frequencies in the fitted range");
+        return result;
+    }
+    // Coarse 2D search of the astigmatism around the 1D defocus: half-astigmatism steps of about
+    // 0.3 rad at kMax, up to a tenth of the defocus (at least 1500 Å), azimuths every 5 degrees.
+    const auto score = [&](const std::array<double, 4>& p) {
+        return rings.correlation(phaseOf(base, p));
+    };
+    std::array<double, 4> best{bestDefocus, 0, 0, bestPhase};
+    double bestValue = score(best);
+    const double halfStep = std::max(1.0, 0.3 / (M_PI * lambda * kMax * kMax));
+    const double halfMax = std::max(1500.0, 0.1 * bestDefocus);
+    const int halfCount = int(halfMax / halfStep);
+    // Split over the cores by astigmatism; each keeps its own best, the first one reports.
+    const int threads = std::max(1, std::min(halfCount, int(std::thread::hardware_concurrency())));
+    std::vector<std::array<double, 4>> bests(size_t(threads), best);
+    std::vector<double> bestValues(size_t(threads), bestValue);
+    const auto search = [&](int t) {
+        for (int h = 1 + t; h <= halfCount && !cancelled(); h += threads) {
+            for (int a = 0; a < 36; ++a) {
+                const double angle = a * M_PI / 36;
+                for (int dm = -1; dm <= 1; ++dm) {
+                    const std::array<double, 4> p{bestDefocus + dm * dfStep,
+                                                  h * halfStep * std::cos(2 * angle),
+                                                  h * halfStep * std::sin(2 * angle), bestPhase};
+                    const double v = score(p);
+                    if (v > bestValues[size_t(t)]) {
+                        bestValues[size_t(t)] = v;
+                        bests[size_t(t)] = p;
+                    }
+                }
+            }
+            if (t == 0)
+                progress(0.2 + 0.3 * h / halfCount);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(search, t);
+    search(0);
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t t = 0; t < bests.size(); ++t) {
+        if (bestValues[t] > bestValue) {
+            bestValue = bestValues[t];
+            best = bests[t];
+        }
+    }
+    if (hooks.stageDone)
+        hooks.stageDone("search");
+    if (cancelled()) {
+        result.error = tr("cancelled");
+        return result;
+    }
+
+    // Local refinement, twice, the second from the first's best with smaller steps.
+    const int n = settings.fitPhaseShift ? 4 : 3;
+    std::array<double, 4> steps{dfStep, halfStep, halfStep, 0.1};
+    for (int round = 0; round < 2; ++round) {
+        best = maximise(score, best, steps, n, 800, 1e-3, hooks.cancel);
+        for (double& s : steps)
+            s *= 0.2;
+        progress(0.6 + 0.15 * round);
+    }
+    if (hooks.stageDone)
+        hooks.stageDone("refinement");
+    if (cancelled()) {
+        result.error = tr("cancelled");
+        return result;
+    }
+    CtfPhase fit = phaseOf(base, best);
+    fit.phaseShift = std::fmod(fit.phaseShift, M_PI);
+    if (fit.phaseShift < 0)
+        fit.phaseShift += M_PI;
+    if (!settings.fitPhaseShift)
+        fit.phaseShift = 0;
+    result.ctf = fit;
+    result.score = rings.correlation(fit);
+
+    // Diagnostics: the averages, the fit, the windowed correlation and the fit resolution.
+    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
+    const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
+    const double a2 = M_PI * fit.lambda * mean;
+    const auto equivalentK = [&](double kx, double ky) {
+        const double k2 = kx * kx + ky * ky;
+        if (k2 == 0)
+            return 0.0;
+        const double target =
+            M_PI * fit.lambda * fit.defocusAt(std::atan2(ky, kx)) * k2 - b4 * k2 * k2;
+        // a2 u − b4 u² = target for u = k'², the root on the branch through the origin.
+        double u;
+        if (b4 == 0)
+            u = target / a2;
+        else {
+            const double d = a2 * a2 - 4 * b4 * target;
+            if (d < 0)
+                return -1.0;
+            u = (a2 - std::sqrt(d)) / (2 * b4);
+        }
+        return u >= 0 ? std::sqrt(u) : -1.0;
+    };
+    const RadialProfile along = equivalentAverage(ringSubtracted, equivalentK);
+    const double psi = fit.constantPhase();
+    const size_t bins = along.k.size();
+    result.k = along.k;
+    result.fit.resize(bins);
+    for (size_t b = 0; b < bins; ++b) {
+        const double s = std::sin(radialPhase(fit, mean, along.k[b]) + psi);
+        result.fit[b] = s * s;
+    }
+    // The averages scaled onto the fit (least squares over the fitted range).
+    const auto scaled = [&](const RadialProfile& p) {
+        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t b = firstBin; b <= lastBin && b < bins; ++b) {
+            if (p.count[b] == 0)
+                continue;
+            const double x = p.value[b], y = result.fit[b];
+            sw += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double v = sxx - sx * sx / std::max(sw, 1.0);
+        const double slope = v > 0 ? (sxy - sx * sy / sw) / v : 1;
+        const double offset = sw > 0 ? (sy - slope * sx) / sw : 0;
+        std::vector<double> out(bins);
+        for (size_t b = 0; b < bins; ++b)
+            out[b] = slope * p.value[b] + offset;
+        return out;
+    };
+    result.rotational = scaled(rotationalAverage(ringSubtracted));
+    result.alongRings = scaled(along);
+    result.correlation.assign(bins, 0.0);
+    result.noiseLevel.assign(bins, 0.0);
+    const auto period = [&](double k) { // of sin², in 1/Å
+        const double slope = std::fabs(2 * a2 * k - 4 * b4 * k * k * k);
+        return slope > 0 ? M_PI / slope : 1e9;
+    };
+    for (size_t b = 1; b < bins; ++b) {
+        const auto half =
+            size_t(std::clamp(std::lround(0.5 * period(along.k[b]) / step), 2L, long(bins)));
+        const size_t lo = b > half ? b - half : 1, hi = std::min(bins - 1, b + half);
+        double sw = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        for (size_t i = lo; i <= hi; ++i) {
+            const double x = result.alongRings[i], y = result.fit[i];
+            sw += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            syy += y * y;
+            sxy += x * y;
+        }
+        const double vx = sxx - sx * sx / sw, vy = syy - sy * sy / sw;
+        result.correlation[b] = vx > 0 && vy > 0 ? (sxy - sx * sy / sw) / std::sqrt(vx * vy) : 0;
+        result.noiseLevel[b] = 2 / std::sqrt(sw);
+    }
+    // The fit resolution: scanning outward from the fitted range's low end, the frequency up to
+    // which the windowed correlation stays at or above the threshold.
+    size_t b = firstBin;
+    while (b < bins && result.correlation[b] < kFitResolutionThreshold &&
+           along.k[b] < kMin + period(kMin))
+        ++b;
+    size_t last = 0;
+    for (; b < bins && result.correlation[b] >= kFitResolutionThreshold; ++b)
+        last = b;
+    result.fitResolution = last > 0 ? 1 / along.k[last] : 1 / kMin;
+    // Aliasing: rings closer than two of the spectrum's frequency steps can't be told apart.
+    for (size_t i = firstBin; i <= lastBin && i < bins; ++i) {
+        const double k = along.k[i];
+        const double slope =
+            std::fabs(2 * M_PI * fit.lambda * fit.defocus1 * k - 4 * b4 * k * k * k);
+        if (slope > 0 && M_PI / slope < 2 * step) {
+            result.aliasingFrom = 1 / k;
+            break;
+        }
+    }
+    if (hooks.stageDone)
+        hooks.stageDone("diagnostics");
+    progress(1);
+    return result;
+}
+
+} // namespace aberly

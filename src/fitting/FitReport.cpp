@@ -1,0 +1,104 @@
+#include "FitReport.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace aberly {
+
+namespace {
+
+QString number(double v, int decimals) {
+    return QString::number(v, 'f', decimals);
+}
+
+QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s,
+               const QString& what) {
+    QString t = QStringLiteral("# Aberly %1: %2\n").arg(QStringLiteral(ABERLY_VERSION), what);
+    t += QStringLiteral("# Acceleration voltage: %1 keV ; spherical aberration: %2 mm ; amplitude "
+                        "contrast: %3\n")
+             .arg(number(s.voltage, 1), number(s.cs, 2), number(s.amplitudeContrast, 3));
+    t += QStringLiteral("# Box size: %1 pixels ; min. res.: %2 Angstroms ; max. res.: %3 "
+                        "Angstroms ; min. def.: %4 Angstroms ; max. def.: %5 Angstroms ; phase "
+                        "shift fitted: %6\n")
+             .arg(s.box)
+             .arg(number(s.lowResolution, 1), number(s.highResolution, 1), number(s.minDefocus, 1),
+                  number(s.maxDefocus, 1),
+                  s.fitPhaseShift ? QStringLiteral("yes") : QStringLiteral("no"));
+    for (size_t i = 0; i < micrographs.size(); ++i) {
+        const FittedMicrograph& m = micrographs[i];
+        if (!m.result.error.isEmpty())
+            t += QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(i + 1).arg(m.result.error);
+        else {
+            t += QStringLiteral("# Micrograph %1: %2 ; pixel size: %3 Angstroms ; frames: %4")
+                     .arg(i + 1)
+                     .arg(m.file, number(m.result.pixelSize, 4))
+                     .arg(m.frames);
+            if (m.result.aliasingFrom > 0)
+                t += QStringLiteral(" ; CTF rings alias beyond %1 Angstroms")
+                         .arg(number(m.result.aliasingFrom, 2));
+            t += QLatin1Char('\n');
+        }
+    }
+    return t;
+}
+
+} // namespace
+
+QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
+    QString t = header(micrographs, s, QStringLiteral("CTF fit summary"));
+    t += QStringLiteral(
+        "# Columns: #1 - micrograph number; #2 - defocus 1 [Angstroms]; #3 - defocus 2; #4 - "
+        "azimuth of astigmatism [degrees]; #5 - additional phase shift [radians]; #6 - cross "
+        "correlation; #7 - spacing (in Angstroms) up to which CTF rings were fit successfully; "
+        "#8 - tilt axis [degrees]; #9 - tilt angle [degrees]; #10 - sample thickness "
+        "[Angstroms]\n");
+    for (size_t i = 0; i < micrographs.size(); ++i) {
+        const FitResult& r = micrographs[i].result;
+        if (!r.error.isEmpty())
+            continue;
+        t +=
+            QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+                .arg(number(double(i + 1), 6), number(r.ctf.defocus1, 2), number(r.ctf.defocus2, 2),
+                     number(r.ctf.azimuth * 180 / M_PI, 2), number(r.ctf.phaseShift, 6),
+                     number(r.score, 6), number(r.fitResolution, 3), number(0, 3), number(0, 3))
+                .arg(number(0, 3));
+    }
+    return t;
+}
+
+QString fitProfilesText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
+    QString t = header(micrographs, s, QStringLiteral("CTF fit rotational averages"));
+    t += QStringLiteral(
+        "# 6 lines per micrograph: #1 - spatial frequency (1/Angstroms); #2 - 1D rotational "
+        "average of spectrum (assuming no astigmatism); #3 - 1D rotational average of spectrum; "
+        "#4 - CTF fit; #5 - cross-correlation between spectrum and CTF fit; #6 - 2sigma of "
+        "expected cross correlation of noise\n");
+    const auto row = [](const std::vector<double>& values) {
+        QString line;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                line += QLatin1Char(' ');
+            line += QString::number(values[i], 'g', 7);
+        }
+        return line + QLatin1Char('\n');
+    };
+    for (const FittedMicrograph& m : micrographs) {
+        const FitResult& r = m.result;
+        if (!r.error.isEmpty())
+            continue;
+        t += row(r.k) + row(r.rotational) + row(r.alongRings) + row(r.fit) + row(r.correlation) +
+             row(r.noiseLevel);
+    }
+    return t;
+}
+
+QString profilesPathFor(const QString& summaryPath) {
+    const QFileInfo info(summaryPath);
+    const QString suffix = info.suffix();
+    const QString stem =
+        suffix.isEmpty() ? summaryPath : summaryPath.left(summaryPath.size() - suffix.size() - 1);
+    return stem + QStringLiteral("_avrot.") + (suffix.isEmpty() ? QStringLiteral("txt") : suffix);
+}
+
+} // namespace aberly

@@ -1,0 +1,49 @@
+#pragma once
+// The power spectrum of a micrograph as a box × box picture of frequencies: the average of the
+// periodograms of overlapping windowed tiles (FFTW, single precision, one thread per core), and
+// its background-subtracted amplitude.
+
+#include "Micrograph.h"
+
+#include <QString>
+
+#include <atomic>
+#include <vector>
+
+namespace aberly {
+
+struct PowerSpectrum {
+    int box = 0;          // even; the spectrum's frequency step is 1 / (box × pixelSize)
+    double pixelSize = 0; // Å
+    int tiles = 0;        // periodograms averaged
+    // The mean squared frequency offset of the window's blur, 1/Å²: each value is the spectrum
+    // averaged around its frequency k, so that a ring pattern f(|k|²) is seen as f(|k|² + blur)
+    // to first order (2/3 of a frequency step squared for the Hann window).
+    double blur = 0;
+    // box × box values in FFT order: row j, column i stand for the frequency
+    // (f(i), f(j)) / (box × pixelSize) with f(i) = i for i < box/2, i − box otherwise.
+    std::vector<float> values;
+
+    float at(int i, int j) const { return values[size_t(j) * size_t(box) + size_t(i)]; }
+    // Signed frequency index of column or row i.
+    int frequencyIndex(int i) const { return i < box / 2 ? i : i - box; }
+    double step() const { return 1.0 / (box * pixelSize); }
+};
+
+struct SpectrumResult {
+    PowerSpectrum spectrum;
+    QString error; // the reason, without the file's name
+};
+
+// Tiles of box × box pixels, half overlapping, each less its mean and windowed (Hann in x and y),
+// averaged. A box larger than the image shrinks to the image's shorter side (even); images
+// smaller than kMinBox on a side are refused. Stops early, with an error, when cancel is set.
+constexpr int kMinBox = 64;
+SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pixelSize,
+                                     const std::atomic<bool>* cancel = nullptr);
+
+// The amplitude spectrum (√power) less its smooth background: the mean over a square of
+// `width` frequencies around each one (taken periodically, as the spectrum is).
+PowerSpectrum backgroundSubtracted(const PowerSpectrum& power, int width);
+
+} // namespace aberly

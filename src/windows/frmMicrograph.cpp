@@ -1,0 +1,310 @@
+#include "frmMicrograph.h"
+
+#include "CtfFitter.h"
+#include "MicrographFile.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace aberly {
+
+namespace {
+
+constexpr int kSpectrumSide = 512;
+constexpr int kThumbnailSide = 200;
+
+// Grey levels between the 1st and 99th percentiles of the values.
+QImage greyPicture(const std::vector<float>& values, int width, int height) {
+    std::vector<float> sorted = values;
+    if (sorted.empty())
+        return {};
+    const size_t lo = sorted.size() / 100, hi = sorted.size() - 1 - sorted.size() / 100;
+    std::nth_element(sorted.begin(), sorted.begin() + long(lo), sorted.end());
+    const float a = sorted[lo];
+    std::nth_element(sorted.begin(), sorted.begin() + long(hi), sorted.end());
+    const float b = sorted[hi] > a ? sorted[hi] : a + 1;
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = picture.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const float v = (values[size_t(y) * size_t(width) + size_t(x)] - a) / (b - a);
+            line[x] = uchar(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+        }
+    }
+    return picture;
+}
+
+QString number(double v) {
+    return QString::number(v, 'g', 6);
+}
+
+bool readRange(const QString& text, double& a, double& b) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool ok1 = false, ok2 = false;
+    if (parts.size() == 2) {
+        a = parts[0].trimmed().toDouble(&ok1);
+        b = parts[1].trimmed().toDouble(&ok2);
+    }
+    return ok1 && ok2;
+}
+
+} // namespace
+
+frmMicrograph* frmMicrograph::open(const QString& path, const FitSettings& prefill, QString* error,
+                                   QWidget* parent) {
+    MicrographRead read = readMicrograph(path);
+    if (!read.error.isEmpty()) {
+        if (error)
+            *error = read.error;
+        return nullptr;
+    }
+    if (std::min(read.image.width, read.image.height) < kMinBox) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(
+                path, tr("the image is %1 × %2 pixels, too small for a power spectrum")
+                          .arg(read.image.width)
+                          .arg(read.image.height));
+        return nullptr;
+    }
+    auto* w = new frmMicrograph(path, std::move(read.image), parent);
+    FitSettings s = prefill;
+    if (w->m_image.pixelSize > 0)
+        s.pixelSize = w->m_image.pixelSize;
+    w->setSettings(s);
+    w->showSpectrum();
+    return w;
+}
+
+frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* parent)
+    : QMainWindow(parent), m_path(path), m_image(std::move(image)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QFileInfo(path).fileName());
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    auto* side = new QVBoxLayout;
+    m_thumbnail = new QLabel(central);
+    m_thumbnail->setFixedSize(kThumbnailSide, kThumbnailSide);
+    m_thumbnail->setAlignment(Qt::AlignCenter);
+    side->addWidget(m_thumbnail);
+    auto* form = new QFormLayout;
+    const auto field = [&](const QString& label) {
+        auto* e = new QLineEdit(central);
+        form->addRow(label, e);
+        return e;
+    };
+    m_pixel = field(tr("Pixel size (Å)"));
+    m_voltage = field(tr("Voltage (kV)"));
+    m_cs = field(tr("C3 (mm)"));
+    m_amplitude = field(tr("Amplitude contrast W"));
+    m_resolution = field(tr("Resolution fitted (Å, low:high)"));
+    m_defocus = field(tr("Defocus searched (Å, min:max)"));
+    m_phaseShift = new QCheckBox(tr("Fit a phase shift"), central);
+    form->addRow(m_phaseShift);
+    side->addLayout(form);
+    m_fit = new QPushButton(tr("Fit"), central);
+    m_cancelButton = new QPushButton(tr("Cancel"), central);
+    m_cancelButton->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_fit);
+    buttons->addWidget(m_cancelButton);
+    side->addLayout(buttons);
+    m_progress = new QProgressBar(central);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    side->addWidget(m_progress);
+    m_resultText = new QLabel(central);
+    m_resultText->setWordWrap(true);
+    m_resultText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    side->addWidget(m_resultText);
+    m_useButton = new QPushButton(tr("Use these values"), central);
+    m_useButton->setEnabled(false);
+    side->addWidget(m_useButton);
+    side->addStretch(1);
+    row->addLayout(side);
+    m_spectrum = new QLabel(central);
+    m_spectrum->setFixedSize(kSpectrumSide, kSpectrumSide);
+    row->addWidget(m_spectrum);
+    setCentralWidget(central);
+    connect(m_fit, &QPushButton::clicked, this, &frmMicrograph::startFit);
+    connect(m_cancelButton, &QPushButton::clicked, this, &frmMicrograph::cancelFit);
+    connect(m_useButton, &QPushButton::clicked, this, [this] {
+        if (m_use && m_result.error.isEmpty())
+            m_use(m_result.ctf);
+    });
+
+    // The thumbnail: the image binned to at most kThumbnailSide on its longer side.
+    const int bin = std::max(1, (std::max(m_image.width, m_image.height) + kThumbnailSide - 1) /
+                                    kThumbnailSide);
+    const int tw = std::max(1, m_image.width / bin), th = std::max(1, m_image.height / bin);
+    std::vector<float> small(size_t(tw) * size_t(th), 0.f);
+    for (int y = 0; y < th * bin; ++y)
+        for (int x = 0; x < tw * bin; ++x)
+            small[size_t(y / bin) * size_t(tw) + size_t(x / bin)] += m_image.at(x, y);
+    m_thumbnail->setPixmap(QPixmap::fromImage(greyPicture(small, tw, th)));
+}
+
+frmMicrograph::~frmMicrograph() {
+    if (m_worker) {
+        m_cancel->store(true);
+        m_worker->wait();
+        delete m_worker;
+    }
+}
+
+FitSettings frmMicrograph::settings() const {
+    FitSettings s;
+    s.pixelSize = m_pixel->text().toDouble();
+    s.voltage = m_voltage->text().toDouble();
+    s.cs = m_cs->text().toDouble();
+    s.amplitudeContrast = m_amplitude->text().toDouble();
+    if (!readRange(m_resolution->text(), s.lowResolution, s.highResolution))
+        s.lowResolution = s.highResolution = 0;
+    if (!readRange(m_defocus->text(), s.minDefocus, s.maxDefocus))
+        s.minDefocus = s.maxDefocus = 0;
+    s.fitPhaseShift = m_phaseShift->isChecked();
+    return s;
+}
+
+void frmMicrograph::setSettings(const FitSettings& s) {
+    m_pixel->setText(s.pixelSize > 0 ? number(s.pixelSize) : QString());
+    m_voltage->setText(number(s.voltage));
+    m_cs->setText(number(s.cs));
+    m_amplitude->setText(number(s.amplitudeContrast));
+    m_resolution->setText(number(s.lowResolution) + QLatin1Char(':') + number(s.highResolution));
+    m_defocus->setText(number(s.minDefocus) + QLatin1Char(':') + number(s.maxDefocus));
+    m_phaseShift->setChecked(s.fitPhaseShift);
+}
+
+// The spectrum centred, log-scaled; after a fit its right half shows the fitted CTF².
+void frmMicrograph::showSpectrum() {
+    const int n = m_power.box;
+    if (n <= 0) {
+        const double px = m_pixel->text().toDouble();
+        const SpectrumResult s = averagedPowerSpectrum(m_image, 512, px > 0 ? px : 1.0);
+        if (!s.error.isEmpty())
+            return;
+        m_power = s.spectrum;
+    }
+    const int box = m_power.box;
+    const PowerSpectrum shown = backgroundSubtracted(m_power, std::max(7, box / 24));
+    std::vector<float> values(size_t(box) * size_t(box));
+    for (int y = 0; y < box; ++y)
+        for (int x = 0; x < box; ++x)
+            values[size_t(y) * size_t(box) + size_t(x)] =
+                shown.at((x + box / 2) % box, (y + box / 2) % box);
+    // The centre (below the fitted range's low end) would swamp the grey scale.
+    const double step = 1.0 / (box * (m_result.pixelSize > 0 ? m_result.pixelSize : 1.0));
+    QImage picture = greyPicture(values, box, box);
+    if (m_result.error.isEmpty() && m_result.box == box) {
+        for (int y = 0; y < box; ++y) {
+            uchar* line = picture.scanLine(y);
+            for (int x = box / 2; x < box; ++x) {
+                const double kx = (x - box / 2) * step, ky = (y - box / 2) * step;
+                const double c = m_result.ctf.ctf(kx, ky);
+                line[x] = uchar(std::clamp(c * c, 0.0, 1.0) * 255 + 0.5);
+            }
+        }
+    }
+    m_spectrum->setPixmap(QPixmap::fromImage(picture.scaled(
+        kSpectrumSide, kSpectrumSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void frmMicrograph::startFit() {
+    if (m_worker)
+        return;
+    const FitSettings s = settings();
+    const QString problem = fitSettingsProblem(s);
+    if (!problem.isEmpty()) {
+        m_resultText->setText(problem);
+        return;
+    }
+    m_fit->setEnabled(false);
+    m_cancelButton->setEnabled(true);
+    m_useButton->setEnabled(false);
+    m_progress->setValue(0);
+    m_resultText->setText(tr("Fitting…"));
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
+    const Micrograph* image = &m_image;
+    m_worker = QThread::create([this, s, cancel, image] {
+        FitResult r;
+        const SpectrumResult spectrum =
+            averagedPowerSpectrum(*image, s.box, s.pixelSize, cancel.get());
+        if (!spectrum.error.isEmpty()) {
+            r.error = spectrum.error;
+        } else {
+            FitHooks hooks;
+            hooks.cancel = cancel.get();
+            hooks.progress = [this](double f) {
+                QMetaObject::invokeMethod(m_progress, "setValue", Qt::QueuedConnection,
+                                          Q_ARG(int, int(f * 100)));
+            };
+            r = fitCtf(spectrum.spectrum, s, hooks);
+            if (r.error.isEmpty()) {
+                QMetaObject::invokeMethod(
+                    this, [this, spectrum] { m_power = spectrum.spectrum; }, Qt::QueuedConnection);
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, r] { finishFit(r); }, Qt::QueuedConnection);
+    });
+    m_worker->start();
+}
+
+void frmMicrograph::cancelFit() {
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void frmMicrograph::finishFit(const FitResult& r) {
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+    m_fit->setEnabled(true);
+    m_cancelButton->setEnabled(false);
+    m_result = r;
+    if (!r.error.isEmpty()) {
+        m_resultText->setText(r.error);
+        m_progress->setValue(0);
+    } else {
+        m_progress->setValue(100);
+        QString text = tr("Defocus 1: %1 Å\nDefocus 2: %2 Å\nAzimuth: %3°\nPhase shift: %4°\n"
+                          "Score: %5\nFit resolution: %6 Å")
+                           .arg(r.ctf.defocus1, 0, 'f', 1)
+                           .arg(r.ctf.defocus2, 0, 'f', 1)
+                           .arg(r.ctf.azimuth * 180 / M_PI, 0, 'f', 2)
+                           .arg(r.ctf.phaseShift * 180 / M_PI, 0, 'f', 1)
+                           .arg(r.score, 0, 'f', 3)
+                           .arg(r.fitResolution, 0, 'f', 2);
+        if (r.aliasingFrom > 0)
+            text += tr("\nWarning: the CTF's rings alias in the spectrum beyond %1 Å.")
+                        .arg(r.aliasingFrom, 0, 'f', 2);
+        m_resultText->setText(text);
+        m_useButton->setEnabled(true);
+        showSpectrum();
+    }
+    emit fitFinished();
+}
+
+void frmMicrograph::closeEvent(QCloseEvent* event) {
+    cancelFit();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace aberly

@@ -1,0 +1,83 @@
+#pragma once
+// The micrograph window: a thumbnail of the image and, large, its power spectrum; the fit settings
+// (prefilled from the header and the parameter window); Fit, run off the interface thread with a
+// progress bar and Cancel; the result, the spectrum shown half data, half fitted model; and
+// "Use these values", which hands the fit to the parameter window.
+
+#include "FitResult.h"
+#include "FitSettings.h"
+#include "FittedParameters.h"
+#include "Micrograph.h"
+#include "PowerSpectrum.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QThread;
+
+namespace aberly {
+
+class frmMicrograph : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the file; returns null after showing nothing when it can't be read (error says why).
+    static frmMicrograph* open(const QString& path, const FitSettings& prefill, QString* error,
+                               QWidget* parent = nullptr);
+    ~frmMicrograph() override;
+
+    // Where "Use these values" sends the fit (the parameter window).
+    void setUseValues(std::function<void(const CtfPhase&)> use) { m_use = std::move(use); }
+
+    FitSettings settings() const;
+    void setSettings(const FitSettings& s);
+    const FitResult& result() const { return m_result; }
+    bool isFitting() const { return m_worker != nullptr; }
+
+public slots:
+    void startFit();
+    void cancelFit();
+
+signals:
+    void fitFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    frmMicrograph(const QString& path, Micrograph image, QWidget* parent);
+    void showSpectrum();
+    void finishFit(const FitResult& result);
+
+    QString m_path;
+    Micrograph m_image;
+    PowerSpectrum m_power;
+    FitResult m_result;
+    std::function<void(const CtfPhase&)> m_use;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    QThread* m_worker = nullptr;
+
+    QLabel* m_thumbnail = nullptr;
+    QLabel* m_spectrum = nullptr;
+    QLineEdit* m_pixel = nullptr;
+    QLineEdit* m_voltage = nullptr;
+    QLineEdit* m_cs = nullptr;
+    QLineEdit* m_amplitude = nullptr;
+    QLineEdit* m_resolution = nullptr;
+    QLineEdit* m_defocus = nullptr;
+    QCheckBox* m_phaseShift = nullptr;
+    QPushButton* m_fit = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_useButton = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_resultText = nullptr;
+};
+
+} // namespace aberly

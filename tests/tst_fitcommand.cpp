@@ -1,0 +1,140 @@
+// aberly --fit as a user runs it: both files in their layouts, an unreadable micrograph named on
+// standard error without stopping the others, and wrong calls refused with exit status 2.
+#include "MicrographFile.h"
+#include "MrcFile.h"
+#include "RunAberly.h"
+#include "SimulatedMicrograph.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace aberly;
+
+class TestFitCommand : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_micrograph;
+
+private slots:
+    void initTestCase();
+    void writesSummaryAndAverages();
+    void unreadableMicrographStopsNothingElse();
+    void wrongCallsAreRefused_data();
+    void wrongCallsAreRefused();
+};
+
+void TestFitCommand::initTestCase() {
+    Simulation s;
+    s.size = 512;
+    s.pixelSize = 1.2;
+    s.defocus1 = 16000;
+    s.defocus2 = 15000;
+    s.signal = 3;
+    m_micrograph = m_dir.filePath(QStringLiteral("m.mrc"));
+    QCOMPARE(writeMicrographBytes(m_micrograph, mrcBytes(simulatedMicrograph(s), 2)), QString());
+}
+
+namespace {
+
+QStringList dataLines(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (!l.isEmpty() && !l.startsWith(QLatin1Char('#')))
+            lines << l;
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestFitCommand::writesSummaryAndAverages() {
+    const QString out = m_dir.filePath(QStringLiteral("fit.txt"));
+    // No --pixel: the pixel size comes from the header.
+    const Run r =
+        runAberly({QStringLiteral("--fit"), out, m_micrograph, QStringLiteral("--voltage"),
+                   QStringLiteral("300"), QStringLiteral("--cs"), QStringLiteral("2.7"),
+                   QStringLiteral("--timing")});
+    QCOMPARE(r.code, 0);
+    for (const char* stage : {"read", "spectrum", "search", "refinement", "diagnostics", "write"})
+        QVERIFY2(r.err.contains(stage), r.err.constData());
+    const QStringList summary = dataLines(out);
+    QCOMPARE(summary.size(), 1);
+    const QStringList columns = summary[0].split(QLatin1Char(' '));
+    QCOMPARE(columns.size(), 10);
+    QCOMPARE(columns[0].toDouble(), 1.0);
+    QVERIFY(std::fabs(columns[1].toDouble() - 16000) < 160); // defocus 1 within 1 %
+    QVERIFY(std::fabs(columns[2].toDouble() - 15000) < 150);
+    const QStringList rows = dataLines(m_dir.filePath(QStringLiteral("fit_avrot.txt")));
+    QCOMPARE(rows.size(), 6);
+    const int n = int(rows[0].split(QLatin1Char(' ')).size());
+    for (const QString& row : rows)
+        QCOMPARE(int(row.split(QLatin1Char(' ')).size()), n);
+    QVERIFY(std::fabs(rows[0].split(QLatin1Char(' ')).last().toDouble() - 0.5 / 1.2) < 1e-3);
+}
+
+void TestFitCommand::unreadableMicrographStopsNothingElse() {
+    const QString out = m_dir.filePath(QStringLiteral("two.txt"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.mrc"));
+    const Run r =
+        runAberly({QStringLiteral("--fit"), out, missing, m_micrograph, QStringLiteral("--voltage"),
+                   QStringLiteral("300"), QStringLiteral("--cs"), QStringLiteral("2.7"),
+                   QStringLiteral("--pixel"), QStringLiteral("1.2")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(missing.toUtf8() + ": not found"), r.err.constData());
+    const QStringList summary = dataLines(out);
+    QCOMPARE(summary.size(), 1);
+    QVERIFY(summary[0].startsWith(QLatin1String("2.000000 "))); // it keeps its number
+    QCOMPARE(dataLines(m_dir.filePath(QStringLiteral("two_avrot.txt"))).size(), 6);
+}
+
+void TestFitCommand::wrongCallsAreRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString m = QStringLiteral("m.mrc");
+    QTest::newRow("no voltage") << QStringList{m, QStringLiteral("--cs"), QStringLiteral("2.7")}
+                                << "needs micrographs, --voltage KV and --cs MM";
+    QTest::newRow("range not A:B") << QStringList{m,
+                                                  QStringLiteral("--voltage"),
+                                                  QStringLiteral("300"),
+                                                  QStringLiteral("--cs"),
+                                                  QStringLiteral("2.7"),
+                                                  QStringLiteral("--resolution"),
+                                                  QStringLiteral("5")}
+                                   << "--resolution takes LOW:HIGH";
+    QTest::newRow("range reversed") << QStringList{m,
+                                                   QStringLiteral("--voltage"),
+                                                   QStringLiteral("300"),
+                                                   QStringLiteral("--cs"),
+                                                   QStringLiteral("2.7"),
+                                                   QStringLiteral("--defocus"),
+                                                   QStringLiteral("5000:100")}
+                                    << "the defocus range must run";
+    QTest::newRow("box too small") << QStringList{m,
+                                                  QStringLiteral("--voltage"),
+                                                  QStringLiteral("300"),
+                                                  QStringLiteral("--cs"),
+                                                  QStringLiteral("2.7"),
+                                                  QStringLiteral("--box"),
+                                                  QStringLiteral("8")}
+                                   << "the box must be";
+}
+
+void TestFitCommand::wrongCallsAreRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString out = m_dir.filePath(QStringLiteral("wrong.txt"));
+    QStringList args{QStringLiteral("--fit"), out};
+    for (const QString& a : arguments)
+        args << (a == QLatin1String("m.mrc") ? m_micrograph : a);
+    const Run r = runAberly(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QVERIFY(!QFile::exists(out));
+}
+
+QTEST_GUILESS_MAIN(TestFitCommand)
+#include "tst_fitcommand.moc"
