@@ -65,6 +65,10 @@ void frmOpenImage::fitToScreen() {
 }
 
 bool frmOpenImage::event(QEvent* event) {
+    // A deferred delete destroys the window inside the base class's handler: nothing of it may
+    // be touched afterwards.
+    if (event->type() == QEvent::DeferredDelete)
+        return QMainWindow::event(event);
     const bool handled = QMainWindow::event(event);
     // The window system tells the frame only once the window is shown; the fit is checked
     // again then.
