@@ -536,20 +536,34 @@ void TestExtendedModel::unitSwitchingConvertsAstigmatismAndBfactor() {
 void TestExtendedModel::captionRowsForValuesInUse_data() {
     QTest::addColumn<QStringList>("extras");
     QTest::addColumn<bool>("angstrom");
+    // The values were typed in the other length unit and came here through a unit change,
+    // which keeps the converted number behind each field's text.
+    QTest::addColumn<bool>("converted");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("none") << QStringList{"0", "0", "0", "0", "0"} << true << QStringList{};
+    QTest::newRow("none") << QStringList{"0", "0", "0", "0", "0"} << true << false << QStringList{};
     QTest::newRow("all, Angstrom")
-        << QStringList{"0.07", "90", "50", "100", "30"} << true
+        << QStringList{"0.07", "90", "50", "100", "30"} << true << false
         << QStringList{"W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"};
-    QTest::newRow("B and azimuth only, nm") << QStringList{"0", "0", "0.5", "0", "45"} << false
-                                            << QStringList{"B=0.5 nm^2", "Ast=0 nm @ 45 deg"};
+    QTest::newRow("B and azimuth only, nm")
+        << QStringList{"0", "0", "0.5", "0", "45"} << false << false
+        << QStringList{"B=0.5 nm^2", "Ast=0 nm @ 45 deg"};
+    // 200.11 nm is 2001.1000000000001 A in binary; the caption writes what the field shows.
+    QTest::newRow("from nm to Angstrom")
+        << QStringList{"0.07", "0", "0.503", "200.11", "30.1"} << true << true
+        << QStringList{"W=0.07", "B=50.3 A^2", "Ast=2001.1 A @ 30.1 deg"};
+    QTest::newRow("from Angstrom to nm")
+        << QStringList{"0", "0.3", "50.3", "2001.1", "0"} << false << true
+        << QStringList{"PS=0.3 deg", "B=0.503 nm^2", "Ast=200.11 nm @ 0 deg"};
 }
 
 void TestExtendedModel::captionRowsForValuesInUse() {
     QFETCH(QStringList, extras);
     QFETCH(bool, angstrom);
+    QFETCH(bool, converted);
     QFETCH(QStringList, rows);
-    ParameterForm f = formWith(extras, false, angstrom);
+    ParameterForm f = formWith(extras, false, converted ? !angstrom : angstrom);
+    if (converted)
+        applyUnit(f, UnitSetting{!angstrom, false}, UnitSetting{angstrom, false});
     PlotParameters p;
     tmpSave(f, p);
     QCOMPARE(extendedCaptionRows(p), rows);

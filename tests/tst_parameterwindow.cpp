@@ -200,6 +200,15 @@ void TestParameterWindow::dialogsStartInAFolderThatExists() {
         d->reject();
     });
     m_main->SaveDataFile(false, 0);
+    QString micrographIn;
+    QString micrographName;
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        micrographIn = d->directory().absolutePath();
+        micrographName = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        d->reject();
+    });
+    AppMenu::findItem(m_main, QStringLiteral("FileOpenMicrograph"))->trigger();
     qputenv("HOME", oldHome);
     if (oldConfig.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
@@ -208,6 +217,8 @@ void TestParameterWindow::dialogsStartInAFolderThatExists() {
     const QString expected = QDir(home.filePath(start)).absolutePath();
     QCOMPARE(openedIn, expected);
     QCOMPARE(savedIn, expected);
+    QCOMPARE(micrographIn, expected);
+    QCOMPARE(micrographName, QString()); // no folder offered as a file name
 }
 
 void TestParameterWindow::unwritableFileIsNamedWhole() {

@@ -207,17 +207,17 @@ QStringList extendedCaptionRows(const PlotParameters& p) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList rows;
     if (extendedValueShown(p, 0))
-        rows << QCoreApplication::translate("PlotRenderer", "W=") + Str(p.Amp_contrast);
+        rows << QCoreApplication::translate("PlotRenderer", "W=") + NumberText(p.Amp_contrast);
     if (extendedValueShown(p, 1))
-        rows << QCoreApplication::translate("PlotRenderer", "PS=") + Str(p.Phase_shift) +
+        rows << QCoreApplication::translate("PlotRenderer", "PS=") + NumberText(p.Phase_shift) +
                     QStringLiteral(" deg");
     if (extendedValueShown(p, 2))
-        rows << QCoreApplication::translate("PlotRenderer", "B=") + Str(p.B_factor) +
+        rows << QCoreApplication::translate("PlotRenderer", "B=") + NumberText(p.B_factor) +
                     QLatin1Char(' ') + u + QStringLiteral("^2");
     if (extendedValueShown(p, 3))
-        rows << QCoreApplication::translate("PlotRenderer", "Ast=") + Str(p.Astig_amp) +
+        rows << QCoreApplication::translate("PlotRenderer", "Ast=") + NumberText(p.Astig_amp) +
                     QLatin1Char(' ') + u + QCoreApplication::translate("PlotRenderer", " @ ") +
-                    Str(p.Astig_angle) + QStringLiteral(" deg");
+                    NumberText(p.Astig_angle) + QStringLiteral(" deg");
     return rows;
 }
 

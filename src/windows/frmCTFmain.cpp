@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -88,9 +87,9 @@ void frmCTFmain::buildMenu() {
         OpenDataFile();
     });
     m_menu.addHandler(QStringLiteral("FileOpenMicrograph"), [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, tr("Open Micrograph"), m_dataFolder,
-            tr("Micrographs (*.mrc *.mrcs *.map *.st *.tif *.tiff);;All files (*)"));
+        const QString path = askOpenFile(
+            this, tr("Open Micrograph"), dataFolder(),
+            {tr("Micrographs (*.mrc *.mrcs *.map *.st *.tif *.tiff)"), tr("All files (*)")});
         if (!path.isEmpty())
             openMicrograph(path);
     });
