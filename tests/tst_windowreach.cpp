@@ -160,8 +160,17 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows_data() {
                                                          {"txtAstigAmp", "123456.789"},
                                                          {"txtAstigAngle", "179.99"}}
                                           << 1;
+    // Every field as long as its twelve columns allow: the picture holds the widest caption row.
+    const FieldValues longest{
+        {"txtDefocV", "99999999999"},      {"txtDefocS", "99999999999"},
+        {"txtBeam", "0.0100050787"},       {"txtAstigAmp", "99999999999"},
+        {"txtAstigAngle", "179.99999999"}, {"txtBfactor", "99999999999"},
+        {"txtPhaseShift", "179.99999999"}, {"txtAmpContrast", "0.0700000001"}};
+    QTest::newRow("longest texts, usual") << usual << longest << 0;
+    QTest::newRow("longest texts, smallest") << smallest << longest << 0;
     QTest::newRow("largest") << QSize() << FieldValues{} << 0;
     QTest::newRow("largest, extended rows") << QSize() << kExtended << 1;
+    QTest::newRow("largest, longest texts") << QSize() << longest << 0;
     QTest::newRow("largest, long texts") << QSize()
                                          << FieldValues{{"txtDefocV", "99999999999"},
                                                         {"txtBeam", "0.0100050787"},

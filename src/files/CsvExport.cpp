@@ -31,7 +31,7 @@ bool samplePlot(const PlotParameters& source, const DrawInputs& in, PlotParamete
     p = source;
     Resizeform(p, in.screen);
     p.buffer = QImage();
-    if (!dataHandle(p, windowContentSize(p).width()))
+    if (!dataHandle(p, sampleWidth(p)))
         return false;
     computeAllCurves(p, in.defocusSign);
     return true;

@@ -87,7 +87,7 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     PlotParameters trial = out.p;
     Resizeform(trial, screen);
     trial.buffer = QImage();
-    if (!dataHandle(trial, windowContentSize(trial).width()))
+    if (!dataHandle(trial, sampleWidth(trial)))
         out.error = cantBeDrawn(
             path,
             QCoreApplication::translate("PlotFromFile", "the calculation range gives no samples"));

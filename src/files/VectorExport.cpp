@@ -20,7 +20,7 @@ PlotParameters prepared(const PlotParameters& source, const DrawInputs& in) {
     PlotParameters p = source;
     Resizeform(p, in.screen);
     p.buffer = QImage();
-    dataHandle(p, windowContentSize(p).width());
+    dataHandle(p, sampleWidth(p));
     return p;
 }
 

@@ -1,6 +1,10 @@
 #include "PlotLayout.h"
 
 #include "PlotRenderer.h"
+#include "TextFormat.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +70,30 @@ SizeCorrection Resizeform(PlotParameters& p, QSize screen) {
     return c;
 }
 
+int sampleWidth(const PlotParameters& p) {
+    return p.plotW + p.L_W + 160;
+}
+
 QSize windowContentSize(const PlotParameters& p) {
+    // The caption column ends where its widest row does, with a little room after it. Text is
+    // measured (and drawn) only in a program with a GUI application; without one the samples
+    // and curves alone are wanted, and no caption is drawn.
+    int captionRight = 0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QFontMetrics fm(plotFont());
+        const QString voltage = NumberText(p.Acc_volt);
+        for (int r = 0; r < captionRowCount(p); ++r)
+            captionRight = std::max(
+                captionRight, Data_AreaX(p, 0) + fm.horizontalAdvance(captionRow(p, r, voltage)) +
+                                  kCaptionDescent);
+    }
+    const int width = std::max(sampleWidth(p), captionRight);
     const int extraRows = captionRowCount(p) - 6;
     if (extraRows > 0) {
         const int lastBaseline = Data_AreaY(p, float((5 + extraRows) * captionRowStep(p)));
-        return QSize(p.plotW + p.L_W + 160,
-                     std::max(p.plotH + 3 * p.Y_marg, lastBaseline + kCaptionDescent));
+        return QSize(width, std::max(p.plotH + 3 * p.Y_marg, lastBaseline + kCaptionDescent));
     }
-    return QSize(p.plotW + p.L_W + 160, p.plotH + 3 * p.Y_marg);
+    return QSize(width, p.plotH + 3 * p.Y_marg);
 }
 
 int captionRowCount(const PlotParameters& p) {

@@ -29,8 +29,13 @@ int captionRowCount(const PlotParameters& p);
 int captionRowStep(const PlotParameters& p);
 
 // The graph window's content size for the current layout; taller than the plot needs only when
-// extended-model caption rows would otherwise run off the bottom.
+// extended-model caption rows would otherwise run off the bottom, wider only when a caption row
+// would otherwise run off the right edge.
 QSize windowContentSize(const PlotParameters& p);
+
+// The width the samples of a plot are spread over: the picture's width without any widening
+// for a long caption, so that a caption never changes the curves' samples.
+int sampleWidth(const PlotParameters& p);
 
 // The smallest plot (width, height) there is.
 constexpr QSize kSmallestPlot(200, 150);

@@ -260,7 +260,7 @@ DrawOutcome drawGraph(PlotParameters& p, Drawing drawing, const DrawInputs& in) 
     if (drawing == Drawing::First)
         p.styles = in.currentStyles;
     out.size = Resizeform(p, in.screen);
-    out.sampled = dataHandle(p, windowContentSize(p).width());
+    out.sampled = dataHandle(p, sampleWidth(p));
     if (p.buffer.isNull()) {
         p.outOfmemory = true;
         out.outOfMemory = true;
