@@ -22,6 +22,9 @@ private slots:
     void unreadableMicrographStopsNothingElse();
     void wrongCallsAreRefused_data();
     void wrongCallsAreRefused();
+    void helpListsTheFitOptions_data();
+    void helpListsTheFitOptions();
+    void fitOptionsWithoutFitAreRefused();
 };
 
 void TestFitCommand::initTestCase() {
@@ -121,6 +124,14 @@ void TestFitCommand::wrongCallsAreRefused_data() {
                                                   QStringLiteral("--box"),
                                                   QStringLiteral("8")}
                                    << "the box must be";
+    QTest::newRow("restraint not above 0") << QStringList{m,
+                                                          QStringLiteral("--voltage"),
+                                                          QStringLiteral("300"),
+                                                          QStringLiteral("--cs"),
+                                                          QStringLiteral("2.7"),
+                                                          QStringLiteral("--restrain-astigmatism"),
+                                                          QStringLiteral("0")}
+                                           << "--restrain-astigmatism takes an astigmatism in";
 }
 
 void TestFitCommand::wrongCallsAreRefused() {
@@ -134,6 +145,36 @@ void TestFitCommand::wrongCallsAreRefused() {
     QCOMPARE(r.code, 2);
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
     QVERIFY(!QFile::exists(out));
+}
+
+void TestFitCommand::helpListsTheFitOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // The manual page is made from the plain --help: it must name --fit's options too.
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
+    QTest::newRow("--help-all") << QStringList{QStringLiteral("--help-all")};
+    QTest::newRow("--fit x --help")
+        << QStringList{QStringLiteral("--fit"), QStringLiteral("x"), QStringLiteral("--help")};
+    QTest::newRow("--fit x --help-all")
+        << QStringList{QStringLiteral("--fit"), QStringLiteral("x"), QStringLiteral("--help-all")};
+}
+
+void TestFitCommand::helpListsTheFitOptions() {
+    QFETCH(QStringList, arguments);
+    const Run r = runAberly(arguments);
+    QCOMPARE(r.code, 0);
+    for (const char* option :
+         {"--fit <OUT>", "--pixel <A>", "--voltage <KV>", "--cs <MM>", "--amplitude-contrast <W>",
+          "--phase-shift", "--restrain-astigmatism <A>", "--resolution <LOW:HIGH>",
+          "--defocus <MIN:MAX>", "--box <N>", "--timing"})
+        QVERIFY2(r.out.contains(QByteArray("  ") + option), option);
+}
+
+void TestFitCommand::fitOptionsWithoutFitAreRefused() {
+    const Run r =
+        runAberly({QStringLiteral("--info"), QStringLiteral("--voltage"), QStringLiteral("300"),
+                   QStringLiteral(ABERLY_TEST_DATA "/Default.CTF")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains("--voltage goes with --fit"), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestFitCommand)

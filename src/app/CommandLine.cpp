@@ -292,6 +292,11 @@ int CommandLine::run(int argc, char** argv) {
     for (const QCommandLineOption* option :
          {&render, &csv, &info, &render2d, &size, &signedCtf, &overlay, &data, &normalise})
         parser.addOption(*option);
+    // --fit is a mode of its own (FitCommand); its options are listed here so that --help, and
+    // the manual page made from it, name them all.
+    const QList<QCommandLineOption> fitOptions = FitCommand::options();
+    for (const QCommandLineOption& option : fitOptions)
+        parser.addOption(option);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QCoreApplication::translate("CommandLine", "A .CTF parameter file."));
@@ -299,13 +304,20 @@ int CommandLine::run(int argc, char** argv) {
         fail(parser.errorText());
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {
         std::printf("aberly %s\n", ABERLY_VERSION);
         return 0;
+    }
+    for (const QCommandLineOption& option : fitOptions) {
+        if (parser.isSet(option)) {
+            fail(QCoreApplication::translate("CommandLine", "--%1 goes with --fit (see --help)")
+                     .arg(option.names().constFirst()));
+            return 2;
+        }
     }
     const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info)) +
                       int(parser.isSet(render2d));
