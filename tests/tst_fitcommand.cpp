@@ -25,6 +25,8 @@ private slots:
     void helpListsTheFitOptions_data();
     void helpListsTheFitOptions();
     void fitOptionsWithoutFitAreRefused();
+    void restrainedAstigmatism_data();
+    void restrainedAstigmatism();
 };
 
 void TestFitCommand::initTestCase() {
@@ -175,6 +177,37 @@ void TestFitCommand::fitOptionsWithoutFitAreRefused() {
                    QStringLiteral(ABERLY_TEST_DATA "/Default.CTF")});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains("--voltage goes with --fit"), r.err.constData());
+}
+
+void TestFitCommand::restrainedAstigmatism_data() {
+    // The micrograph's astigmatism is 1000 Å.
+    QTest::addColumn<QStringList>("restraint");
+    QTest::addColumn<double>("least");
+    QTest::addColumn<double>("most");
+    QTest::newRow("free") << QStringList{} << 900.0 << 1100.0;
+    QTest::newRow("expected 2000 A: within it, no pull")
+        << QStringList{QStringLiteral("--restrain-astigmatism"), QStringLiteral("2000")} << 900.0
+        << 1100.0;
+    QTest::newRow("expected 100 A: pulled in")
+        << QStringList{QStringLiteral("--restrain-astigmatism"), QStringLiteral("100")} << 0.0
+        << 500.0;
+}
+
+void TestFitCommand::restrainedAstigmatism() {
+    QFETCH(QStringList, restraint);
+    QFETCH(double, least);
+    QFETCH(double, most);
+    const QString out = m_dir.filePath(QStringLiteral("restrained.txt"));
+    const Run r = runAberly(QStringList{QStringLiteral("--fit"), out, m_micrograph,
+                                        QStringLiteral("--voltage"), QStringLiteral("300"),
+                                        QStringLiteral("--cs"), QStringLiteral("2.7")} +
+                            restraint);
+    QCOMPARE(r.code, 0);
+    const QStringList summary = dataLines(out);
+    QCOMPARE(summary.size(), 1);
+    const QStringList columns = summary[0].split(QLatin1Char(' '));
+    const double astigmatism = columns[1].toDouble() - columns[2].toDouble();
+    QVERIFY2(astigmatism >= least && astigmatism <= most, qPrintable(summary[0]));
 }
 
 QTEST_GUILESS_MAIN(TestFitCommand)
