@@ -273,7 +273,7 @@ QString fitSettingsProblem(const FitSettings& s) {
     if (!(s.minDefocus >= 0 && s.maxDefocus > s.minDefocus) || !std::isfinite(s.maxDefocus))
         return tr("the defocus range must run from a smaller to a larger value, 0 or more");
     if (!(s.expectedAstigmatism >= 0) || !std::isfinite(s.expectedAstigmatism))
-        return tr("the expected astigmatism must be 0 Å or more");
+        return tr("the expected astigmatism must be above 0 Å");
     if (s.box < kMinBox || s.box > 8192)
         return tr("the box must be %1 to 8192 pixels").arg(kMinBox);
     return {};
