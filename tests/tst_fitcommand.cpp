@@ -79,6 +79,17 @@ void TestFitCommand::writesSummaryAndAverages() {
     for (const QString& row : rows)
         QCOMPARE(int(row.split(QLatin1Char(' ')).size()), n);
     QVERIFY(std::fabs(rows[0].split(QLatin1Char(' ')).last().toDouble() - 0.5 / 1.2) < 1e-3);
+    // The averages go back into a plot as measured data: the average and the CTF fit.
+    const QString svg = m_dir.filePath(QStringLiteral("averages.svg"));
+    const Run plot =
+        runAberly({QStringLiteral("--render"), svg, QStringLiteral(ABERLY_TEST_DATA "/Default.CTF"),
+                   QStringLiteral("--data"), m_dir.filePath(QStringLiteral("fit_avrot.txt"))});
+    QCOMPARE(plot.code, 0);
+    QFile drawn(svg);
+    QVERIFY(drawn.open(QIODevice::ReadOnly));
+    const QByteArray text = drawn.readAll();
+    QVERIFY(text.contains("fit_avrot.txt<"));
+    QVERIFY(text.contains("fit_avrot.txt (CTF fit)"));
 }
 
 void TestFitCommand::unreadableMicrographStopsNothingElse() {

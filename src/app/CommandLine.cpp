@@ -100,6 +100,13 @@ bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList&
         o.normalise = normalise;
         o.style = style++;
         plot.in.overlays.push_back(o);
+        if (!read.fit.k.empty()) { // a rotational-average file: its CTF fit too
+            o.label = QCoreApplication::translate("CommandLine", "%1 (CTF fit)")
+                          .arg(QFileInfo(file).fileName());
+            o.data = std::make_shared<const MeasuredSeries>(std::move(read.fit));
+            o.style = style++;
+            plot.in.overlays.push_back(o);
+        }
     }
     return true;
 }
@@ -281,7 +288,9 @@ int CommandLine::run(int argc, char** argv) {
         QCoreApplication::translate(
             "CommandLine", "With --render or --csv: draw the measured values of DATA into the plot "
                            "(columns k and value; k in the plot's unit or as its '# k in 1/A' or "
-                           "'# k in 1/nm' first line says; repeatable). CSV leaves them out."),
+                           "'# k in 1/nm' first line says; or a fit's rotational averages, "
+                           "OUT_avrot.txt: its average and CTF fit; repeatable). CSV leaves "
+                           "them out."),
         QStringLiteral("DATA"));
     const QCommandLineOption normalise(
         QStringLiteral("normalise"),

@@ -92,7 +92,10 @@ QString GraphOverlays::addDataFile(const QString& path) {
     MeasuredDataResult read = readMeasuredDataFile(path);
     if (!read.error.isEmpty())
         return tr("%1. Nothing was drawn.").arg(read.error);
-    addSeries(QFileInfo(path).fileName(), std::move(read.series));
+    const QString name = QFileInfo(path).fileName();
+    addSeries(name, std::move(read.series));
+    if (!read.fit.k.empty()) // a rotational-average file: its CTF fit beside the average
+        addSeries(tr("%1 (CTF fit)").arg(name), std::move(read.fit));
     return QString();
 }
 
