@@ -5,6 +5,7 @@
 // averages as measured-data overlays; the astigmatism restraint reaches the fit's settings; and
 // micrographs dropped on the parameter window open.
 #include "DialogAnswerer.h"
+#include "FitReport.h"
 #include "GraphOverlays.h"
 #include "MicrographFile.h"
 #include "MrcFile.h"
@@ -161,6 +162,23 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         QVERIFY(*std::max_element(drawn[1].data->v.begin(), drawn[1].data->v.end()) > 0.9);
         for (double c : drawn[2].data->v)
             QVERIFY(std::fabs(c) <= 1 + 1e-9);
+        // View > Overlay Data... of the fit's rotational-average file: its average and its fit.
+        const QString averages = m_dir.filePath(QStringLiteral("m_avrot.txt"));
+        QCOMPARE(
+            writeMicrographBytes(
+                averages, fitProfilesText({FittedMicrograph{m_file, 1, w->result()}}, w->settings())
+                              .toUtf8()),
+            QString());
+        QCOMPARE(g->overlays()->addDataFile(averages), QString());
+        const std::vector<PlotOverlay> withFile = g->overlays()->forDrawing(1);
+        QCOMPARE(withFile.size(), size_t(5));
+        QCOMPARE(withFile[3].label, QStringLiteral("m_avrot.txt"));
+        QCOMPARE(withFile[4].label, QStringLiteral("m_avrot.txt (CTF fit)"));
+        // The file's rows start at k = 0, the Graph's series one bin later.
+        const std::vector<double>& fileFit = withFile[4].data->v;
+        QCOMPARE(fileFit.size(), drawn[1].data->v.size() + 1);
+        for (size_t i = 0; i < drawn[1].data->v.size(); ++i)
+            QVERIFY(std::fabs(fileFit[i + 1] - drawn[1].data->v[i]) < 1e-5);
         g->SetModified(false); // nothing to save
         g->close();
     }
