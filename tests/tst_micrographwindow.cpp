@@ -139,13 +139,18 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
     const ParameterForm f = main.form();
     {
         // Graph: a new graph window of the fit, its averages and correlation overlaid.
-        w->setShowGraph(
-            [&main](const FitResult& fit) { main.drawFit(fit, QStringLiteral("m.mrc")); });
+        w->setShowGraph([&main](const FitResult& fit, const FitSettings& settings) {
+            main.drawFit(fit, settings, QStringLiteral("m.mrc"));
+        });
         QPushButton* graph = button(w, "Graph");
         QVERIFY(graph && graph->isEnabled());
         const int before = main.cntfrm();
         graph->click();
         QCOMPARE(main.cntfrm(), before + 1);
+        // Drawn for the microscope of the fit, not the parameter window's 200 kV and 1.2 mm.
+        QCOMPARE(main.form().txtAcc, QStringLiteral("300"));
+        QCOMPARE(main.form().txtSph, QStringLiteral("2.7"));
+        QCOMPARE(main.form().txtAmpContrast, QStringLiteral("0.07"));
         frmOrigin* g = main.View().at(main.frmNumber());
         QVERIFY(g);
         const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing(1);

@@ -454,13 +454,22 @@ void frmCTFmain::openMicrograph(const QString& path) {
     }
     window->setUseValues([this](const CtfPhase& fit) { useFittedValues(fit); });
     const QString name = QFileInfo(path).fileName();
-    window->setShowGraph([this, name](const FitResult& fit) { drawFit(fit, name); });
+    window->setShowGraph([this, name](const FitResult& fit, const FitSettings& settings) {
+        drawFit(fit, settings, name);
+    });
     window->show();
 }
 
-// The fit's values drawn as Draw draws them, in a new graph window that overlays the spectrum's
-// average along the fitted rings, the fitted CTF² and the fit's correlation as measured data.
-void frmCTFmain::drawFit(const FitResult& fit, const QString& micrograph) {
+// The fit's values drawn as Draw draws them, for the microscope it was fitted for, in a new graph
+// window that overlays the spectrum's average along the fitted rings, the fitted CTF² and the
+// fit's correlation as measured data.
+void frmCTFmain::drawFit(const FitResult& fit, const FitSettings& settings,
+                         const QString& micrograph) {
+    ParameterForm f = form();
+    f.txtAcc = QString::number(settings.voltage);
+    f.txtSph = QString::number(settings.cs); // mm, the field's unit in either unit system
+    f.txtAmpContrast = QString::number(settings.amplitudeContrast);
+    applyForm(f);
     useFittedValues(fit.ctf);
     const int before = cntfrm();
     drawCommand(false);

@@ -158,7 +158,7 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     });
     connect(m_graphButton, &QPushButton::clicked, this, [this] {
         if (m_graph && m_result.error.isEmpty())
-            m_graph(m_result);
+            m_graph(m_result, m_fitSettings);
     });
 
     // The thumbnail: the image binned to at most kThumbnailSide on its longer side.
@@ -257,6 +257,7 @@ void frmMicrograph::startFit() {
         m_resultText->setText(problem);
         return;
     }
+    m_fitSettings = s;
     m_fit->setEnabled(false);
     m_cancelButton->setEnabled(true);
     m_useButton->setEnabled(false);

@@ -35,8 +35,11 @@ public:
 
     // Where "Use these values" sends the fit (the parameter window).
     void setUseValues(std::function<void(const CtfPhase&)> use) { m_use = std::move(use); }
-    // Where "Graph" sends the fit (the parameter window, which draws it with its averages).
-    void setShowGraph(std::function<void(const FitResult&)> show) { m_graph = std::move(show); }
+    // Where "Graph" sends the fit and the settings it was made with (the parameter window, which
+    // draws it with its averages).
+    void setShowGraph(std::function<void(const FitResult&, const FitSettings&)> show) {
+        m_graph = std::move(show);
+    }
 
     FitSettings settings() const;
     void setSettings(const FitSettings& s);
@@ -63,7 +66,8 @@ private:
     PowerSpectrum m_power;
     FitResult m_result;
     std::function<void(const CtfPhase&)> m_use;
-    std::function<void(const FitResult&)> m_graph;
+    std::function<void(const FitResult&, const FitSettings&)> m_graph;
+    FitSettings m_fitSettings; // those of the fit running or shown
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QThread* m_worker = nullptr;
 
