@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the measured-data reader and draws whatever it accepts into a plot,
-// normalised and not. A file is either read into rows that are all finite numbers or refused
-// with a message naming a line; nothing may crash, hang or trip a sanitizer.
+// Feeds arbitrary bytes to the measured-data reader (columns, or a fit's six-row averages) and
+// draws whatever it accepts into a plot, normalised and not. A file is either read into rows that
+// are all finite numbers or refused with a message naming a line; nothing may crash, hang or trip a
+// sanitizer.
 #include "MeasuredData.h"
 #include "PlotRenderer.h"
 
@@ -56,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     for (size_t i = 0; i < s.k.size(); ++i) {
         if (!std::isfinite(s.k[i]) || !std::isfinite(s.v[i]))
+            std::abort();
+    }
+    // A rotational-average file's fit shares the average's frequencies.
+    const MeasuredSeries& f = read.fit;
+    if (!f.k.empty() &&
+        (f.k != s.k || f.v.size() != f.k.size() || s.unit != MeasuredSeries::KUnit::PerAngstrom))
+        std::abort();
+    for (double v : f.v) {
+        if (!std::isfinite(v))
             std::abort();
     }
     PlotOverlay o;

@@ -22,6 +22,11 @@ private slots:
     void unreadableMicrographStopsNothingElse();
     void wrongCallsAreRefused_data();
     void wrongCallsAreRefused();
+    void helpListsTheFitOptions_data();
+    void helpListsTheFitOptions();
+    void fitOptionsWithoutFitAreRefused();
+    void restrainedAstigmatism_data();
+    void restrainedAstigmatism();
 };
 
 void TestFitCommand::initTestCase() {
@@ -74,6 +79,17 @@ void TestFitCommand::writesSummaryAndAverages() {
     for (const QString& row : rows)
         QCOMPARE(int(row.split(QLatin1Char(' ')).size()), n);
     QVERIFY(std::fabs(rows[0].split(QLatin1Char(' ')).last().toDouble() - 0.5 / 1.2) < 1e-3);
+    // The averages go back into a plot as measured data: the average and the CTF fit.
+    const QString svg = m_dir.filePath(QStringLiteral("averages.svg"));
+    const Run plot =
+        runAberly({QStringLiteral("--render"), svg, QStringLiteral(ABERLY_TEST_DATA "/Default.CTF"),
+                   QStringLiteral("--data"), m_dir.filePath(QStringLiteral("fit_avrot.txt"))});
+    QCOMPARE(plot.code, 0);
+    QFile drawn(svg);
+    QVERIFY(drawn.open(QIODevice::ReadOnly));
+    const QByteArray text = drawn.readAll();
+    QVERIFY(text.contains("fit_avrot.txt<"));
+    QVERIFY(text.contains("fit_avrot.txt (CTF fit)"));
 }
 
 void TestFitCommand::unreadableMicrographStopsNothingElse() {
@@ -121,6 +137,14 @@ void TestFitCommand::wrongCallsAreRefused_data() {
                                                   QStringLiteral("--box"),
                                                   QStringLiteral("8")}
                                    << "the box must be";
+    QTest::newRow("restraint not above 0") << QStringList{m,
+                                                          QStringLiteral("--voltage"),
+                                                          QStringLiteral("300"),
+                                                          QStringLiteral("--cs"),
+                                                          QStringLiteral("2.7"),
+                                                          QStringLiteral("--restrain-astigmatism"),
+                                                          QStringLiteral("0")}
+                                           << "--restrain-astigmatism takes an astigmatism in";
 }
 
 void TestFitCommand::wrongCallsAreRefused() {
@@ -134,6 +158,67 @@ void TestFitCommand::wrongCallsAreRefused() {
     QCOMPARE(r.code, 2);
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
     QVERIFY(!QFile::exists(out));
+}
+
+void TestFitCommand::helpListsTheFitOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // The manual page is made from the plain --help: it must name --fit's options too.
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
+    QTest::newRow("--help-all") << QStringList{QStringLiteral("--help-all")};
+    QTest::newRow("--fit x --help")
+        << QStringList{QStringLiteral("--fit"), QStringLiteral("x"), QStringLiteral("--help")};
+    QTest::newRow("--fit x --help-all")
+        << QStringList{QStringLiteral("--fit"), QStringLiteral("x"), QStringLiteral("--help-all")};
+}
+
+void TestFitCommand::helpListsTheFitOptions() {
+    QFETCH(QStringList, arguments);
+    const Run r = runAberly(arguments);
+    QCOMPARE(r.code, 0);
+    for (const char* option :
+         {"--fit <OUT>", "--pixel <A>", "--voltage <KV>", "--cs <MM>", "--amplitude-contrast <W>",
+          "--phase-shift", "--restrain-astigmatism <A>", "--resolution <LOW:HIGH>",
+          "--defocus <MIN:MAX>", "--box <N>", "--timing"})
+        QVERIFY2(r.out.contains(QByteArray("  ") + option), option);
+}
+
+void TestFitCommand::fitOptionsWithoutFitAreRefused() {
+    const Run r =
+        runAberly({QStringLiteral("--info"), QStringLiteral("--voltage"), QStringLiteral("300"),
+                   QStringLiteral(ABERLY_TEST_DATA "/Default.CTF")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains("--voltage goes with --fit"), r.err.constData());
+}
+
+void TestFitCommand::restrainedAstigmatism_data() {
+    // The micrograph's astigmatism is 1000 Å.
+    QTest::addColumn<QStringList>("restraint");
+    QTest::addColumn<double>("least");
+    QTest::addColumn<double>("most");
+    QTest::newRow("free") << QStringList{} << 900.0 << 1100.0;
+    QTest::newRow("expected 2000 A: within it, no pull")
+        << QStringList{QStringLiteral("--restrain-astigmatism"), QStringLiteral("2000")} << 900.0
+        << 1100.0;
+    QTest::newRow("expected 100 A: pulled in")
+        << QStringList{QStringLiteral("--restrain-astigmatism"), QStringLiteral("100")} << 0.0
+        << 500.0;
+}
+
+void TestFitCommand::restrainedAstigmatism() {
+    QFETCH(QStringList, restraint);
+    QFETCH(double, least);
+    QFETCH(double, most);
+    const QString out = m_dir.filePath(QStringLiteral("restrained.txt"));
+    const Run r = runAberly(QStringList{QStringLiteral("--fit"), out, m_micrograph,
+                                        QStringLiteral("--voltage"), QStringLiteral("300"),
+                                        QStringLiteral("--cs"), QStringLiteral("2.7")} +
+                            restraint);
+    QCOMPARE(r.code, 0);
+    const QStringList summary = dataLines(out);
+    QCOMPARE(summary.size(), 1);
+    const QStringList columns = summary[0].split(QLatin1Char(' '));
+    const double astigmatism = columns[1].toDouble() - columns[2].toDouble();
+    QVERIFY2(astigmatism >= least && astigmatism <= most, qPrintable(summary[0]));
 }
 
 QTEST_GUILESS_MAIN(TestFitCommand)

@@ -29,6 +29,8 @@ private slots:
     void readsGoodFiles();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void readsRotationalAverages_data();
+    void readsRotationalAverages();
     void rowLimit();
     void fileMessagesNameTheFile();
 };
@@ -170,6 +172,70 @@ void TestMeasuredData::fileMessagesNameTheFile() {
     QCOMPARE(good.error, QString());
     QCOMPARE(good.series.unit, Unit::PerAngstrom);
     QCOMPARE(good.series.k.size(), size_t(120));
+}
+
+void TestMeasuredData::readsRotationalAverages_data() {
+    // A fit's rotational averages: six rows per micrograph, k in 1/Å; the series is rows 1 and
+    // 3, the fit rows 1 and 4. What only looks like it is read as columns.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVector<double>>("k");
+    QTest::addColumn<QVector<double>>("v");
+    QTest::addColumn<QVector<double>>("fit"); // empty: read as columns
+    const QByteArray k("0 0.01 0.02 0.03 0.04 0.05 0.06 0.07\n");
+    const QByteArray rest("1 1 1 1 1 1 1 1\n"
+                          "0.5 0.4 0.3 0.2 0.1 0.2 0.3 0.4\n"
+                          "0 0.1 0.9 0.2 0 0.5 1 0.3\n"
+                          "0.9 0.9 0.9 0.9 0.9 0.9 0.9 0.9\n"
+                          "0.2 0.2 0.2 0.2 0.2 0.2 0.2 0.2\n");
+    const QVector<double> kRow{0, 0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07};
+    const QVector<double> average{0.5, 0.4, 0.3, 0.2, 0.1, 0.2, 0.3, 0.4};
+    const QVector<double> fit{0, 0.1, 0.9, 0.2, 0, 0.5, 1, 0.3};
+    QTest::newRow("six rows") << k + rest << kRow << average << fit;
+    QTest::newRow("with the comments a fit writes, tabs, CRLF")
+        << QByteArray("# CTF fit rotational averages\r\n# 6 lines per micrograph: #1 - spatial "
+                      "frequency (1/Angstroms)\r\n") +
+               QByteArray(k + rest).replace(' ', '\t').replace("\n", "\r\n")
+        << kRow << average << fit;
+    QTest::newRow("two micrographs: the first") << k + rest + k + rest << kRow << average << fit;
+    // Not the six-row layout: columns, k and the second column.
+    QTest::newRow("seven rows") << k + rest + k << QVector<double>{0, 1, 0.5, 0, 0.9, 0.2, 0}
+                                << QVector<double>{0.01, 1, 0.4, 0.1, 0.9, 0.2, 0.01}
+                                << QVector<double>();
+    const QByteArray narrow("0 0.1 0.2 0.3 0.4 0.5 0.6\n1 1 1 1 1 1 1\n2 2 2 2 2 2 2\n"
+                            "3 3 3 3 3 3 3\n4 4 4 4 4 4 4\n5 5 5 5 5 5 5\n");
+    QTest::newRow("rows of seven values")
+        << narrow << QVector<double>{0, 1, 2, 3, 4, 5} << QVector<double>{0.1, 1, 2, 3, 4, 5}
+        << QVector<double>();
+    QByteArray falling = k + rest;
+    falling.replace("0.06 0.07", "0.07 0.06");
+    QTest::newRow("first row not rising")
+        << falling << QVector<double>{0, 1, 0.5, 0, 0.9, 0.2}
+        << QVector<double>{0.01, 1, 0.4, 0.1, 0.9, 0.2} << QVector<double>();
+    QByteArray uneven = k + rest;
+    uneven.replace("0.9 0.9 0.9 0.9 0.9 0.9 0.9 0.9", "0.9 0.9 0.9 0.9 0.9 0.9 0.9 0.9 0.9");
+    QTest::newRow("rows of different lengths")
+        << uneven << QVector<double>{0, 1, 0.5, 0, 0.9, 0.2}
+        << QVector<double>{0.01, 1, 0.4, 0.1, 0.9, 0.2} << QVector<double>();
+}
+
+void TestMeasuredData::readsRotationalAverages() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVector<double>, k);
+    QFETCH(QVector<double>, v);
+    QFETCH(QVector<double>, fit);
+    const MeasuredDataResult r = readBytes(bytes);
+    QCOMPARE(r.error, QString());
+    QCOMPARE(QVector<double>(r.series.k.begin(), r.series.k.end()), k);
+    QCOMPARE(QVector<double>(r.series.v.begin(), r.series.v.end()), v);
+    QCOMPARE(QVector<double>(r.fit.v.begin(), r.fit.v.end()), fit);
+    if (fit.isEmpty()) {
+        QVERIFY(r.fit.k.empty());
+        QCOMPARE(r.series.unit, Unit::PlotUnit);
+    } else {
+        QCOMPARE(r.fit.k, r.series.k);
+        QCOMPARE(r.series.unit, Unit::PerAngstrom);
+        QCOMPARE(r.fit.unit, Unit::PerAngstrom);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMeasuredData)

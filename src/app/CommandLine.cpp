@@ -100,6 +100,13 @@ bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList&
         o.normalise = normalise;
         o.style = style++;
         plot.in.overlays.push_back(o);
+        if (!read.fit.k.empty()) { // a rotational-average file: its CTF fit too
+            o.label = QCoreApplication::translate("CommandLine", "%1 (CTF fit)")
+                          .arg(QFileInfo(file).fileName());
+            o.data = std::make_shared<const MeasuredSeries>(std::move(read.fit));
+            o.style = style++;
+            plot.in.overlays.push_back(o);
+        }
     }
     return true;
 }
@@ -281,7 +288,9 @@ int CommandLine::run(int argc, char** argv) {
         QCoreApplication::translate(
             "CommandLine", "With --render or --csv: draw the measured values of DATA into the plot "
                            "(columns k and value; k in the plot's unit or as its '# k in 1/A' or "
-                           "'# k in 1/nm' first line says; repeatable). CSV leaves them out."),
+                           "'# k in 1/nm' first line says; or a fit's rotational averages, "
+                           "OUT_avrot.txt: its average and CTF fit; repeatable). CSV leaves "
+                           "them out."),
         QStringLiteral("DATA"));
     const QCommandLineOption normalise(
         QStringLiteral("normalise"),
@@ -292,6 +301,11 @@ int CommandLine::run(int argc, char** argv) {
     for (const QCommandLineOption* option :
          {&render, &csv, &info, &render2d, &size, &signedCtf, &overlay, &data, &normalise})
         parser.addOption(*option);
+    // --fit is a mode of its own (FitCommand); its options are listed here so that --help, and
+    // the manual page made from it, name them all.
+    const QList<QCommandLineOption> fitOptions = FitCommand::options();
+    for (const QCommandLineOption& option : fitOptions)
+        parser.addOption(option);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QCoreApplication::translate("CommandLine", "A .CTF parameter file."));
@@ -299,13 +313,20 @@ int CommandLine::run(int argc, char** argv) {
         fail(parser.errorText());
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {
         std::printf("aberly %s\n", ABERLY_VERSION);
         return 0;
+    }
+    for (const QCommandLineOption& option : fitOptions) {
+        if (parser.isSet(option)) {
+            fail(QCoreApplication::translate("CommandLine", "--%1 goes with --fit (see --help)")
+                     .arg(option.names().constFirst()));
+            return 2;
+        }
     }
     const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info)) +
                       int(parser.isSet(render2d));

@@ -46,45 +46,75 @@ bool FitCommand::isFitCall(const QStringList& arguments) {
     return false;
 }
 
+QList<QCommandLineOption> FitCommand::options() {
+    const QString with = tr("With --fit: ");
+    return {
+        QCommandLineOption(QStringLiteral("fit"),
+                           tr("Fit the CTF of the MRC or TIFF micrographs named after the "
+                              "options (stacks are summed; needs --voltage and --cs) and write "
+                              "the summary to OUT, the rotational averages beside it "
+                              "(OUT_avrot.txt)."),
+                           QStringLiteral("OUT")),
+        QCommandLineOption(QStringLiteral("pixel"),
+                           with + tr("pixel size in Å (default: from the file's header)."),
+                           QStringLiteral("A")),
+        QCommandLineOption(QStringLiteral("voltage"), with + tr("accelerating voltage, kV."),
+                           QStringLiteral("KV")),
+        QCommandLineOption(QStringLiteral("cs"), with + tr("spherical aberration C3, mm."),
+                           QStringLiteral("MM")),
+        QCommandLineOption(QStringLiteral("amplitude-contrast"),
+                           with + tr("amplitude contrast W, 0 to below 1 (default 0.07)."),
+                           QStringLiteral("W"), QStringLiteral("0.07")),
+        QCommandLineOption(QStringLiteral("phase-shift"),
+                           with + tr("fit a phase plate's phase shift too.")),
+        QCommandLineOption(QStringLiteral("restrain-astigmatism"),
+                           with + tr("restrain the astigmatism: a difference of defocus 1 and "
+                                     "2 beyond A Å is penalised."),
+                           QStringLiteral("A")),
+        QCommandLineOption(QStringLiteral("resolution"),
+                           with + tr("the fitted range, from LOW to HIGH resolution in Å "
+                                     "(default 30:5)."),
+                           QStringLiteral("LOW:HIGH"), QStringLiteral("30:5")),
+        QCommandLineOption(QStringLiteral("defocus"),
+                           with + tr("the defocus searched, Å, underfocus positive (default "
+                                     "3000:50000)."),
+                           QStringLiteral("MIN:MAX"), QStringLiteral("3000:50000")),
+        QCommandLineOption(QStringLiteral("box"),
+                           with + tr("the spectrum's tile size in pixels (default 512)."),
+                           QStringLiteral("N"), QStringLiteral("512")),
+        QCommandLineOption(QStringLiteral("timing"),
+                           with + tr("print the wall time of each stage on standard error.")),
+    };
+}
+
 int FitCommand::run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Fits the CTF of micrographs (MRC or TIFF): defocus 1 and 2, the azimuth of "
            "astigmatism and, with --phase-shift, a phase plate's phase shift. Writes OUT and "
            "OUT_avrot.txt."));
-    const QCommandLineOption fit(QStringLiteral("fit"),
-                                 tr("The summary file to write (the averages go beside it)."),
-                                 QStringLiteral("OUT"));
-    const QCommandLineOption pixel(QStringLiteral("pixel"),
-                                   tr("Pixel size in Å (default: from the file's header)."),
-                                   QStringLiteral("A"));
-    const QCommandLineOption voltage(QStringLiteral("voltage"), tr("Accelerating voltage, kV."),
-                                     QStringLiteral("KV"));
-    const QCommandLineOption cs(QStringLiteral("cs"), tr("Spherical aberration C3, mm."),
-                                QStringLiteral("MM"));
-    const QCommandLineOption amplitude(QStringLiteral("amplitude-contrast"),
-                                       tr("Amplitude contrast W, 0 to below 1 (default 0.07)."),
-                                       QStringLiteral("W"), QStringLiteral("0.07"));
-    const QCommandLineOption phase(QStringLiteral("phase-shift"),
-                                   tr("Fit a phase plate's phase shift too."));
-    const QCommandLineOption resolution(
-        QStringLiteral("resolution"),
-        tr("The fitted range, from LOW to HIGH resolution in Å (default 30:5)."),
-        QStringLiteral("LOW:HIGH"), QStringLiteral("30:5"));
-    const QCommandLineOption defocus(QStringLiteral("defocus"),
-                                     tr("The defocus searched, Å, underfocus positive "
-                                        "(default 3000:50000)."),
-                                     QStringLiteral("MIN:MAX"), QStringLiteral("3000:50000"));
-    const QCommandLineOption box(QStringLiteral("box"),
-                                 tr("The spectrum's tile size in pixels (default 512)."),
-                                 QStringLiteral("N"), QStringLiteral("512"));
-    const QCommandLineOption timing(QStringLiteral("timing"),
-                                    tr("Print the wall time of each stage on standard error."));
+    const QList<QCommandLineOption> all = options();
+    for (const QCommandLineOption& o : all)
+        parser.addOption(o);
+    const auto option = [&all](const char* name) {
+        for (const QCommandLineOption& o : all) {
+            if (o.names().constFirst() == QLatin1String(name))
+                return o;
+        }
+        Q_UNREACHABLE();
+    };
+    const QCommandLineOption fit = option("fit"), pixel = option("pixel"),
+                             voltage = option("voltage"), cs = option("cs"),
+                             amplitude = option("amplitude-contrast"),
+                             phase = option("phase-shift"),
+                             restrain = option("restrain-astigmatism"),
+                             resolution = option("resolution"), defocus = option("defocus"),
+                             box = option("box"), timing = option("timing");
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   tr("Show this help."));
-    for (const QCommandLineOption* o : {&fit, &pixel, &voltage, &cs, &amplitude, &phase,
-                                        &resolution, &defocus, &box, &timing, &help})
-        parser.addOption(*o);
+    const QCommandLineOption helpAll(QStringLiteral("help-all"), tr("Show this help."));
+    parser.addOption(help);
+    parser.addOption(helpAll);
     parser.addPositionalArgument(QStringLiteral("MICROGRAPH"),
                                  tr("MRC or TIFF micrographs (stacks are summed)."),
                                  QStringLiteral("MICROGRAPH..."));
@@ -92,13 +122,13 @@ int FitCommand::run(const QStringList& arguments) {
         say(parser.errorText());
         return 2;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(helpAll)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
     const QStringList micrographs = parser.positionalArguments();
     if (micrographs.isEmpty() || !parser.isSet(voltage) || !parser.isSet(cs)) {
-        say(tr("--fit OUT needs micrographs, --voltage KV and --cs MM (see --fit x --help)"));
+        say(tr("--fit OUT needs micrographs, --voltage KV and --cs MM (see --help)"));
         return 2;
     }
     FitSettings s;
@@ -130,6 +160,10 @@ int FitCommand::run(const QStringList& arguments) {
         return wrong(QStringLiteral("--box"),
                      tr("a whole number of pixels, not \"%1\"").arg(parser.value(box)));
     s.fitPhaseShift = parser.isSet(phase);
+    if (parser.isSet(restrain) && (!readNumber(parser.value(restrain), s.expectedAstigmatism) ||
+                                   !(s.expectedAstigmatism > 0)))
+        return wrong(QStringLiteral("--restrain-astigmatism"),
+                     tr("an astigmatism in Å above 0, not \"%1\"").arg(parser.value(restrain)));
     // The settings are checked once with a stand-in pixel size when the files give theirs.
     FitSettings check = s;
     if (!(check.pixelSize > 0))

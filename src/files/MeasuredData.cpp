@@ -9,7 +9,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace aberly {
 
@@ -143,8 +145,74 @@ private:
 
 } // namespace
 
+namespace {
+
+// The rows of a rotational-average file as they are read, kept while every data line so far can
+// be one of its rows.
+class ProfileRows {
+public:
+    // A data line's fields; the rows are given up at the first line that can't be a row.
+    void add(const QByteArray& trimmed) {
+        if (m_givenUp)
+            return;
+        std::vector<double> values;
+        qsizetype i = 0;
+        const qsizetype n = trimmed.size();
+        while (i < n) {
+            while (i < n && isSeparator(trimmed[i]))
+                ++i;
+            if (i >= n)
+                break;
+            const qsizetype start = i;
+            while (i < n && !isSeparator(trimmed[i]))
+                ++i;
+            double v = 0;
+            if (parseNumber(trimmed.mid(start, i - start), v) != Parsed::Number)
+                return giveUp();
+            values.push_back(v);
+        }
+        if (values.size() < size_t(kMinProfileValues) ||
+            (!m_rows.empty() && values.size() != m_rows.front().size()))
+            return giveUp();
+        // Only the first micrograph's four rows are kept; the others are counted.
+        if (m_count < 4)
+            m_rows.push_back(std::move(values));
+        ++m_count;
+    }
+
+    // Rows 1 and 3, and 1 and 4, when the lines were a rotational-average file's.
+    bool result(MeasuredSeries& series, MeasuredSeries& fit) const {
+        if (m_givenUp || m_count == 0 || m_count % 6 != 0)
+            return false;
+        const std::vector<double>& k = m_rows[0];
+        if (k.front() < 0 || !std::is_sorted(k.begin(), k.end()) || k.back() <= k.front())
+            return false;
+        series = MeasuredSeries();
+        series.unit = MeasuredSeries::KUnit::PerAngstrom;
+        series.k = k;
+        fit = series;
+        series.v = m_rows[2];
+        fit.v = m_rows[3];
+        return true;
+    }
+
+private:
+    void giveUp() {
+        m_givenUp = true;
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+    }
+
+    std::vector<std::vector<double>> m_rows;
+    qint64 m_count = 0;
+    bool m_givenUp = false;
+};
+
+} // namespace
+
 MeasuredDataResult readMeasuredData(QIODevice& in) {
     MeasuredDataResult out;
+    ProfileRows rows;
     const auto fail = [&out](qint64 lineNumber, const QString& why) {
         out.series = MeasuredSeries();
         out.error =
@@ -175,6 +243,7 @@ MeasuredDataResult readMeasuredData(QIODevice& in) {
         const int count = splitFields(trimmed, fields);
         if (count == 0)
             continue; // separators only
+        rows.add(trimmed);
         double k = 0;
         const Parsed pk = parseNumber(fields[0], k);
         if (pk == Parsed::NotANumber)
@@ -209,6 +278,8 @@ MeasuredDataResult readMeasuredData(QIODevice& in) {
         out.series.k.push_back(k);
         out.series.v.push_back(v);
     }
+    if (rows.result(out.series, out.fit))
+        return out;
     if (out.series.k.empty()) {
         out.series = MeasuredSeries();
         out.error =

@@ -251,6 +251,13 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
 
 } // namespace
 
+double astigmatismPenalty(double astigmatism, double expected) {
+    if (!(expected > 0) || astigmatism <= expected)
+        return 0;
+    const double excess = (astigmatism - expected) / expected;
+    return 0.5 * excess * excess;
+}
+
 QString fitSettingsProblem(const FitSettings& s) {
     if (!(s.pixelSize > 0) || !std::isfinite(s.pixelSize))
         return tr("the pixel size is not known: give it with --pixel");
@@ -265,6 +272,8 @@ QString fitSettingsProblem(const FitSettings& s) {
         return tr("the resolution range must run from a larger to a smaller length above 0");
     if (!(s.minDefocus >= 0 && s.maxDefocus > s.minDefocus) || !std::isfinite(s.maxDefocus))
         return tr("the defocus range must run from a smaller to a larger value, 0 or more");
+    if (!(s.expectedAstigmatism >= 0) || !std::isfinite(s.expectedAstigmatism))
+        return tr("the expected astigmatism must be above 0 Å");
     if (s.box < kMinBox || s.box > 8192)
         return tr("the box must be %1 to 8192 pixels").arg(kMinBox);
     return {};
@@ -344,7 +353,8 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     // Coarse 2D search of the astigmatism around the 1D defocus: half-astigmatism steps of about
     // 0.3 rad at kMax, up to a tenth of the defocus (at least 1500 Å), azimuths every 5 degrees.
     const auto score = [&](const std::array<double, 4>& p) {
-        return rings.correlation(phaseOf(base, p));
+        return rings.correlation(phaseOf(base, p)) -
+               astigmatismPenalty(2 * std::hypot(p[1], p[2]), settings.expectedAstigmatism);
     };
     std::array<double, 4> best{bestDefocus, 0, 0, bestPhase};
     double bestValue = score(best);

@@ -23,6 +23,11 @@ struct FitHooks {
     std::function<void(const char* stage)> stageDone;
 };
 
+// What the score loses for an astigmatism |defocus 1 − defocus 2| (Å) when it is restrained to an
+// expected amount: ½ ((astigmatism − expected) / expected)² beyond it, nothing within it or when
+// expected is 0.
+double astigmatismPenalty(double astigmatism, double expected);
+
 // Why the settings can't be fitted (empty when they can); pixelSize must be set by now.
 QString fitSettingsProblem(const FitSettings& settings);
 

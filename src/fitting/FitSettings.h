@@ -15,6 +15,9 @@ struct FitSettings {
     double minDefocus = 3000;  // Å
     double maxDefocus = 50000; // Å
     int box = 512;             // spectrum tiles, pixels
+    // Astigmatism restrained: |defocus 1 − defocus 2| beyond this many Å is penalised in the
+    // score; 0: the astigmatism is free.
+    double expectedAstigmatism = 0;
 };
 
 } // namespace aberly

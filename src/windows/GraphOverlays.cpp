@@ -92,14 +92,21 @@ QString GraphOverlays::addDataFile(const QString& path) {
     MeasuredDataResult read = readMeasuredDataFile(path);
     if (!read.error.isEmpty())
         return tr("%1. Nothing was drawn.").arg(read.error);
+    const QString name = QFileInfo(path).fileName();
+    addSeries(name, std::move(read.series));
+    if (!read.fit.k.empty()) // a rotational-average file: its CTF fit beside the average
+        addSeries(tr("%1 (CTF fit)").arg(name), std::move(read.fit));
+    return QString();
+}
+
+void GraphOverlays::addSeries(const QString& label, MeasuredSeries series) {
     Entry e;
     e.kind = PlotOverlay::Kind::Data;
-    e.label = QFileInfo(path).fileName();
-    e.data = std::make_shared<const MeasuredSeries>(std::move(read.series));
+    e.label = label;
+    e.data = std::make_shared<const MeasuredSeries>(std::move(series));
     e.style = m_nextStyle++;
     m_entries.push_back(std::move(e));
     emit changed();
-    return QString();
 }
 
 void GraphOverlays::removeAll() {

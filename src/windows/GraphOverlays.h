@@ -38,6 +38,8 @@ public:
     // Reads a measured-data file and overlays it; returns an empty text, or the message that
     // says why nothing was drawn (also shown to the user when asked from the menu).
     QString addDataFile(const QString& path);
+    // Overlays measured values given here rather than read from a file (a fit's averages).
+    void addSeries(const QString& label, MeasuredSeries series);
     // Remove Overlays: every graph, note and data file.
     void removeAll();
     void setNormalise(bool on);

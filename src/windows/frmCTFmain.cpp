@@ -3,8 +3,10 @@
 #include "DialogReturn.h"
 #include "FileDialogs.h"
 #include "FileTypes.h"
+#include "FitOverlays.h"
 #include "FittedParameters.h"
 #include "GraphController.h"
+#include "GraphOverlays.h"
 #include "MsgBoxEx.h"
 #include "ParameterDocument.h"
 #include "ParameterPanel.h"
@@ -300,12 +302,21 @@ bool frmCTFmain::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+// The names File > Open Micrograph... offers; dropped, they open micrograph windows.
+static bool isMicrographName(const QString& path) {
+    static const QStringList extensions{QStringLiteral("mrc"), QStringLiteral("mrcs"),
+                                        QStringLiteral("map"), QStringLiteral("st"),
+                                        QStringLiteral("tif"), QStringLiteral("tiff")};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
 void frmCTFmain::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
-    const QString ext = QFileInfo(urls.first().toLocalFile()).suffix().toLower();
-    if (ext == QLatin1String("ctf") || ext == QLatin1String("bmp"))
+    const QString path = urls.first().toLocalFile();
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("ctf") || ext == QLatin1String("bmp") || isMicrographName(path))
         event->acceptProposedAction();
 }
 
@@ -314,8 +325,17 @@ void frmCTFmain::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    if (isMicrographName(path)) {
+        // Every micrograph dropped gets its window.
+        for (const QUrl& url : urls) {
+            if (url.isLocalFile() && isMicrographName(url.toLocalFile()))
+                openMicrograph(url.toLocalFile());
+        }
+        return;
+    }
     if (m_services.openDocument)
-        m_services.openDocument(urls.first().toLocalFile());
+        m_services.openDocument(path);
 }
 
 QString frmCTFmain::defaultCtfFile() const {
@@ -432,7 +452,31 @@ void frmCTFmain::openMicrograph(const QString& path) {
         return;
     }
     window->setUseValues([this](const CtfPhase& fit) { useFittedValues(fit); });
+    const QString name = QFileInfo(path).fileName();
+    window->setShowGraph([this, name](const FitResult& fit, const FitSettings& settings) {
+        drawFit(fit, settings, name);
+    });
     window->show();
+}
+
+// The fit's values drawn as Draw draws them, for the microscope it was fitted for, in a new graph
+// window that overlays the spectrum's average along the fitted rings, the fitted CTF² and the
+// fit's correlation as measured data.
+void frmCTFmain::drawFit(const FitResult& fit, const FitSettings& settings,
+                         const QString& micrograph) {
+    ParameterForm f = form();
+    f.txtAcc = QString::number(settings.voltage);
+    f.txtSph = QString::number(settings.cs); // mm, the field's unit in either unit system
+    f.txtAmpContrast = QString::number(settings.amplitudeContrast);
+    applyForm(f);
+    useFittedValues(fit.ctf);
+    const int before = cntfrm();
+    drawCommand(false);
+    frmOrigin* graph = cntfrm() > before ? View().at(frmNumber()) : nullptr;
+    if (!graph)
+        return; // the parameter window says why nothing was drawn
+    for (FitOverlay& o : fitOverlays(fit, micrograph))
+        graph->overlays()->addSeries(o.label, std::move(o.series));
 }
 
 void frmCTFmain::useFittedValues(const CtfPhase& fit) {

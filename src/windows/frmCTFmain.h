@@ -6,6 +6,8 @@
 #include "AppMenu.h"
 #include "CtfPhase.h"
 #include "DisplaySettings.h"
+#include "FitResult.h"
+#include "FitSettings.h"
 #include "GraphRegistry.h"
 #include "ParameterForm.h"
 #include "PlotRenderer.h"
@@ -75,6 +77,10 @@ public:
     void openMicrograph(const QString& path);
     // Puts a fitted CTF into the fields (mean defocus, astigmatism and its angle, phase shift).
     void useFittedValues(const CtfPhase& fit);
+    // The micrograph window's Graph: the fit and the microscope it was fitted for (voltage, C3,
+    // amplitude contrast) put into the fields and drawn in a new graph window with the fit's
+    // averages and correlation as measured-data overlays.
+    void drawFit(const FitResult& fit, const FitSettings& settings, const QString& micrograph);
     void nullchk() { checkInputs(); }
     void selectChk() { checkInputs(); }
 

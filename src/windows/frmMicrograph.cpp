@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kSpectrumSide = 512;
 constexpr int kThumbnailSide = 200;
+// What "Expected astigmatism" offers before the user sets it, Å.
+constexpr double kDefaultExpectedAstigmatism = 500;
 
 // Grey levels between the 1st and 99th percentiles of the values.
 QImage greyPicture(const std::vector<float>& values, int width, int height) {
@@ -114,6 +116,10 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     m_defocus = field(tr("Defocus searched (Å, min:max)"));
     m_phaseShift = new QCheckBox(tr("Fit a phase shift"), central);
     form->addRow(m_phaseShift);
+    m_restrained = new QCheckBox(tr("Astigmatism is restrained"), central);
+    form->addRow(m_restrained);
+    m_expectedAstigmatism = field(tr("Expected astigmatism (Å)"));
+    connect(m_restrained, &QCheckBox::toggled, m_expectedAstigmatism, &QLineEdit::setEnabled);
     side->addLayout(form);
     m_fit = new QPushButton(tr("Fit"), central);
     m_cancelButton = new QPushButton(tr("Cancel"), central);
@@ -133,6 +139,11 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     m_useButton = new QPushButton(tr("Use these values"), central);
     m_useButton->setEnabled(false);
     side->addWidget(m_useButton);
+    m_graphButton = new QPushButton(tr("Graph"), central);
+    m_graphButton->setToolTip(tr("Draw the fit in a graph window with the spectrum's average "
+                                 "along the fitted rings and the fit's correlation"));
+    m_graphButton->setEnabled(false);
+    side->addWidget(m_graphButton);
     side->addStretch(1);
     row->addLayout(side);
     m_spectrum = new QLabel(central);
@@ -144,6 +155,10 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     connect(m_useButton, &QPushButton::clicked, this, [this] {
         if (m_use && m_result.error.isEmpty())
             m_use(m_result.ctf);
+    });
+    connect(m_graphButton, &QPushButton::clicked, this, [this] {
+        if (m_graph && m_result.error.isEmpty())
+            m_graph(m_result, m_fitSettings);
     });
 
     // The thumbnail: the image binned to at most kThumbnailSide on its longer side.
@@ -176,6 +191,12 @@ FitSettings frmMicrograph::settings() const {
     if (!readRange(m_defocus->text(), s.minDefocus, s.maxDefocus))
         s.minDefocus = s.maxDefocus = 0;
     s.fitPhaseShift = m_phaseShift->isChecked();
+    if (m_restrained->isChecked()) {
+        bool ok = false;
+        s.expectedAstigmatism = m_expectedAstigmatism->text().toDouble(&ok);
+        if (!ok || !(s.expectedAstigmatism > 0))
+            s.expectedAstigmatism = -1; // refused by the settings' check
+    }
     return s;
 }
 
@@ -187,6 +208,10 @@ void frmMicrograph::setSettings(const FitSettings& s) {
     m_resolution->setText(number(s.lowResolution) + QLatin1Char(':') + number(s.highResolution));
     m_defocus->setText(number(s.minDefocus) + QLatin1Char(':') + number(s.maxDefocus));
     m_phaseShift->setChecked(s.fitPhaseShift);
+    m_restrained->setChecked(s.expectedAstigmatism > 0);
+    m_expectedAstigmatism->setEnabled(s.expectedAstigmatism > 0);
+    m_expectedAstigmatism->setText(
+        number(s.expectedAstigmatism > 0 ? s.expectedAstigmatism : kDefaultExpectedAstigmatism));
 }
 
 // The spectrum centred, log-scaled; after a fit its right half shows the fitted CTF².
@@ -232,9 +257,11 @@ void frmMicrograph::startFit() {
         m_resultText->setText(problem);
         return;
     }
+    m_fitSettings = s;
     m_fit->setEnabled(false);
     m_cancelButton->setEnabled(true);
     m_useButton->setEnabled(false);
+    m_graphButton->setEnabled(false);
     m_progress->setValue(0);
     m_resultText->setText(tr("Fitting…"));
     m_cancel = std::make_shared<std::atomic<bool>>(false);
@@ -297,6 +324,7 @@ void frmMicrograph::finishFit(const FitResult& r) {
                         .arg(r.aliasingFrom, 0, 'f', 2);
         m_resultText->setText(text);
         m_useButton->setEnabled(true);
+        m_graphButton->setEnabled(true);
         showSpectrum();
     }
     emit fitFinished();

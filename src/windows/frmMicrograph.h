@@ -35,6 +35,11 @@ public:
 
     // Where "Use these values" sends the fit (the parameter window).
     void setUseValues(std::function<void(const CtfPhase&)> use) { m_use = std::move(use); }
+    // Where "Graph" sends the fit and the settings it was made with (the parameter window, which
+    // draws it with its averages).
+    void setShowGraph(std::function<void(const FitResult&, const FitSettings&)> show) {
+        m_graph = std::move(show);
+    }
 
     FitSettings settings() const;
     void setSettings(const FitSettings& s);
@@ -61,6 +66,8 @@ private:
     PowerSpectrum m_power;
     FitResult m_result;
     std::function<void(const CtfPhase&)> m_use;
+    std::function<void(const FitResult&, const FitSettings&)> m_graph;
+    FitSettings m_fitSettings; // those of the fit running or shown
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QThread* m_worker = nullptr;
 
@@ -73,9 +80,12 @@ private:
     QLineEdit* m_resolution = nullptr;
     QLineEdit* m_defocus = nullptr;
     QCheckBox* m_phaseShift = nullptr;
+    QCheckBox* m_restrained = nullptr;
+    QLineEdit* m_expectedAstigmatism = nullptr;
     QPushButton* m_fit = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_useButton = nullptr;
+    QPushButton* m_graphButton = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_resultText = nullptr;
 };
