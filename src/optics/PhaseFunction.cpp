@@ -145,4 +145,14 @@ PhaseFunction::Polynomial PhaseFunction::kernelPolynomial() const {
     return p;
 }
 
+bool PhaseFunction::kernelPolynomialCarriesAll() const {
+    for (const AberrationRow& row : aberrationTable()) {
+        const bool carried = row.id == Aberration::C1 || row.id == Aberration::A1 ||
+                             row.id == Aberration::C3 || row.id == Aberration::C5;
+        if (!carried && set_[row.id].magnitude != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace aberly

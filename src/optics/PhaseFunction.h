@@ -50,6 +50,9 @@ public:
         double g6 = 0, g4 = 0;
     };
     Polynomial kernelPolynomial() const;
+    // Whether kernelPolynomial carries every row that is set; the kernels leave a set with any
+    // other row to the plain evaluation.
+    bool kernelPolynomialCarriesAll() const;
 
 private:
     static constexpr int kMaxOrder = 5;

@@ -125,7 +125,8 @@ void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, siz
         (std::abs(c.a6) * k2 + std::abs(c.a4)) * k2 * k2 + std::abs(c.a2) * k2 + std::abs(c.psi);
     const bool coefficientsFinite =
         std::isfinite(c.a6 + c.a4 + c.a2 + c.psi + c.ef + c.es + c.g4 + c.g2 + c.df + c.eb);
-    if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0) {
+    if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0 ||
+        !chi.kernelPolynomialCarriesAll()) {
         curvesAt(p, defocusSign, k, n, out);
         return;
     }

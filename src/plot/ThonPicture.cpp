@@ -49,7 +49,9 @@ ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
 
 // Whether the SIMD path computes these coefficients as exactly as 8 bits need, everywhere in
 // the picture (the corners have the largest frequency).
-bool fitsFastPath(const ThonCoefficients& c, double range) {
+bool fitsFastPath(const ThonInputs& in, const ThonCoefficients& c, double range) {
+    if (!thonPhase(in).kernelPolynomialCarriesAll())
+        return false;
     const double k2 = 2 * range * range;
     const double dMax = (std::abs(c.dk2) + std::abs(c.dxx) + std::abs(c.dxy) / 2) * k2;
     const double phase =
@@ -95,7 +97,7 @@ QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
     if (image.isNull())
         return image;
     const ThonCoefficients c = coefficients(in, n, mode);
-    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(in, c, in.range);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
     // value(-k) = value(k): the lower half is the upper half turned by 180 degrees.
@@ -121,7 +123,7 @@ bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values) {
     if (n < kThonMinSize || n > kThonMaxSize)
         return false;
     const ThonCoefficients c = coefficients(in, n, mode);
-    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(in, c, in.range);
     const bool square = mode == ThonMode::Power;
     const size_t width = size_t(n);
     inBands((n + 1) / 2, kBand, [&](int begin, int end) {
