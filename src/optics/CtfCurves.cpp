@@ -9,10 +9,6 @@ namespace aberly {
 
 namespace {
 
-double signedDefocus(const PlotParameters& p, int defocusSign) {
-    return defocusSign == 1 ? -p.z : p.z;
-}
-
 void clearSamples(PlotParameters& p) {
     p.calofTime = 0;
     for (auto* v : {&p.kval, &p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
@@ -21,33 +17,7 @@ void clearSamples(PlotParameters& p) {
 
 } // namespace
 
-// The powers are taken with std::pow on purpose: repeated multiplication rounds differently and
-// moves the last bits of the samples that files, CSV and the worked values pin down. chi and Es
-// share the powers of u = lambda k.
 namespace {
-
-struct Powers {
-    double u2, u4, u6;
-};
-
-Powers powersOf(double u) {
-    return {std::pow(u, 2), std::pow(u, 4), std::pow(u, 6)};
-}
-
-double chiFrom(const PlotParameters& p, const Powers& u, double df) {
-    const double a = (2 * p.pai) / p.lamda;
-    const double t6 = (p.cs5 * 0.16666666666666666) * u.u6;
-    const double t4 = (0.25 * p.cs) * u.u4;
-    const double t2 = (0.5 * df) * u.u2;
-    return a * ((t6 + t4) - t2);
-}
-
-double spatialEnvelopeFrom(const PlotParameters& p, const Powers& u, double k, double df) {
-    const double a = p.pai * p.q;
-    const double g = (p.cs5 * u.u4 + p.cs * u.u2) - df;
-    const double d = ((a * g) * p.lamda) * k;
-    return std::exp(-std::pow(d, 2));
-}
 
 double temporalEnvelopeAt(const PlotParameters& p, double k) {
     const double b = ((p.pai * p.del) / 2) * p.lamda * std::pow(k, 2);
@@ -60,12 +30,20 @@ double bFactorEnvelopeAt(const PlotParameters& p, double k) {
 
 } // namespace
 
+PhaseFunction phaseFunction(const PlotParameters& p, int defocusSign) {
+    return PhaseFunction(p.lamda,
+                         AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, defocusSign, p.Astig_amp,
+                                                       p.Astig_angle * M_PI / 180));
+}
+
 double chiAt(const PlotParameters& p, double k, double df) {
-    return chiFrom(p, powersOf(p.lamda * k), df);
+    return PhaseFunction(p.lamda, AberrationSet::fromPlotValues(p.cs, p.cs5, df, 0, 0, 0))
+        .chiRound(k);
 }
 
 double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
-    return spatialEnvelopeFrom(p, powersOf(p.lamda * k), k, df);
+    return PhaseFunction(p.lamda, AberrationSet::fromPlotValues(p.cs, p.cs5, df, 0, 0, 0))
+        .spatialEnvelopeRound(k, p.q);
 }
 
 double extraPhase(double W, double phiDeg) {
@@ -74,7 +52,8 @@ double extraPhase(double W, double phiDeg) {
 
 double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign) {
     const double thetaA = p.Astig_angle * M_PI / 180;
-    return signedDefocus(p, defocusSign) + (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
+    return phaseFunction(p, defocusSign).aberrations().meanUnderfocus() +
+           (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
 }
 
 bool dataHandle(PlotParameters& p, int width) {
@@ -123,21 +102,21 @@ namespace {
 // The one place the phase CTF and the amplitude CTF are computed; with both asked for, one phase
 // serves both (a joint sine and cosine costs little more than either).
 void phaseCurves(PlotParameters& p, int defocusSign, bool sine, bool cosine) {
-    const double df = signedDefocus(p, defocusSign);
+    const PhaseFunction f = phaseFunction(p, defocusSign);
     const double psi = extraPhase(p.Amp_contrast, p.Phase_shift); // 0: chi - psi is chi exactly
     const size_t n = p.kval.size();
     if (sine && cosine) {
         for (size_t i = 0; i < n; ++i) {
-            const double phase = chiAt(p, p.kval[i], df) - psi;
+            const double phase = f.chiRound(p.kval[i]) - psi;
             p.sinval[i] = std::sin(phase);
             p.cosval[i] = std::cos(phase);
         }
     } else if (sine) {
         for (size_t i = 0; i < n; ++i)
-            p.sinval[i] = std::sin(chiAt(p, p.kval[i], df) - psi);
+            p.sinval[i] = std::sin(f.chiRound(p.kval[i]) - psi);
     } else if (cosine) {
         for (size_t i = 0; i < n; ++i)
-            p.cosval[i] = std::cos(chiAt(p, p.kval[i], df) - psi);
+            p.cosval[i] = std::cos(f.chiRound(p.kval[i]) - psi);
     }
 }
 
@@ -157,9 +136,9 @@ void cal_ef(PlotParameters& p) {
 }
 
 void cal_es(PlotParameters& p, int defocusSign) {
-    const double df = signedDefocus(p, defocusSign);
+    const PhaseFunction f = phaseFunction(p, defocusSign);
     for (size_t i = 0; i < p.kval.size(); ++i)
-        p.esval[i] = spatialEnvelopeAt(p, p.kval[i], df);
+        p.esval[i] = f.spatialEnvelopeRound(p.kval[i], p.q);
 }
 
 void cal_eb(PlotParameters& p) {
@@ -169,16 +148,15 @@ void cal_eb(PlotParameters& p) {
 
 void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t n,
               const CurveOutputs& out) {
-    const double df = signedDefocus(p, defocusSign);
+    const PhaseFunction f = phaseFunction(p, defocusSign);
     const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
     const auto band = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            const Powers u = powersOf(p.lamda * k[i]);
-            const double phase = chiFrom(p, u, df) - psi;
+            const double phase = f.chiRound(k[i]) - psi;
             out.sin[i] = std::sin(phase);
             out.cos[i] = std::cos(phase);
             out.ef[i] = temporalEnvelopeAt(p, k[i]);
-            out.es[i] = spatialEnvelopeFrom(p, u, k[i], df);
+            out.es[i] = f.spatialEnvelopeRound(k[i], p.q);
             out.eb[i] = bFactorEnvelopeAt(p, k[i]);
         }
     };

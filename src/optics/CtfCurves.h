@@ -1,6 +1,7 @@
 #pragma once
 // Sampling of the spatial-frequency axis and the CTF and envelope curves of one plot.
 
+#include "PhaseFunction.h"
 #include "PlotParameters.h"
 
 #include <functional>
@@ -49,8 +50,11 @@ double extraPhase(double W, double phiDeg);
 // in that convention, and leaves the astigmatism, which is the same lens either way. The 1D
 // curves use the mean (A = 0 term).
 double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign);
+// The phase function of the working values of p (convValue has run) with the sign setting
+// applied: every curve, --info and the 2D view's values come from it.
+PhaseFunction phaseFunction(const PlotParameters& p, int defocusSign);
 // chi(k) and the spatial envelope Es(k) at a given (already signed) defocus df, from the
-// working values of p; the curves above use these with the mean defocus.
+// working values of p, through the round rows of the phase function as the curves take them.
 double chiAt(const PlotParameters& p, double k, double df);
 double spatialEnvelopeAt(const PlotParameters& p, double k, double df);
 

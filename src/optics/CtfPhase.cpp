@@ -1,5 +1,6 @@
 #include "CtfPhase.h"
 
+#include "PhaseFunction.h"
 #include "Wavelength.h"
 
 #include <cmath>
@@ -24,10 +25,12 @@ double CtfPhase::constantPhase() const {
 }
 
 double CtfPhase::chi(double kx, double ky) const {
-    const double k2 = kx * kx + ky * ky;
-    const double theta = k2 > 0 ? std::atan2(ky, kx) : 0.0;
-    return M_PI * lambda * k2 * defocusAt(theta) -
-           0.5 * M_PI * cs * lambda * lambda * lambda * k2 * k2 + constantPhase();
+    // This phase is the negated aberration phase (underfocus positive, CTF = -sin) plus the
+    // constant part; defocus 1 and 2 are the mean defocus and the astigmatism A = Δf1 − Δf2 at
+    // the azimuth of defocus 1.
+    const AberrationSet set = AberrationSet::fromPlotValues(cs, 0, 0.5 * (defocus1 + defocus2), 0,
+                                                            defocus1 - defocus2, azimuth);
+    return constantPhase() - PhaseFunction(lambda, set).chi(kx, ky);
 }
 
 double CtfPhase::ctf(double kx, double ky) const {

@@ -37,36 +37,31 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     return in;
 }
 
+PhaseFunction thonPhase(const ThonInputs& in) {
+    const double pi = 4.0 * std::atan(1.0);
+    return PhaseFunction(in.lambda,
+                         AberrationSet::fromPlotValues(in.cs, in.cs5, in.defocus, in.defocusSign,
+                                                       in.astigAmp, in.astigAngleDeg * pi / 180));
+}
+
 double thonValue(const ThonInputs& in, double kx, double ky) {
+    return thonValue(in, thonPhase(in), kx, ky);
+}
+
+double thonValue(const ThonInputs& in, const PhaseFunction& phase, double kx, double ky) {
     const double pi = 4.0 * std::atan(1.0);
     const double lam = in.lambda;
     const double k2 = kx * kx + ky * ky;
     const double k = std::sqrt(k2);
-    const double theta = std::atan2(ky, kx);
-    // The sign convention is how the mean defocus is written, not another lens: it does not
-    // turn the astigmatism.
-    const double mean = in.defocusSign == 1 ? -in.defocus : in.defocus;
-    const double df =
-        mean + (in.astigAmp / 2) * std::cos(2 * (theta - in.astigAngleDeg * pi / 180));
-
-    const double u = lam * k;
-    const double a = (2 * pi) / lam;
-    const double t6 = (in.cs5 * 0.16666666666666666) * std::pow(u, 6);
-    const double t4 = (0.25 * in.cs) * std::pow(u, 4);
-    const double t2 = (0.5 * df) * std::pow(u, 2);
-    const double chi = a * ((t6 + t4) - t2);
     const double psi = in.phaseShiftDeg * pi / 180 + std::asin(in.ampContrast);
-    double v = std::sin(chi - psi);
+    double v = std::sin(phase.chi(kx, ky) - psi);
 
     if (in.applyEf) {
         const double b = ((pi * in.defocusSpread) / 2) * lam * std::pow(k, 2);
         v *= std::exp(-std::pow(b, 2));
     }
-    if (in.applyEs) {
-        const double g = (in.cs5 * std::pow(u, 4) + in.cs * std::pow(u, 2)) - df;
-        const double d = (((pi * in.q) * g) * lam) * k;
-        v *= std::exp(-std::pow(d, 2));
-    }
+    if (in.applyEs)
+        v *= phase.spatialEnvelope(kx, ky, in.q);
     if (in.applyEB)
         v *= std::exp(-in.bFactor * k2 / 4);
     return v;

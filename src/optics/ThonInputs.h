@@ -3,6 +3,7 @@
 // value of that pattern at one point of the frequency plane, evaluated plainly in double
 // precision. Lengths are in the plot's own unit, reciprocal lengths in its reciprocal unit.
 
+#include "PhaseFunction.h"
 #include "PlotParameters.h"
 
 namespace aberly {
@@ -30,7 +31,12 @@ struct ThonInputs {
 // the defocus sign convention in force; the envelopes are those the graph multiplies in.
 ThonInputs thonInputs(const PlotParameters& p, int defocusSign);
 
-// sin(χ(k, θ) - ψ) times the selected envelopes at (kx, ky), with θ = atan2(ky, kx).
+// The phase function of the inputs, the sign convention applied.
+PhaseFunction thonPhase(const ThonInputs& in);
+
+// sin(χ(kx, ky) - ψ) times the selected envelopes at (kx, ky); the second form takes the phase
+// function of in (thonPhase) made once for many points.
 double thonValue(const ThonInputs& in, double kx, double ky);
+double thonValue(const ThonInputs& in, const PhaseFunction& phase, double kx, double ky);
 
 } // namespace aberly

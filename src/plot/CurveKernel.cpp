@@ -104,18 +104,18 @@ constexpr double kMaxPhase = 1e9;
 void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, size_t n,
                   const CurveOutputs& out) {
     const double lam = p.lamda;
-    const double df = defocusSign == 1 ? -p.z : p.z;
+    const PhaseFunction chi = phaseFunction(p, defocusSign);
+    const PhaseFunction::Polynomial poly = chi.kernelPolynomial();
     aberly_curves::Coefficients c;
-    const double a = (2 * p.pai) / lam;
-    c.a6 = a * (p.cs5 * 0.16666666666666666) * std::pow(lam, 6);
-    c.a4 = a * (0.25 * p.cs) * std::pow(lam, 4);
-    c.a2 = a * (0.5 * df) * lam * lam;
+    c.a6 = poly.c6;
+    c.a4 = poly.c4;
+    c.a2 = poly.c2Mean;
     c.psi = extraPhase(p.Amp_contrast, p.Phase_shift);
     c.ef = ((p.pai * p.del) / 2) * lam;
-    c.es = std::pow(p.pai * p.q * lam, 2);
-    c.g4 = p.cs5 * std::pow(lam, 4);
-    c.g2 = p.cs * lam * lam;
-    c.df = df;
+    c.es = chi.spatialEnvelopeCoefficient(p.q);
+    c.g4 = poly.g6;
+    c.g2 = poly.g4;
+    c.df = poly.defocus;
     c.eb = p.B_factor / 4;
     double kMax = 0;
     for (size_t i = 0; i < n; ++i)
@@ -125,7 +125,8 @@ void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, siz
         (std::abs(c.a6) * k2 + std::abs(c.a4)) * k2 * k2 + std::abs(c.a2) * k2 + std::abs(c.psi);
     const bool coefficientsFinite =
         std::isfinite(c.a6 + c.a4 + c.a2 + c.psi + c.ef + c.es + c.g4 + c.g2 + c.df + c.eb);
-    if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0) {
+    if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0 ||
+        !chi.kernelPolynomialCarriesAll()) {
         curvesAt(p, defocusSign, k, n, out);
         return;
     }

@@ -51,10 +51,7 @@ double firstWhere(double kMax, const std::function<bool(double)>& done) {
 double rawChi(const PlotParameters& source, double k, int sign) {
     PlotParameters p = source;
     convValue(p);
-    const double df = sign == 1 ? -p.z : p.z;
-    const double u = p.lamda * k;
-    return (2 * p.pai / p.lamda) * ((p.cs5 * 0.16666666666666666) * std::pow(u, 6) +
-                                    (0.25 * p.cs) * std::pow(u, 4) - (0.5 * df) * std::pow(u, 2));
+    return phaseFunction(p, sign).chiRound(k);
 }
 
 // With the extra phase psi the phase CTF is sin(chi - psi), which starts at sin(-psi) != 0; its

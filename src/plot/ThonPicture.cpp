@@ -25,25 +25,21 @@ constexpr int kBand = 16;
 
 ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
     ThonCoefficients c;
-    const double lam = in.lambda;
-    const double s = in.defocusSign == 1 ? -1.0 : 1.0;
-    const double a = (2 * kPi) / lam;
-    const double thetaA = in.astigAngleDeg * kPi / 180;
+    const PhaseFunction phase = thonPhase(in);
+    const PhaseFunction::Polynomial poly = phase.kernelPolynomial();
     c.step = 2 * in.range / n;
     c.offset = 0.5 - n / 2.0;
-    c.c6 = a * (in.cs5 * 0.16666666666666666) * std::pow(lam, 6);
-    c.c4 = a * (0.25 * in.cs) * std::pow(lam, 4);
-    c.pil = a * 0.5 * lam * lam;
-    // The sign convention says how the mean defocus is written; the astigmatism is the same
-    // lens in either.
-    c.dk2 = s * in.defocus;
-    c.dxx = (in.astigAmp / 2) * std::cos(2 * thetaA);
-    c.dxy = in.astigAmp * std::sin(2 * thetaA);
-    c.g6 = in.cs5 * std::pow(lam, 4);
-    c.g4 = in.cs * lam * lam;
+    c.c6 = poly.c6;
+    c.c4 = poly.c4;
+    c.pil = poly.c2;
+    c.dk2 = poly.defocus;
+    c.dxx = poly.dxx;
+    c.dxy = poly.dxy;
+    c.g6 = poly.g6;
+    c.g4 = poly.g4;
     c.psi = in.phaseShiftDeg * kPi / 180 + std::asin(in.ampContrast);
-    c.ef4 = in.applyEf ? std::pow(kPi * in.defocusSpread * lam / 2, 2) : 0.0;
-    c.es = in.applyEs ? std::pow(kPi * in.q * lam, 2) : 0.0;
+    c.ef4 = in.applyEf ? std::pow(kPi * in.defocusSpread * in.lambda / 2, 2) : 0.0;
+    c.es = in.applyEs ? phase.spatialEnvelopeCoefficient(in.q) : 0.0;
     c.eb = in.applyEB ? in.bFactor / 4 : 0.0;
     c.square = mode == ThonMode::Power;
     c.scale = c.square ? 255.0 : 127.5;
@@ -53,7 +49,9 @@ ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
 
 // Whether the SIMD path computes these coefficients as exactly as 8 bits need, everywhere in
 // the picture (the corners have the largest frequency).
-bool fitsFastPath(const ThonCoefficients& c, double range) {
+bool fitsFastPath(const ThonInputs& in, const ThonCoefficients& c, double range) {
+    if (!thonPhase(in).kernelPolynomialCarriesAll())
+        return false;
     const double k2 = 2 * range * range;
     const double dMax = (std::abs(c.dk2) + std::abs(c.dxx) + std::abs(c.dxy) / 2) * k2;
     const double phase =
@@ -66,11 +64,12 @@ bool fitsFastPath(const ThonCoefficients& c, double range) {
 
 void plainRows(const ThonInputs& in, ThonMode mode, int n, uchar* bits, qsizetype bpl, int begin,
                int end) {
+    const PhaseFunction phase = thonPhase(in);
     for (int j = begin; j < end; ++j) {
         uchar* row = bits + j * bpl;
         const double ky = thonKy(in.range, n, j);
         for (int i = 0; i < n; ++i)
-            row[i] = uchar(thonGrey(thonValue(in, thonKx(in.range, n, i), ky), mode));
+            row[i] = uchar(thonGrey(thonValue(in, phase, thonKx(in.range, n, i), ky), mode));
     }
 }
 
@@ -98,7 +97,7 @@ QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
     if (image.isNull())
         return image;
     const ThonCoefficients c = coefficients(in, n, mode);
-    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(in, c, in.range);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
     // value(-k) = value(k): the lower half is the upper half turned by 180 degrees.
@@ -124,7 +123,7 @@ bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values) {
     if (n < kThonMinSize || n > kThonMaxSize)
         return false;
     const ThonCoefficients c = coefficients(in, n, mode);
-    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(in, c, in.range);
     const bool square = mode == ThonMode::Power;
     const size_t width = size_t(n);
     inBands((n + 1) / 2, kBand, [&](int begin, int end) {
@@ -132,11 +131,12 @@ bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values) {
             thonKernelValueRows(c, n, begin, end, values);
             return;
         }
+        const PhaseFunction phase = thonPhase(in);
         for (int j = begin; j < end; ++j) {
             double* row = values + size_t(j) * width;
             const double ky = thonKy(in.range, n, j);
             for (int i = 0; i < n; ++i) {
-                const double v = thonValue(in, thonKx(in.range, n, i), ky);
+                const double v = thonValue(in, phase, thonKx(in.range, n, i), ky);
                 row[i] = square ? v * v : v;
             }
             if (n - 1 - j > j)

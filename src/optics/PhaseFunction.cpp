@@ -1,0 +1,158 @@
+#include "PhaseFunction.h"
+
+#include <cmath>
+
+namespace aberly {
+
+namespace {
+
+const double kPi = 4.0 * std::atan(1.0);
+
+// 1/(n+1) of each order, written as the curves have always multiplied them.
+const double kInverse[] = {1.0, 0.5, 1.0 / 3, 0.25, 0.2, 0.16666666666666666};
+
+} // namespace
+
+// The powers are taken with std::pow on purpose: repeated multiplication rounds differently and
+// moves the last bits of the samples that files, CSV and the worked values pin down.
+
+PhaseFunction::PhaseFunction(double wavelength, const AberrationSet& aberrations)
+    : lambda_(wavelength), set_(aberrations) {
+    // An order takes part when it has a round row (its term is then always summed, as the
+    // curves always have) or any row set; a zero term added would only turn a -0 into +0.
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.symmetry == 0 || set_[row.id].magnitude != 0)
+            orderUsed_[row.order] = true;
+    }
+}
+
+double PhaseFunction::orderCosines(int n, double theta, bool roundOnly) const {
+    double sum = 0;
+    bool first = true;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.order != n)
+            continue;
+        const AberrationSet::Value& v = set_[row.id];
+        double term;
+        if (row.symmetry == 0)
+            term = v.magnitude;
+        else if (roundOnly || v.magnitude == 0)
+            continue;
+        else
+            term = v.magnitude * std::cos(row.symmetry * (theta - v.azimuth));
+        sum = first ? term : sum + term;
+        first = false;
+    }
+    return sum;
+}
+
+double PhaseFunction::orderSines(int n, double theta) const {
+    double sum = 0;
+    for (const AberrationRow& row : aberrationTable()) {
+        const AberrationSet::Value& v = set_[row.id];
+        if (row.order != n || row.symmetry == 0 || v.magnitude == 0)
+            continue;
+        sum -=
+            row.symmetry * kInverse[n] * v.magnitude * std::sin(row.symmetry * (theta - v.azimuth));
+    }
+    return sum;
+}
+
+double PhaseFunction::phase(double u, double theta, bool roundOnly) const {
+    double sum = 0;
+    bool first = true;
+    for (int n = kMaxOrder; n >= 1; --n) {
+        if (!orderUsed_[n])
+            continue;
+        const double term = (orderCosines(n, theta, roundOnly) * kInverse[n]) * std::pow(u, n + 1);
+        sum = first ? term : sum + term;
+        first = false;
+    }
+    return ((2 * kPi) / lambda_) * sum;
+}
+
+double PhaseFunction::radialBracket(double u, double theta, bool roundOnly) const {
+    // sum C_n(theta) u^(n-1): d chi / dk = 2 pi lambda k times this.
+    double sum = 0;
+    bool first = true;
+    for (int n = kMaxOrder; n >= 1; --n) {
+        if (!orderUsed_[n])
+            continue;
+        const double c = orderCosines(n, theta, roundOnly);
+        const double term = n == 1 ? c : c * std::pow(u, n - 1);
+        sum = first ? term : sum + term;
+        first = false;
+    }
+    return sum;
+}
+
+double PhaseFunction::chi(double kx, double ky) const {
+    const double k = std::sqrt(kx * kx + ky * ky);
+    return phase(lambda_ * k, std::atan2(ky, kx), false);
+}
+
+double PhaseFunction::chiRound(double k) const {
+    return phase(lambda_ * k, 0, true);
+}
+
+PhaseFunction::Slope PhaseFunction::slope(double kx, double ky) const {
+    const double k = std::sqrt(kx * kx + ky * ky);
+    const double u = lambda_ * k;
+    const double theta = std::atan2(ky, kx);
+    double azimuthal = 0;
+    for (int n = kMaxOrder; n >= 1; --n)
+        azimuthal += orderSines(n, theta) * std::pow(u, n - 1);
+    const double outer = 2 * kPi * lambda_ * k;
+    return {outer * radialBracket(u, theta, false), outer * azimuthal};
+}
+
+double PhaseFunction::spatialEnvelope(double kx, double ky, double q) const {
+    const double k = std::sqrt(kx * kx + ky * ky);
+    const double g = radialBracket(lambda_ * k, std::atan2(ky, kx), false);
+    const double d = (((kPi * q) * g) * lambda_) * k;
+    return std::exp(-std::pow(d, 2));
+}
+
+double PhaseFunction::spatialEnvelopeRound(double k, double q) const {
+    const double g = radialBracket(lambda_ * k, 0, true);
+    const double d = (((kPi * q) * g) * lambda_) * k;
+    return std::exp(-std::pow(d, 2));
+}
+
+double PhaseFunction::spatialEnvelopeCoefficient(double q) const {
+    return std::pow(kPi * q * lambda_, 2);
+}
+
+PhaseFunction::Polynomial PhaseFunction::kernelPolynomial() const {
+    const double lam = lambda_;
+    const double a = (2 * kPi) / lam;
+    const double c3 = set_[Aberration::C3].magnitude;
+    const double c5 = set_[Aberration::C5].magnitude;
+    const AberrationSet::Value& a1 = set_[Aberration::A1];
+    Polynomial p;
+    p.defocus = set_.meanUnderfocus();
+    p.c6 = a * (c5 * 0.16666666666666666) * std::pow(lam, 6);
+    p.c4 = a * (0.25 * c3) * std::pow(lam, 4);
+    p.c2 = a * 0.5 * lam * lam;
+    p.c2Mean = a * (0.5 * p.defocus) * lam * lam;
+    // -C12 cos 2(theta - phi12) k^2 spelled out in kx and ky.
+    if (a1.magnitude != 0) {
+        p.dxx = -a1.magnitude * std::cos(2 * a1.azimuth);
+        p.dxy = -2 * a1.magnitude * std::sin(2 * a1.azimuth);
+    }
+    p.g6 = c5 * std::pow(lam, 4);
+    p.g4 = c3 * lam * lam;
+    return p;
+}
+
+bool PhaseFunction::kernelPolynomialCarriesAll() const {
+    for (const AberrationRow& row : aberrationTable()) {
+        const bool carried = row.id == Aberration::C1 || row.id == Aberration::A1 ||
+                             row.id == Aberration::C3 || row.id == Aberration::C5;
+        if (!carried && set_[row.id].magnitude != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace aberly

@@ -1,0 +1,212 @@
+// The one phase function: the 2D view's plain values, its SIMD values, the 1D curves' formulas
+// and samples, and the micrograph fit's CtfPhase held together at the same frequencies; its
+// gradient against differences of chi; the aberration table's rows.
+#include "AberrationTable.h"
+#include "CtfCurves.h"
+#include "CtfPhase.h"
+#include "DefaultSet.h"
+#include "PhaseFunction.h"
+#include "ThonInputs.h"
+#include "ThonPicture.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace aberly;
+
+namespace {
+
+// The worked lens (200 kV, C3 1.2 mm, 0.5 mrad, spread 30 A) with every curve's envelopes, in
+// Angstrom or in nm.
+PlotParameters lens(bool angstrom) {
+    PlotParameters p = workedSet();
+    p.chkSin = p.chkEnv = p.chkEf = p.chkEs = true;
+    if (!angstrom) {
+        p.units.angstrom = false;
+        p.WaveLength = 0.002508;
+        p.Def_spread = 3;
+        p.Cal_range = 5;
+    }
+    return p;
+}
+
+// The curves' values at one frequency, from the working values of w.
+struct OneSample {
+    double sin, ef, es;
+};
+OneSample curvesAtOne(const PlotParameters& w, int sign, double k) {
+    double s = 0, c = 0, ef = 0, es = 0, eb = 0;
+    curvesAt(w, sign, &k, 1, {&s, &c, &ef, &es, &eb});
+    return {s, ef, es};
+}
+
+} // namespace
+
+class TestPhaseFunction : public QObject {
+    Q_OBJECT
+private slots:
+    void plainSimdAndCurvesAgree_data();
+    void plainSimdAndCurvesAgree();
+    void slopeIsTheGradientOfChi_data();
+    void slopeIsTheGradientOfChi();
+    void tableRowsAreWellFormed();
+};
+
+void TestPhaseFunction::plainSimdAndCurvesAgree_data() {
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<double>("defocus"); // as entered, in the set's length unit
+    QTest::addColumn<int>("sign");
+    QTest::addColumn<double>("astigAmp");
+    QTest::addColumn<double>("astigAngle");
+    QTest::addColumn<double>("W");
+    QTest::addColumn<double>("phaseShift");
+    QTest::addColumn<double>("c5");
+    QTest::newRow("underfocus, round") << true << 500.0 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("astigmatic at 30 deg, W")
+        << true << 500.0 << 0 << 100.0 << 30.0 << 0.07 << 0.0 << 0.0;
+    QTest::newRow("the same lens, minus convention")
+        << true << -500.0 << 1 << 100.0 << 30.0 << 0.07 << 0.0 << 0.0;
+    QTest::newRow("overfocus, phase plate, C5")
+        << true << -300.0 << 0 << 40.0 << 120.0 << 0.1 << 90.0 << 5.0;
+    QTest::newRow("nm, minus convention, astigmatic")
+        << false << -50.0 << 1 << 8.0 << 75.0 << 0.07 << 30.0 << 0.0;
+    QTest::newRow("strong astigmatism at 0 deg")
+        << true << 1200.0 << 0 << 300.0 << 0.0 << 0.0 << 45.0 << 2.0;
+    QTest::newRow("minus convention, azimuth past 180")
+        << true << 800.0 << 1 << 150.0 << 200.0 << 0.2 << 10.0 << 0.0;
+}
+
+void TestPhaseFunction::plainSimdAndCurvesAgree() {
+    QFETCH(bool, angstrom);
+    QFETCH(double, defocus);
+    QFETCH(int, sign);
+    QFETCH(double, astigAmp);
+    QFETCH(double, astigAngle);
+    QFETCH(double, W);
+    QFETCH(double, phaseShift);
+    QFETCH(double, c5);
+    PlotParameters p = lens(angstrom);
+    p.Def_value = defocus;
+    p.Astig_amp = astigAmp;
+    p.Astig_angle = astigAngle;
+    p.Amp_contrast = W;
+    p.Phase_shift = phaseShift;
+    p.Sph_aber_coeff5 = c5;
+    const ThonInputs in = thonInputs(p, sign);
+    PlotParameters w = p;
+    convValue(w);
+    const double psi = extraPhase(W, phaseShift);
+
+    // The same lens written in the other sign convention gives the same values.
+    PlotParameters other = p;
+    other.Def_value = -defocus;
+    const ThonInputs otherIn = thonInputs(other, 1 - sign);
+
+    // The fit's phase of the same lens (no C5 there): CTF = -sin of its phase.
+    CtfPhase fit;
+    fit.defocus1 = (sign == 1 ? -defocus : defocus) + astigAmp / 2;
+    fit.defocus2 = (sign == 1 ? -defocus : defocus) - astigAmp / 2;
+    fit.azimuth = astigAngle * M_PI / 180;
+    fit.cs = w.cs;
+    fit.lambda = w.lamda;
+    fit.amplitudeContrast = W;
+    fit.phaseShift = phaseShift * M_PI / 180;
+    ThonInputs bare = in;
+    bare.applyEf = bare.applyEs = false;
+
+    constexpr int n = 64;
+    std::vector<double> simd(n * n);
+    QVERIFY(thonValues(in, n, ThonMode::Ctf, simd.data()));
+    for (int j = 0; j < n; ++j) {
+        const double ky = thonKy(in.range, n, j);
+        for (int i = 0; i < n; ++i) {
+            const double kx = thonKx(in.range, n, i);
+            const double plain = thonValue(in, kx, ky);
+            const QByteArray where = QByteArray::number(i) + ", " + QByteArray::number(j);
+            QVERIFY2(std::abs(simd[size_t(j) * n + i] - plain) < 1e-9, where);
+            QCOMPARE(thonValue(otherIn, kx, ky), plain);
+            // The 1D formulas along this direction: the defocus at its azimuth.
+            const double k = std::hypot(kx, ky);
+            const double df = defocusAt(w, std::atan2(ky, kx), sign);
+            const double oneD = std::sin(chiAt(w, k, df) - psi) * curvesAtOne(w, sign, k).ef *
+                                spatialEnvelopeAt(w, k, df);
+            QVERIFY2(std::abs(plain - oneD) < 1e-10, where);
+            if (c5 == 0)
+                QVERIFY2(std::abs(fit.ctf(kx, ky) - thonValue(bare, kx, ky)) < 1e-10, where);
+        }
+    }
+    // Half way between the astigmatism's axes the defocus is the mean: the 1D curves' samples.
+    const double theta = (astigAngle + 45) * M_PI / 180;
+    for (double k = 0; k <= in.range; k += in.range / 37) {
+        const OneSample s = curvesAtOne(w, sign, k);
+        const double plain = thonValue(in, k * std::cos(theta), k * std::sin(theta));
+        QVERIFY2(std::abs(plain - s.sin * s.ef * s.es) < 1e-10, QByteArray::number(k));
+    }
+}
+
+void TestPhaseFunction::slopeIsTheGradientOfChi_data() {
+    QTest::addColumn<double>("defocus");
+    QTest::addColumn<double>("astigAmp");
+    QTest::addColumn<double>("astigAngle");
+    QTest::addColumn<double>("cs");
+    QTest::addColumn<double>("cs5");
+    QTest::newRow("defocus alone") << 700.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("astigmatism alone") << 0.0 << 200.0 << 35.0 << 0.0 << 0.0;
+    QTest::newRow("C3 and C5") << -100.0 << 0.0 << 0.0 << 1.2e7 << 3e7;
+    QTest::newRow("all") << 500.0 << 150.0 << 290.0 << 2.7e7 << 1e7;
+}
+
+void TestPhaseFunction::slopeIsTheGradientOfChi() {
+    QFETCH(double, defocus);
+    QFETCH(double, astigAmp);
+    QFETCH(double, astigAngle);
+    QFETCH(double, cs);
+    QFETCH(double, cs5);
+    const PhaseFunction f(0.02508, AberrationSet::fromPlotValues(cs, cs5, defocus, 0, astigAmp,
+                                                                 astigAngle * M_PI / 180));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> kDist(0.05, 0.6), angle(-M_PI, M_PI);
+    for (int t = 0; t < 200; ++t) {
+        const double k = kDist(random), theta = angle(random);
+        const double kx = k * std::cos(theta), ky = k * std::sin(theta);
+        const double h = 1e-6;
+        const double gx = (f.chi(kx + h, ky) - f.chi(kx - h, ky)) / (2 * h);
+        const double gy = (f.chi(kx, ky + h) - f.chi(kx, ky - h)) / (2 * h);
+        const PhaseFunction::Slope s = f.slope(kx, ky);
+        const double radial = gx * std::cos(theta) + gy * std::sin(theta);
+        const double azimuthal = -gx * std::sin(theta) + gy * std::cos(theta);
+        const double scale = 1 + std::hypot(gx, gy);
+        QVERIFY2(std::abs(s.radial - radial) < 1e-5 * scale, QByteArray::number(t));
+        QVERIFY2(std::abs(s.azimuthal - azimuthal) < 1e-5 * scale, QByteArray::number(t));
+        // The envelope takes the radial slope: Es = exp(-(q/2)^2 (d chi / dk)^2).
+        const double q = 0.01;
+        QVERIFY(std::abs(f.spatialEnvelope(kx, ky, q) - std::exp(-std::pow(q / 2 * s.radial, 2))) <
+                1e-12);
+    }
+}
+
+void TestPhaseFunction::tableRowsAreWellFormed() {
+    std::set<std::string> names, pythonNames;
+    size_t index = 0;
+    for (const AberrationRow& row : aberrationTable()) {
+        const QByteArray what(row.name);
+        QCOMPARE(size_t(row.id), index++);
+        QVERIFY2(names.insert(row.name).second, what);
+        QVERIFY2(pythonNames.insert(row.pythonName).second, what);
+        // chi's terms of order n have the symmetries n + 1, n - 1, ... down to 0 or 1.
+        QVERIFY2(row.order >= 1 && row.symmetry >= 0 && row.symmetry <= row.order + 1, what);
+        QVERIFY2((row.order + 1 - row.symmetry) % 2 == 0, what);
+        QVERIFY2((row.symmetry > 0) == (row.pythonAzimuthName != nullptr), what);
+        QVERIFY2(row.minimum <= row.maximum && row.step >= 0, what);
+        QVERIFY2(row.caption && *row.caption && row.filePlace && *row.filePlace, what);
+    }
+    QCOMPARE(index, kAberrationCount);
+}
+
+QTEST_GUILESS_MAIN(TestPhaseFunction)
+#include "tst_phasefunction.moc"
