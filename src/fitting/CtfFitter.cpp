@@ -267,7 +267,8 @@ double equivalentLength(const CtfPhase& fit, double kx, double ky) {
 // where the rings are circles (the equivalent frequency of each value), so that astigmatic
 // rings average out as exactly as round ones. The background per bin goes into level.
 PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfPhase& fit,
-                                          std::vector<double>& level) {
+                                          std::vector<double>& level,
+                                          const std::vector<double>* envelope = nullptr) {
     PowerSpectrum amplitude = power;
     for (float& v : amplitude.values)
         v = std::sqrt(std::max(0.f, v));
@@ -278,8 +279,22 @@ PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfP
     const RadialProfile profile = equivalentAverage(amplitude, length);
     const double step = power.step();
     const size_t bins = profile.k.size();
-    const std::vector<double> smooth =
-        ringBackground(profile, fit, 0.5 * (fit.defocus1 + fit.defocus2), step);
+    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
+    std::vector<double> smooth = ringBackground(profile, fit, mean, step);
+    if (envelope && envelope->size() == bins && !getenv("NOLEAK")) {
+        // Near k = 0 the rings' phase has less than a period to either side, and the mean keeps
+        // part of the rings. Taken off: what the same mean keeps of the rings as fitted (their
+        // strength times sin²χ), less the half it keeps where it is whole.
+        RadialProfile rings = profile;
+        const double psi = fit.constantPhase();
+        for (size_t b = 0; b < bins; ++b) {
+            const double s = std::sin(radialPhase(fit, mean, profile.k[b], power.blur) + psi);
+            rings.value[b] = (*envelope)[b] * s * s;
+        }
+        const std::vector<double> kept = ringBackground(rings, fit, mean, step);
+        for (size_t b = 0; b < bins; ++b)
+            smooth[b] -= kept[b] - 0.5 * (*envelope)[b];
+    }
     const int n = power.box;
     for (int j = 0; j < n; ++j) {
         const double ky = power.frequencyIndex(j) * step;
@@ -341,6 +356,30 @@ std::vector<double> ringEnvelope(const PowerSpectrum& subtracted, const CtfPhase
         envelope[b] = std::max(envelope[from], 0.02 * largest);
     }
     return envelope;
+}
+
+// The weights brought smoothly to 0 at both ends of the fitted range kMin ... kMax, each over one
+// period of the rings there (a Hann half, in the phase): a ring cut short by the range's edge
+// otherwise pulls the fitted phase, most when only a few rings lie in the range (low defocus,
+// phase plates).
+std::vector<double> edgeTapered(std::vector<double> weights, const CtfPhase& fit, double kMin,
+                                double kMax, double step) {
+    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
+    const auto phase = [&](double k) { return std::fabs(radialPhase(fit, mean, k)); };
+    const double low = phase(kMin), high = phase(kMax);
+    const double width = std::min(M_PI, 0.5 * std::fabs(high - low));
+    if (!(width > 0))
+        return weights;
+    for (size_t b = 0; b < weights.size(); ++b) {
+        const double k = double(b) * step;
+        const double p = phase(std::clamp(k, kMin, kMax));
+        const double edge = std::min(p - low, high - p) / width;
+        if (edge < 1) {
+            const double s = std::sin(0.5 * M_PI * std::max(0.0, edge));
+            weights[b] *= s * s;
+        }
+    }
+    return weights;
 }
 
 // How fast the rings fade in the power spectrum, d ln(strength)/dk per bin: the amplitude
@@ -562,9 +601,14 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
         std::vector<double> level;
         subtracted = ellipseBackgroundSubtracted(power, phaseOf(base, best), level);
         weighted = RingData(subtracted, kMin, kMax);
-        const std::vector<double> envelope =
+        std::vector<double> envelope =
             ringEnvelope(subtracted, phaseOf(base, best), firstBin, lastBin);
-        weighted.setEnvelope(envelope, step);
+        subtracted = ellipseBackgroundSubtracted(power, phaseOf(base, best), level, &envelope);
+        envelope = ringEnvelope(subtracted, phaseOf(base, best), firstBin, lastBin);
+        weighted.setEnvelope(envelope,
+                             edgeTapered(std::vector<double>(envelope.size(), 1.0),
+                                         phaseOf(base, best), kMin, kMax, step),
+                             step);
         weighted.setFading(fadingRate(envelope, level, amplitudeProfile, firstBin, lastBin), step);
         best = maximise(weightedScore, best, steps, n, 800, 1e-3, hooks.cancel);
         for (double& s : steps)

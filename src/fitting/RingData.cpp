@@ -72,10 +72,12 @@ void cosineSums(const CtfPhase& c, double blur, size_t n, const float* k2, const
                 (1.f + x2 * (-1.6666667e-1f +
                              x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
             fv += v[i] * cs;
-            if (Weighted)
-                cs *= w[i];
-            fc += cs;
-            fcc += cs * cs;
+            if (Weighted) {
+                fcc += w[i] * cs * cs;
+            } else {
+                fc += cs;
+                fcc += cs * cs;
+            }
         }
         sv += fv;
         sc += fc;
@@ -102,27 +104,32 @@ double RingData::weightedCorrelation(const CtfPhase& c) const {
     double sv, sc, scc;
     cosineSums<true>(c, m_blur, n, m_k2.data(), m_dxx.data(), m_dxy.data(), m_k4.data(),
                      m_weightedValue.data(), m_weight.data(), sv, sc, scc);
-    const double variance = scc - sc * sc / double(n);
+    // The values are a background-subtracted ring pattern, and the model is too: a least-squares
+    // fit of its scale alone, not centred (centring weighs in the partial rings at the ends).
+    const double variance = scc;
     return variance > 0 ? -sv / std::sqrt(variance) : 0;
 }
 
-void RingData::setEnvelope(const std::vector<double>& perBin, double step) {
+void RingData::setEnvelope(const std::vector<double>& strength, const std::vector<double>& weight,
+                           double step) {
     const size_t n = m_value.size();
-    m_weight.resize(n);
-    m_weightedValue.resize(n);
-    if (perBin.empty()) {
+    if (strength.empty() || weight.size() != strength.size()) {
         m_weight.clear();
         m_weightedValue.clear();
         return;
     }
+    m_weight.resize(n);
+    m_weightedValue.resize(n);
+    const auto at = [&](const std::vector<double>& perBin, size_t b, double t) {
+        return b + 1 < perBin.size() ? (1 - t) * perBin[b] + t * perBin[b + 1] : perBin.back();
+    };
     for (size_t i = 0; i < n; ++i) {
         const double r = std::sqrt(double(m_k2[i])) / step;
         const auto b = size_t(r);
         const double t = r - double(b);
-        const double e =
-            b + 1 < perBin.size() ? (1 - t) * perBin[b] + t * perBin[b + 1] : perBin.back();
-        m_weight[i] = float(e);
-        m_weightedValue[i] = float(e * m_value[i]);
+        const double a = at(strength, b, t), w = at(weight, b, t);
+        m_weight[i] = float(w * a * a);
+        m_weightedValue[i] = float(w * a * m_value[i]);
     }
 }
 
