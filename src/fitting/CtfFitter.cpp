@@ -281,7 +281,7 @@ PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfP
     const size_t bins = profile.k.size();
     const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
     std::vector<double> smooth = ringBackground(profile, fit, mean, step);
-    if (envelope && envelope->size() == bins && !getenv("NOLEAK")) {
+    if (envelope && envelope->size() == bins) {
         // Near k = 0 the rings' phase has less than a period to either side, and the mean keeps
         // part of the rings. Taken off: what the same mean keeps of the rings as fitted (their
         // strength times sin²χ), less the half it keeps where it is whole.
