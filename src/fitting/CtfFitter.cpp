@@ -241,27 +241,40 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
 }
 
 // The frequency length whose 1D model phase at the mean defocus equals the 2D phase at
-// (kx, ky): the map that turns the fitted ellipses into circles (−1 where there is none).
-double equivalentLength(const CtfPhase& fit, double kx, double ky) {
-    const double k2 = kx * kx + ky * ky;
-    if (k2 == 0)
-        return 0.0;
-    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
-    const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
-    const double a2 = M_PI * fit.lambda * mean;
-    const double target = M_PI * fit.lambda * fit.defocusAt(std::atan2(ky, kx)) * k2 - b4 * k2 * k2;
-    // a2 u − b4 u² = target for u = k'², the root on the branch through the origin.
-    double u;
-    if (b4 == 0)
-        u = target / a2;
-    else {
-        const double d = a2 * a2 - 4 * b4 * target;
-        if (d < 0)
-            return -1.0;
-        u = (a2 - std::sqrt(d)) / (2 * b4);
+// (kx, ky): the map that turns the fitted ellipses into circles (−1 where there is none). Its
+// constants are worked out once, as it is asked for every frequency of the spectrum.
+class EquivalentLength {
+public:
+    explicit EquivalentLength(const CtfPhase& fit)
+        : m_a2(M_PI * fit.lambda * 0.5 * (fit.defocus1 + fit.defocus2)),
+          m_b4(0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3)),
+          m_cos(M_PI * fit.lambda * 0.5 * (fit.defocus1 - fit.defocus2) *
+                std::cos(2 * fit.azimuth)),
+          m_sin(M_PI * fit.lambda * 0.5 * (fit.defocus1 - fit.defocus2) *
+                std::sin(2 * fit.azimuth)) {}
+    double operator()(double kx, double ky) const {
+        const double k2 = kx * kx + ky * ky;
+        if (k2 == 0)
+            return 0.0;
+        // πλΔf(θ)k² as a quadratic form in kx, ky, less the C3 term.
+        const double target =
+            m_a2 * k2 + m_cos * (kx * kx - ky * ky) + m_sin * 2 * kx * ky - m_b4 * k2 * k2;
+        // a2 u − b4 u² = target for u = k'², the root on the branch through the origin.
+        double u;
+        if (m_b4 == 0)
+            u = target / m_a2;
+        else {
+            const double d = m_a2 * m_a2 - 4 * m_b4 * target;
+            if (d < 0)
+                return -1.0;
+            u = 2 * target / (m_a2 + std::sqrt(d)); // (a2 − √d) / 2b4 without cancellation
+        }
+        return u >= 0 ? std::sqrt(u) : -1.0;
     }
-    return u >= 0 ? std::sqrt(u) : -1.0;
-}
+
+private:
+    double m_a2, m_b4, m_cos, m_sin;
+};
 
 // The amplitude spectrum less the ring background taken along the fitted ellipses: averaged
 // where the rings are circles (the equivalent frequency of each value), so that astigmatic
@@ -272,8 +285,9 @@ PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfP
     PowerSpectrum amplitude = power;
     for (float& v : amplitude.values)
         v = std::sqrt(std::max(0.f, v));
+    const EquivalentLength equivalent(fit);
     const auto length = [&](double kx, double ky) {
-        const double k = equivalentLength(fit, kx, ky);
+        const double k = equivalent(kx, ky);
         return k >= 0 ? k : std::sqrt(kx * kx + ky * ky);
     };
     const RadialProfile profile = equivalentAverage(amplitude, length);
@@ -316,8 +330,7 @@ PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfP
 // Never below a small fraction of its largest value.
 std::vector<double> ringEnvelope(const PowerSpectrum& subtracted, const CtfPhase& fit,
                                  size_t firstBin, size_t lastBin) {
-    const RadialProfile along = equivalentAverage(
-        subtracted, [&](double kx, double ky) { return equivalentLength(fit, kx, ky); });
+    const RadialProfile along = equivalentAverage(subtracted, EquivalentLength(fit));
     const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
     const double psi = fit.constantPhase();
     const double step = subtracted.step();
@@ -634,7 +647,7 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
     const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
     const double a2 = M_PI * fit.lambda * mean;
-    const auto equivalentK = [&](double kx, double ky) { return equivalentLength(fit, kx, ky); };
+    const EquivalentLength equivalentK(fit);
     const RadialProfile along = equivalentAverage(subtracted, equivalentK);
     const double psi = fit.constantPhase();
     const size_t bins = along.k.size();
