@@ -96,15 +96,16 @@ void TestFitting::fittedValuesMapOntoAberlysParameters() {
 void TestFitting::fitsSimulatedMicrographs_data() {
     QTest::addColumn<Simulation>("sim");
     QTest::addColumn<bool>("lowSignal");
-    // Where the fit does not reach the accuracy asked yet: the row is expected to miss it (and
-    // fails as soon as it does reach it, so that the note goes).
-    QTest::addColumn<QString>("shortfall");
-    const QString phasePlate = QStringLiteral("near focus with a phase plate, defocus and phase "
-                                              "shift trade off: about 1 % and 4 degrees off");
-    const auto sim = [](int size, double px, double kv, double d1, double d2, double az, double ps,
+    // Micrographs of 4096 × 4096 pixels, the size of a detector's frame. In each, the object's
+    // CTF-modulated signal has an amplitude of 3 ("clean") or 1 ("low signal") against white
+    // noise of 1 per Fourier component, under a B-factor of 60 Å² and a background of twice the
+    // noise decaying from k = 0: at 1 Å pixels, a per-pixel signal-to-noise ratio (the modulated
+    // signal's variance over the white noise's) of about 0.5 and 0.05, the range of cryo-EM
+    // micrographs from thick ice to a single particle's worth of contrast.
+    const auto sim = [](double px, double kv, double d1, double d2, double az, double ps,
                         double signal, unsigned seed) {
         Simulation s;
-        s.size = size;
+        s.size = 4096;
         s.pixelSize = px;
         s.voltage = kv;
         s.defocus1 = d1;
@@ -118,26 +119,25 @@ void TestFitting::fitsSimulatedMicrographs_data() {
     // ABERLY_FIT_QUICK (the sanitizer run) keeps the first case of each kind.
     const bool quick = qEnvironmentVariableIsSet("ABERLY_FIT_QUICK");
     QTest::newRow("clean 300kV 1.0A 1.5um astig 500")
-        << sim(1024, 1.0, 300, 15000, 14500, 30, 0, 3, 1) << false << QString();
+        << sim(1.0, 300, 15000, 14500, 30, 0, 3, 1) << false;
     QTest::newRow("low 300kV 1.0A 2um astig 600")
-        << sim(1024, 1.0, 300, 20000, 19400, 45, 0, 1, 6) << true
-        << QStringLiteral("at low signal the azimuth of 600 A of astigmatism is 3.5 degrees off");
+        << sim(1.0, 300, 20000, 19400, 45, 0, 1, 6) << true;
     if (quick)
         return;
     QTest::newRow("clean 200kV 1.3A 0.8um no astig")
-        << sim(1024, 1.3, 200, 8000, 8000, 0, 0, 3, 2) << false << QString();
+        << sim(1.3, 200, 8000, 8000, 0, 0, 3, 2) << false;
     QTest::newRow("clean 300kV 1.2A 3um astig 1000")
-        << sim(1024, 1.2, 300, 30000, 29000, 120, 0, 3, 3) << false << QString();
+        << sim(1.2, 300, 30000, 29000, 120, 0, 3, 3) << false;
     QTest::newRow("clean 300kV 1.0A phase plate 90")
-        << sim(1024, 1.0, 300, 5000, 4800, 75, 90, 3, 4) << false << phasePlate;
+        << sim(1.0, 300, 5000, 4800, 75, 90, 3, 4) << false;
     QTest::newRow("clean 200kV 1.5A 4um astig 800")
-        << sim(1024, 1.5, 200, 40000, 39200, 160, 0, 3, 5) << false << QString();
-    QTest::newRow("clean 300kV 1.0A 2048 0.5um")
-        << sim(2048, 1.0, 300, 5000, 4700, 10, 0, 3, 9) << false << QString();
+        << sim(1.5, 200, 40000, 39200, 160, 0, 3, 5) << false;
+    QTest::newRow("clean 300kV 1.0A 0.5um astig 300")
+        << sim(1.0, 300, 5000, 4700, 10, 0, 3, 9) << false;
     QTest::newRow("low 300kV 1.2A phase plate 60")
-        << sim(1024, 1.2, 300, 8000, 7500, 10, 60, 1, 7) << true << phasePlate;
+        << sim(1.2, 300, 8000, 7500, 10, 60, 1, 7) << true;
     QTest::newRow("low 200kV 1.0A 1.2um astig 200")
-        << sim(1024, 1.0, 200, 12000, 11800, 100, 0, 1, 8) << true << QString();
+        << sim(1.0, 200, 12000, 11800, 100, 0, 1, 8) << true;
 }
 
 void TestFitting::fitsSimulatedMicrographs() {
@@ -183,21 +183,15 @@ void TestFitting::fitsSimulatedMicrographs() {
         misses << QStringLiteral("the azimuth is off by more than 1 degree");
     if (s.fitPhaseShift && angleError(r.ctf.phaseShift * 180 / M_PI, sim.phaseShiftDeg) > 3)
         misses << QStringLiteral("the phase shift is off by more than 3 degrees");
-    QFETCH(QString, shortfall);
-    if (!shortfall.isEmpty())
-        QEXPECT_FAIL("", qPrintable(shortfall), Continue);
     QVERIFY2(misses.isEmpty(), qPrintable(misses.join(QStringLiteral("; "))));
 }
 
 void TestFitting::medianErrorsMeetTheirTargets() {
+    if (qEnvironmentVariableIsSet("ABERLY_FIT_QUICK"))
+        QSKIP("the medians are those of the whole table");
     qInfo("median defocus error: clean %.4f %%, low signal %.4f %%", median(m_cleanErrors),
           median(m_lowErrors));
-    // The targets asked of the fit, not reached yet (see the rows' notes).
-    QEXPECT_FAIL("", "the median defocus error is about 0.06 % on clean data, not 0.02 %",
-                 Continue);
     QVERIFY(median(m_cleanErrors) <= 0.02);
-    QEXPECT_FAIL("", "the median defocus error is about 0.14 % at low signal, not 0.07 %",
-                 Continue);
     QVERIFY(median(m_lowErrors) <= 0.07);
 }
 

@@ -201,6 +201,17 @@ std::vector<double> periodMean(const RadialProfile& profile, const CtfPhase& c, 
     return smooth;
 }
 
+// The smooth background under the rings: the period mean taken twice, a triangle two periods
+// wide in the phase. One period's mean of sin²χ is exactly ½, but where the rings fade with the
+// frequency it leaves a trace of sin 2χ, which moves the rings once subtracted (the fitted
+// defocus then comes out high, most at low defocus); the triangle's mean has no such trace.
+std::vector<double> ringBackground(const RadialProfile& profile, const CtfPhase& c, double defocus,
+                                   double step) {
+    RadialProfile once = profile;
+    once.value = periodMean(profile, c, defocus, step);
+    return periodMean(once, c, defocus, step);
+}
+
 // The amplitude spectrum less a background that follows the rings: the rotational average of the
 // amplitude, averaged over one CTF period (at the defocus found so far) around each frequency,
 // so that the rings' own oscillation averages out and the background's curvature does not.
@@ -212,7 +223,7 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
     const RadialProfile profile = rotationalAverage(amplitude);
     const double step = power.step();
     const size_t bins = profile.k.size();
-    const std::vector<double> smooth = periodMean(profile, c, defocus, step);
+    const std::vector<double> smooth = ringBackground(profile, c, defocus, step);
     const int n = power.box;
     for (int j = 0; j < n; ++j) {
         const double fy = power.frequencyIndex(j);
@@ -227,26 +238,214 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
         }
     }
     return amplitude;
-    // Each frequency then divided by the rings' local strength (the spread of what is left,
-    // averaged over one period), so that a steep envelope does not pull the rings' peaks.
-    PowerSpectrum squares = amplitude;
-    for (float& v : squares.values)
-        v = v * v;
-    const std::vector<double> spread = periodMean(rotationalAverage(squares), c, defocus, step);
+}
+
+// The frequency length whose 1D model phase at the mean defocus equals the 2D phase at
+// (kx, ky): the map that turns the fitted ellipses into circles (−1 where there is none). Its
+// constants are worked out once, as it is asked for every frequency of the spectrum.
+class EquivalentLength {
+public:
+    explicit EquivalentLength(const CtfPhase& fit)
+        : m_a2(M_PI * fit.lambda * 0.5 * (fit.defocus1 + fit.defocus2)),
+          m_b4(0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3)),
+          m_cos(M_PI * fit.lambda * 0.5 * (fit.defocus1 - fit.defocus2) *
+                std::cos(2 * fit.azimuth)),
+          m_sin(M_PI * fit.lambda * 0.5 * (fit.defocus1 - fit.defocus2) *
+                std::sin(2 * fit.azimuth)) {}
+    double operator()(double kx, double ky) const {
+        const double k2 = kx * kx + ky * ky;
+        if (k2 == 0)
+            return 0.0;
+        // πλΔf(θ)k² as a quadratic form in kx, ky, less the C3 term.
+        const double target =
+            m_a2 * k2 + m_cos * (kx * kx - ky * ky) + m_sin * 2 * kx * ky - m_b4 * k2 * k2;
+        // a2 u − b4 u² = target for u = k'², the root on the branch through the origin.
+        double u;
+        if (m_b4 == 0)
+            u = target / m_a2;
+        else {
+            const double d = m_a2 * m_a2 - 4 * m_b4 * target;
+            if (d < 0)
+                return -1.0;
+            u = 2 * target / (m_a2 + std::sqrt(d)); // (a2 − √d) / 2b4 without cancellation
+        }
+        return u >= 0 ? std::sqrt(u) : -1.0;
+    }
+
+private:
+    double m_a2, m_b4, m_cos, m_sin;
+};
+
+// The amplitude spectrum less the ring background taken along the fitted ellipses: averaged
+// where the rings are circles (the equivalent frequency of each value), so that astigmatic
+// rings average out as exactly as round ones. The background per bin goes into level.
+PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfPhase& fit,
+                                          std::vector<double>& level,
+                                          const std::vector<double>* envelope = nullptr) {
+    PowerSpectrum amplitude = power;
+    for (float& v : amplitude.values)
+        v = std::sqrt(std::max(0.f, v));
+    const EquivalentLength equivalent(fit);
+    const auto length = [&](double kx, double ky) {
+        const double k = equivalent(kx, ky);
+        return k >= 0 ? k : std::sqrt(kx * kx + ky * ky);
+    };
+    const RadialProfile profile = equivalentAverage(amplitude, length);
+    const double step = power.step();
+    const size_t bins = profile.k.size();
+    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
+    std::vector<double> smooth = ringBackground(profile, fit, mean, step);
+    if (envelope && envelope->size() == bins) {
+        // Near k = 0 the rings' phase has less than a period to either side, and the mean keeps
+        // part of the rings. Taken off: what the same mean keeps of the rings as fitted (their
+        // strength times sin²χ), less the half it keeps where it is whole.
+        RadialProfile rings = profile;
+        const double psi = fit.constantPhase();
+        for (size_t b = 0; b < bins; ++b) {
+            const double s = std::sin(radialPhase(fit, mean, profile.k[b], power.blur) + psi);
+            rings.value[b] = (*envelope)[b] * s * s;
+        }
+        const std::vector<double> kept = ringBackground(rings, fit, mean, step);
+        for (size_t b = 0; b < bins; ++b)
+            smooth[b] -= kept[b] - 0.5 * (*envelope)[b];
+    }
+    const int n = power.box;
     for (int j = 0; j < n; ++j) {
-        const double fy = power.frequencyIndex(j);
+        const double ky = power.frequencyIndex(j) * step;
         for (int i = 0; i < n; ++i) {
-            const double fx = power.frequencyIndex(i);
-            const double r = std::sqrt(fx * fx + fy * fy);
+            const double r = length(power.frequencyIndex(i) * step, ky) / step;
             const auto b = size_t(r);
             const double t = r - double(b);
-            const double s2 =
-                b + 1 < bins ? (1 - t) * spread[b] + t * spread[b + 1] : spread[bins - 1];
-            float& v = amplitude.values[size_t(j) * size_t(n) + size_t(i)];
-            v = s2 > 0 ? float(v / std::sqrt(s2)) : 0.f;
+            const double bg =
+                b + 1 < bins ? (1 - t) * smooth[b] + t * smooth[b + 1] : smooth[bins - 1];
+            amplitude.values[size_t(j) * size_t(n) + size_t(i)] -= float(bg);
         }
     }
+    level = smooth;
     return amplitude;
+}
+
+// The rings' strength per bin: the least-squares slope of the background-subtracted spectrum,
+// averaged along the fitted ellipses, on sin²χ over one CTF period either side of each bin.
+// Never below a small fraction of its largest value.
+std::vector<double> ringEnvelope(const PowerSpectrum& subtracted, const CtfPhase& fit,
+                                 size_t firstBin, size_t lastBin) {
+    const RadialProfile along = equivalentAverage(subtracted, EquivalentLength(fit));
+    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
+    const double psi = fit.constantPhase();
+    const double step = subtracted.step();
+    const size_t bins = along.k.size();
+    lastBin = std::min(lastBin, bins - 1);
+    std::vector<double> model(bins);
+    for (size_t b = 0; b < bins; ++b) {
+        const double s = std::sin(radialPhase(fit, mean, along.k[b], subtracted.blur) + psi);
+        model[b] = s * s;
+    }
+    const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
+    const double a2 = M_PI * fit.lambda * mean;
+    std::vector<double> envelope(bins, 0.0);
+    double largest = 0;
+    for (size_t b = firstBin; b <= lastBin; ++b) {
+        const double k = along.k[b];
+        const double slope = std::fabs(2 * a2 * k - 4 * b4 * k * k * k);
+        const double period = slope > 0 ? M_PI / slope : 1e9;
+        const auto half = size_t(std::clamp(period / step, 2.0, double(bins)));
+        const size_t lo = b > half ? b - half : 1, hi = std::min(bins - 1, b + half);
+        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i = lo; i <= hi; ++i) {
+            const double w = along.count[i];
+            sw += w;
+            sx += w * model[i];
+            sy += w * along.value[i];
+            sxx += w * model[i] * model[i];
+            sxy += w * model[i] * along.value[i];
+        }
+        const double v = sw > 0 ? sxx - sx * sx / sw : 0;
+        envelope[b] = v > 0 ? (sxy - sx * sy / sw) / v : 0;
+        largest = std::max(largest, envelope[b]);
+    }
+    for (size_t b = 0; b < bins; ++b) {
+        const size_t from = std::clamp(b, firstBin, lastBin);
+        envelope[b] = std::max(envelope[from], 0.02 * largest);
+    }
+    return envelope;
+}
+
+// The weights brought smoothly to 0 at both ends of the fitted range kMin ... kMax, each over one
+// period of the rings there (a Hann half, in the phase): a ring cut short by the range's edge
+// otherwise pulls the fitted phase, most when only a few rings lie in the range (low defocus,
+// phase plates).
+std::vector<double> edgeTapered(std::vector<double> weights, const CtfPhase& fit, double kMin,
+                                double kMax, double step) {
+    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
+    const auto phase = [&](double k) { return std::fabs(radialPhase(fit, mean, k)); };
+    const double low = phase(kMin), high = phase(kMax);
+    const double width = std::min(M_PI, 0.5 * std::fabs(high - low));
+    if (!(width > 0))
+        return weights;
+    for (size_t b = 0; b < weights.size(); ++b) {
+        const double k = double(b) * step;
+        const double p = phase(std::clamp(k, kMin, kMax));
+        const double edge = std::min(p - low, high - p) / width;
+        if (edge < 1) {
+            const double s = std::sin(0.5 * M_PI * std::max(0.0, edge));
+            weights[b] *= s * s;
+        }
+    }
+    return weights;
+}
+
+// How fast the rings fade in the power spectrum, d ln(strength)/dk per bin: the amplitude
+// spectrum's rings times its background level (√P changes by dP / 2√P), its logarithm fitted
+// by a quadratic in k over the bins where the rings stand out.
+std::vector<double> fadingRate(const std::vector<double>& envelope,
+                               const std::vector<double>& level, const RadialProfile& bins,
+                               size_t firstBin, size_t lastBin) {
+    const size_t count = envelope.size();
+    lastBin = std::min(lastBin, count - 1);
+    double largest = 0;
+    for (size_t b = firstBin; b <= lastBin; ++b)
+        largest = std::max(largest, envelope[b]);
+    // Least squares of ln(strength) = c0 + c1 k + c2 k², k scaled to the range's end.
+    const double scale = bins.k[lastBin] > 0 ? bins.k[lastBin] : 1;
+    double m[3][4] = {};
+    for (size_t b = firstBin; b <= lastBin; ++b) {
+        if (!(envelope[b] > 0.05 * largest) || !(level[b] > 0))
+            continue;
+        const double x = bins.k[b] / scale, y = std::log(envelope[b] * level[b]);
+        const double p[3] = {1, x, x * x};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += p[r] * p[c];
+            m[r][3] += p[r] * y;
+        }
+    }
+    // Gaussian elimination; a singular system (too few bins) gives no fading.
+    for (int c = 0; c < 3; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 3; ++r) {
+            if (std::fabs(m[r][c]) > std::fabs(m[pivot][c]))
+                pivot = r;
+        }
+        if (std::fabs(m[pivot][c]) < 1e-12)
+            return std::vector<double>(count, 0.0);
+        for (int k = 0; k < 4; ++k)
+            std::swap(m[c][k], m[pivot][k]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == c)
+                continue;
+            const double f = m[r][c] / m[c][c];
+            for (int k = 0; k < 4; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+    }
+    const double c1 = m[1][3] / m[1][1], c2 = m[2][3] / m[2][2];
+    std::vector<double> rate(count);
+    for (size_t b = 0; b < count; ++b) {
+        const double x = bins.k[std::clamp(b, firstBin, lastBin)] / scale;
+        rate[b] = (c1 + 2 * c2 * x) / scale;
+    }
+    return rate;
 }
 
 } // namespace
@@ -328,7 +527,7 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
         const double df = settings.minDefocus + i * dfStep;
         // The background as this defocus's rings would leave it.
         RadialProfile rotational = amplitudeProfile;
-        const std::vector<double> background = periodMean(amplitudeProfile, base, df, step);
+        const std::vector<double> background = ringBackground(amplitudeProfile, base, df, step);
         for (size_t b = 0; b < background.size(); ++b)
             rotational.value[b] -= background[b];
         for (int ph = 0; ph < phaseSteps; ++ph) {
@@ -412,6 +611,33 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
             s *= 0.2;
         progress(0.6 + 0.15 * round);
     }
+    // Then with each frequency weighted by the rings' strength there, taken from the fit so
+    // far, twice: a fading envelope otherwise moves the rings' peaks inwards and the fitted
+    // defocus up, most at low defocus where the rings are broad.
+    // The background is taken anew along the fitted ellipses each time.
+    PowerSpectrum subtracted = ringSubtracted;
+    RingData weighted = rings;
+    const auto weightedScore = [&](const std::array<double, 4>& p) {
+        return weighted.weightedCorrelation(phaseOf(base, p));
+    };
+    for (int round = 0; round < 2 && !cancelled(); ++round) {
+        std::vector<double> level;
+        subtracted = ellipseBackgroundSubtracted(power, phaseOf(base, best), level);
+        weighted = RingData(subtracted, kMin, kMax);
+        std::vector<double> envelope =
+            ringEnvelope(subtracted, phaseOf(base, best), firstBin, lastBin);
+        subtracted = ellipseBackgroundSubtracted(power, phaseOf(base, best), level, &envelope);
+        envelope = ringEnvelope(subtracted, phaseOf(base, best), firstBin, lastBin);
+        weighted.setEnvelope(envelope,
+                             edgeTapered(std::vector<double>(envelope.size(), 1.0),
+                                         phaseOf(base, best), kMin, kMax, step),
+                             step);
+        weighted.setFading(fadingRate(envelope, level, amplitudeProfile, firstBin, lastBin), step);
+        best = maximise(weightedScore, best, steps, n, 800, 1e-3, hooks.cancel);
+        for (double& s : steps)
+            s *= 0.5;
+    }
+    progress(0.9);
     if (hooks.stageDone)
         hooks.stageDone("refinement");
     if (cancelled()) {
@@ -425,31 +651,14 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     if (!settings.fitPhaseShift)
         fit.phaseShift = 0;
     result.ctf = fit;
-    result.score = rings.correlation(fit);
+    result.score = weighted.correlation(fit);
 
     // Diagnostics: the averages, the fit, the windowed correlation and the fit resolution.
     const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
     const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
     const double a2 = M_PI * fit.lambda * mean;
-    const auto equivalentK = [&](double kx, double ky) {
-        const double k2 = kx * kx + ky * ky;
-        if (k2 == 0)
-            return 0.0;
-        const double target =
-            M_PI * fit.lambda * fit.defocusAt(std::atan2(ky, kx)) * k2 - b4 * k2 * k2;
-        // a2 u − b4 u² = target for u = k'², the root on the branch through the origin.
-        double u;
-        if (b4 == 0)
-            u = target / a2;
-        else {
-            const double d = a2 * a2 - 4 * b4 * target;
-            if (d < 0)
-                return -1.0;
-            u = (a2 - std::sqrt(d)) / (2 * b4);
-        }
-        return u >= 0 ? std::sqrt(u) : -1.0;
-    };
-    const RadialProfile along = equivalentAverage(ringSubtracted, equivalentK);
+    const EquivalentLength equivalentK(fit);
+    const RadialProfile along = equivalentAverage(subtracted, equivalentK);
     const double psi = fit.constantPhase();
     const size_t bins = along.k.size();
     result.k = along.k;
@@ -479,7 +688,7 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
             out[b] = slope * p.value[b] + offset;
         return out;
     };
-    result.rotational = scaled(rotationalAverage(ringSubtracted));
+    result.rotational = scaled(rotationalAverage(subtracted));
     result.alongRings = scaled(along);
     result.correlation.assign(bins, 0.0);
     result.noiseLevel.assign(bins, 0.0);

@@ -1,5 +1,6 @@
 #include "RingData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -39,22 +40,22 @@ RingData::RingData(const PowerSpectrum& s, double kMin, double kMax) {
         v = float(v * scale);
 }
 
-double RingData::correlation(const CtfPhase& c) const {
-    // sin²χ = (1 − cos 2χ)/2, so the correlation with sin²χ is minus that with cos 2χ. 2χ is
-    // taken in turns, t = χ/π: the quadratic form of Δf(θ)k² in kx, ky needs no arc tangent.
+namespace {
+
+// Sums over the frequencies of v·cos 2χ, w·cos 2χ and (w·cos 2χ)²; w = nullptr counts 1 each.
+template <bool Weighted>
+void cosineSums(const CtfPhase& c, double blur, size_t n, const float* k2, const float* dxx,
+                const float* dxy, const float* k4, const float* v, const float* w, double& sv,
+                double& sc, double& scc) {
+    // 2χ is taken in turns, t = χ/π: the quadratic form of Δf(θ)k² in kx, ky needs no arc
+    // tangent.
     const double mean = 0.5 * (c.defocus1 + c.defocus2), half = 0.5 * (c.defocus1 - c.defocus2);
     const auto a2 = float(c.lambda * mean);
     const auto ax = float(c.lambda * half * std::cos(2 * c.azimuth));
     const auto ay = float(c.lambda * half * std::sin(2 * c.azimuth));
     const auto a4 = float(0.5 * c.cs * c.lambda * c.lambda * c.lambda);
-    const auto a0 = float(std::fmod(c.constantPhase() / M_PI + c.lambda * mean * m_blur, 1.0));
-    const size_t n = m_value.size();
-    const float* k2 = m_k2.data();
-    const float* dxx = m_dxx.data();
-    const float* dxy = m_dxy.data();
-    const float* k4 = m_k4.data();
-    const float* v = m_value.data();
-    double sv = 0, sc = 0, scc = 0;
+    const auto a0 = float(std::fmod(c.constantPhase() / M_PI + c.lambda * mean * blur, 1.0));
+    sv = sc = scc = 0;
     constexpr size_t kChunk = 2048;
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t end = std::min(n, begin + kChunk);
@@ -66,20 +67,91 @@ double RingData::correlation(const CtfPhase& c) const {
             f = f > 0.5f ? f - 1.f : (f < -0.5f ? f + 1.f : f);  // [−½, ½]
             const float x = 6.2831853f * (0.25f - std::fabs(f)); // cos 2πf = sin x, |x| <= π/2
             const float x2 = x * x;
-            const float cs =
+            float cs =
                 x *
                 (1.f + x2 * (-1.6666667e-1f +
                              x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
             fv += v[i] * cs;
-            fc += cs;
-            fcc += cs * cs;
+            if (Weighted) {
+                fcc += w[i] * cs * cs;
+            } else {
+                fc += cs;
+                fcc += cs * cs;
+            }
         }
         sv += fv;
         sc += fc;
         scc += fcc;
     }
+}
+
+} // namespace
+
+double RingData::correlation(const CtfPhase& c) const {
+    // sin²χ = (1 − cos 2χ)/2, so the correlation with sin²χ is minus that with cos 2χ.
+    const size_t n = m_value.size();
+    double sv, sc, scc;
+    cosineSums<false>(c, m_blur, n, m_k2.data(), m_dxx.data(), m_dxy.data(), m_k4.data(),
+                      m_value.data(), nullptr, sv, sc, scc);
     const double variance = scc - sc * sc / double(n);
     return variance > 0 ? -sv / std::sqrt(variance) : 0;
+}
+
+double RingData::weightedCorrelation(const CtfPhase& c) const {
+    if (m_weight.empty())
+        return correlation(c);
+    const size_t n = m_value.size();
+    double sv, sc, scc;
+    cosineSums<true>(c, m_blur, n, m_k2.data(), m_dxx.data(), m_dxy.data(), m_k4.data(),
+                     m_weightedValue.data(), m_weight.data(), sv, sc, scc);
+    // The values are a background-subtracted ring pattern, and the model is too: a least-squares
+    // fit of its scale alone, not centred (centring weighs in the partial rings at the ends).
+    const double variance = scc;
+    return variance > 0 ? -sv / std::sqrt(variance) : 0;
+}
+
+void RingData::setEnvelope(const std::vector<double>& strength, const std::vector<double>& weight,
+                           double step) {
+    const size_t n = m_value.size();
+    if (strength.empty() || weight.size() != strength.size()) {
+        m_weight.clear();
+        m_weightedValue.clear();
+        return;
+    }
+    m_weight.resize(n);
+    m_weightedValue.resize(n);
+    const auto at = [&](const std::vector<double>& perBin, size_t b, double t) {
+        return b + 1 < perBin.size() ? (1 - t) * perBin[b] + t * perBin[b + 1] : perBin.back();
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const double r = std::sqrt(double(m_k2[i])) / step;
+        const auto b = size_t(r);
+        const double t = r - double(b);
+        const double a = at(strength, b, t), w = at(weight, b, t);
+        m_weight[i] = float(w * a * a);
+        m_weightedValue[i] = float(w * a * m_value[i]);
+    }
+}
+
+void RingData::setFading(const std::vector<double>& ratePerBin, double step) {
+    if (ratePerBin.empty())
+        return;
+    for (size_t i = 0; i < m_value.size(); ++i) {
+        const double k = std::sqrt(double(m_k2[i]));
+        const double r = k / step;
+        const auto b = size_t(r);
+        const double t = r - double(b);
+        const double rate = b + 1 < ratePerBin.size()
+                                ? (1 - t) * ratePerBin[b] + t * ratePerBin[b + 1]
+                                : ratePerBin.back();
+        // χ(k + Δ) with Δ = ½ blur · rate along k: k² grows by the factor (1 + Δ/k)².
+        const double f = 1 + 0.5 * m_blur * rate / k;
+        const auto f2 = float(f * f);
+        m_k2[i] *= f2;
+        m_dxx[i] *= f2;
+        m_dxy[i] *= f2;
+        m_k4[i] *= f2 * f2;
+    }
 }
 
 } // namespace aberly
