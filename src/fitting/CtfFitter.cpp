@@ -617,8 +617,10 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     // The background is taken anew along the fitted ellipses each time.
     PowerSpectrum subtracted = ringSubtracted;
     RingData weighted = rings;
+    // The restraint on the astigmatism holds in this stage as in the search.
     const auto weightedScore = [&](const std::array<double, 4>& p) {
-        return weighted.weightedCorrelation(phaseOf(base, p));
+        return weighted.weightedCorrelation(phaseOf(base, p)) -
+               astigmatismPenalty(2 * std::hypot(p[1], p[2]), settings.expectedAstigmatism);
     };
     for (int round = 0; round < 2 && !cancelled(); ++round) {
         std::vector<double> level;
