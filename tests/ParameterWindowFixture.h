@@ -1,14 +1,17 @@
 #pragma once
 // The parameter window the window tests start from: the shipped Default.CTF read in, the data
-// folder a temporary one, shown and active; and its controls found by their object names.
+// folder a temporary one, shown and active; its controls found by their object names; and the
+// window with its graphs closed again after each test.
 
 #include "NumEditField.h"
 #include "frmCTFmain.h"
+#include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace aberly {
@@ -29,6 +32,28 @@ inline bool openDefaultParameterWindow(frmCTFmain* main, const QString& dataFold
     main->show();
     main->activateWindow();
     return QTest::qWaitForWindowActive(main);
+}
+
+// A new parameter window in main, opened as above on a new temporary data folder in dir.
+inline bool newDefaultParameterWindow(frmCTFmain*& main, QTemporaryDir*& dir) {
+    dir = new QTemporaryDir;
+    main = new frmCTFmain;
+    return openDefaultParameterWindow(main, dir->path());
+}
+
+// Closes the graphs of main, last first, without asking about their changes, then deletes main
+// and dir.
+inline void closeParameterWindow(frmCTFmain* main, QTemporaryDir* dir) {
+    for (int n = main->View().size() - 1; n > 0; --n) {
+        if (frmOrigin* g = main->View().at(n)) {
+            g->SetModified(false);
+            g->close();
+            QCoreApplication::processEvents();
+        }
+    }
+    QCoreApplication::processEvents();
+    delete main;
+    delete dir;
 }
 
 } // namespace aberly

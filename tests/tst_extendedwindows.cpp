@@ -46,21 +46,11 @@ private:
 };
 
 void TestExtendedWindows::init() {
-    m_dir = new QTemporaryDir;
-    m_main = new frmCTFmain;
-    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
+    QVERIFY(newDefaultParameterWindow(m_main, m_dir));
 }
 
 void TestExtendedWindows::cleanup() {
-    for (int n = m_main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = graph(n)) {
-            g->SetModified(false);
-            g->close();
-            QCoreApplication::processEvents();
-        }
-    }
-    delete m_main;
-    delete m_dir;
+    closeParameterWindow(m_main, m_dir);
 }
 
 void TestExtendedWindows::draw() {

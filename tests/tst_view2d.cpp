@@ -53,21 +53,11 @@ private:
 };
 
 void TestView2D::init() {
-    m_dir = new QTemporaryDir;
-    m_main = new frmCTFmain;
-    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
+    QVERIFY(newDefaultParameterWindow(m_main, m_dir));
 }
 
 void TestView2D::cleanup() {
-    for (int n = m_main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = m_main->View().at(n)) {
-            g->SetModified(false);
-            g->close();
-        }
-    }
-    QCoreApplication::processEvents();
-    delete m_main;
-    delete m_dir;
+    closeParameterWindow(m_main, m_dir);
 }
 
 frmOrigin* TestView2D::draw() {

@@ -92,22 +92,12 @@ private:
 };
 
 void TestWindowReach::init() {
-    m_dir = new QTemporaryDir;
-    m_main = new frmCTFmain;
-    QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
+    QVERIFY(newDefaultParameterWindow(m_main, m_dir));
 }
 
 void TestWindowReach::cleanup() {
     const int pending = cancelDialogAnswers();
-    for (int n = m_main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = graph(n)) {
-            g->SetModified(false);
-            g->close();
-        }
-    }
-    QCoreApplication::processEvents();
-    delete m_main;
-    delete m_dir;
+    closeParameterWindow(m_main, m_dir);
     QVERIFY2(pending == 0, "a dialog the test waited for never came");
 }
 

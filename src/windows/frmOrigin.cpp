@@ -169,16 +169,8 @@ void frmOrigin::buildStepPanel() {
     small.setPixelSize(11);
     for (int row = 0; row < kStepRows; ++row) {
         const StepRow& r = kRows[row];
-        StepRowWidgets& w = m_rowWidgets[row];
-        w.up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"));
-        w.down = stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"));
-        w.field = new NumEditField(page);
-        w.field->setObjectName(QString::fromUtf8(r.field));
-        w.field->setText(QString::fromUtf8(r.initial));
-        w.field->setFont(small);
-        m_stepFields[row] = w.field;
-        connect(w.up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
-        connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
+        buildStepControls(page, row, r.up, r.down, r.field, r.initial, small);
+        m_stepFields[row] = m_rowWidgets[row].field;
     }
     buildExtraStepRows(page);
     for (const StepRowWidgets& w : m_rowWidgets)
@@ -195,19 +187,25 @@ void frmOrigin::buildExtraStepRows(QWidget* page) {
         w.name = new QLabel(tr(r.name), page);
         w.name->setFont(small);
         w.name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        w.up = stepButton(page, r.up, QStringLiteral(":/aberly/Up.png"));
-        w.down = stepButton(page, r.down, QStringLiteral(":/aberly/Down.png"));
-        w.field = new NumEditField(page);
-        w.field->setObjectName(QString::fromUtf8(r.field));
-        w.field->setText(QString::fromUtf8(r.initial));
-        w.field->setFont(small);
+        buildStepControls(page, row, r.up, r.down, r.field, r.initial, small);
         for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
                            static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)})
             c->setToolTip(tr(r.tip));
         m_extraStepFields[i] = w.field;
-        connect(w.up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
-        connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
     }
+}
+
+void frmOrigin::buildStepControls(QWidget* page, int row, const char* up, const char* down,
+                                  const char* field, const char* initial, const QFont& font) {
+    StepRowWidgets& w = m_rowWidgets[row];
+    w.up = stepButton(page, up, QStringLiteral(":/aberly/Up.png"));
+    w.down = stepButton(page, down, QStringLiteral(":/aberly/Down.png"));
+    w.field = new NumEditField(page);
+    w.field->setObjectName(QString::fromUtf8(field));
+    w.field->setText(QString::fromUtf8(initial));
+    w.field->setFont(font);
+    connect(w.up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
+    connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
 }
 
 void frmOrigin::buildMenu() {

@@ -87,6 +87,10 @@ protected:
 private:
     void buildStepPanel();
     void buildExtraStepRows(QWidget* page);
+    // Row row's step buttons and its step field (object names up, down and field) on page,
+    // the buttons stepping the row.
+    void buildStepControls(QWidget* page, int row, const char* up, const char* down,
+                           const char* field, const char* initial, const QFont& font);
     void buildMenu();
     void step(int row, int direction);
     void stepExtra(int row, int direction);
