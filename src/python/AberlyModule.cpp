@@ -3,6 +3,7 @@
 #include "CsvExport.h"
 #include "CtfCurves.h"
 #include "CurveKernel.h"
+#include "FocusSpread.h"
 #include "ParameterSet.h"
 #include "PlotOutput.h"
 #include "PythonParameters.h"
@@ -67,6 +68,21 @@ double wavelength(double kv) {
         raise(PyExc_ValueError,
               QStringLiteral("a voltage of %1 kV gives no wavelength").arg(Str(kv)));
     return l;
+}
+
+double focusSpread(double ccMm, double kv, double energyEv, double voltageRel, double currentRel,
+                   bool fwhm) {
+    aberly::FocusSpreadInputs in;
+    in.ccMm = ccMm;
+    in.kilovolts = kv;
+    in.energyEv = energyEv;
+    in.voltageRel = voltageRel;
+    in.currentRel = currentRel;
+    in.fwhm = fwhm;
+    const QString error = aberly::focusSpreadInputError(in);
+    if (!error.isEmpty())
+        raise(PyExc_ValueError, error);
+    return aberly::defocusSpreadFromCc(in);
 }
 
 // The checked plot of a set, or ValueError with the command line's message.
@@ -206,6 +222,22 @@ PYBIND11_MODULE(aberly, m) {
 
 Full precision; the plots use it rounded to about four figures, as the parameter window shows
 it. A voltage that is not a positive number raises ValueError.)doc");
+
+    m.def("focus_spread", &focusSpread, py::arg("cc_mm"), py::arg("kv"), py::arg("dE_eV"),
+          py::arg("dV_rel") = 0.0, py::arg("dI_rel") = 0.0, py::arg("fwhm") = true,
+          R"doc(The defocus spread in Angstrom that chromatic aberration gives.
+
+cc_mm is Cc in mm, kv the voltage in kV, dE_eV the energy spread in eV, dV_rel the high-voltage
+ripple dV/V and dI_rel the objective current ripple dI/I (relative: 1e-6 for 1 ppm). The widths
+are FWHM (what data sheets quote) or, with fwhm=False, standard deviations sigma
+(sigma = FWHM / 2.3548). The result is the defocus spread the envelope Ef takes (the
+defocus_spread field): the 1/e half-width of exp(-(pi lambda D k^2 / 2)^2), sqrt(2) times the
+standard deviation of the defocus,
+
+    sigma_D = Cc sqrt((kappa sigma_E/eU)^2 + (kappa sigma_V/V)^2 + (2 sigma_I/I)^2),
+    kappa = (1 + eU/m0c^2) / (1 + eU/(2 m0c^2)).
+
+A negative, NaN or infinite value, or a voltage of 0 or less, raises ValueError.)doc");
 
     bindParameters(m);
 

@@ -158,6 +158,39 @@ def test_wavelength():
             aberly.wavelength(kv)
 
 
+# The defocus spread from Cc, with the values tests/tst_focusspread.cpp checks in the core.
+@pytest.mark.parametrize("args, kwargs, spread", [
+    ((2.7, 300, 0.8, 0.07e-6, 0.1e-6), {}, 53.170),                  # the worked value, FWHM
+    ((2.7, 300, 0.8), {}, 53.0529),                                   # energy spread alone
+    ((2.7, 300, 0), dict(dV_rel=0.07e-6), 1.39264),                   # voltage ripple alone
+    ((2.7, 300, 0), dict(dI_rel=0.1e-6), 3.24303),                    # current ripple alone
+    ((1.4, 200, 0.6), dict(fwhm=False), 69.1183),                     # sigma
+    ((2.7, 300, 0.8 / 2.354820, 0.07e-6 / 2.354820, 0.1e-6 / 2.354820), dict(fwhm=False),
+     53.170),                                                         # the worked value as sigma
+    ((0, 300, 0.8, 0.07e-6, 0.1e-6), {}, 0.0),
+])
+def test_focus_spread(args, kwargs, spread):
+    assert aberly.focus_spread(*args, **kwargs) == pytest.approx(spread, abs=5e-4)
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    (dict(cc_mm=-1), "Cc must be a finite number, 0 or more, not -1"),
+    (dict(cc_mm=math.inf), "Cc must be a finite number, 0 or more, not inf"),
+    (dict(dE_eV=math.nan), "the energy spread must be a finite number, 0 or more, not nan"),
+    (dict(dV_rel=-1e-7), "the high-voltage ripple must be a finite number, 0 or more, not -1e-07"),
+    (dict(dI_rel=math.inf), "the objective current ripple must be a finite number, 0 or more, "
+                            "not inf"),
+    (dict(kv=0), "the voltage must be a finite number above 0, not 0"),
+    (dict(kv=-300), "the voltage must be a finite number above 0, not -300"),
+    (dict(kv=math.nan), "the voltage must be a finite number above 0, not nan"),
+])
+def test_focus_spread_refuses_bad_inputs(kwargs, message):
+    args = dict(cc_mm=2.7, kv=300, dE_eV=0.8, dV_rel=0.07e-6, dI_rel=0.1e-6) | kwargs
+    with pytest.raises(ValueError) as raised:
+        aberly.focus_spread(**args)
+    assert str(raised.value) == message
+
+
 @pytest.mark.parametrize("name", ["Default.CTF", "nm_mrad_minus.CTF", "two_lines.CTF",
                                   "zero_voltage.CTF", "extended.CTF"])
 def test_read_write_round_trip(name, tmp_path):
