@@ -246,13 +246,18 @@ void TestPhaseFunction::slopeIsTheGradientOfChi() {
 }
 
 void TestPhaseFunction::tableRowsAreWellFormed() {
-    std::set<std::string> names, pythonNames;
+    std::set<std::string> names, pythonNames, haiderNames;
     size_t index = 0;
     for (const AberrationRow& row : aberrationTable()) {
         const QByteArray what(row.name);
         QCOMPARE(size_t(row.id), index++);
         QVERIFY2(names.insert(row.name).second, what);
         QVERIFY2(pythonNames.insert(row.pythonName).second, what);
+        QVERIFY2(row.haiderName && haiderNames.insert(row.haiderName).second, what);
+        // Haider's factor is n + 1 for a row below the highest symmetry of its order (not a
+        // round one), 1 otherwise.
+        const bool lower = row.symmetry > 0 && row.symmetry < row.order + 1;
+        QVERIFY2(row.haiderFactor == (lower ? row.order + 1 : 1), what);
         // chi's terms of order n have the symmetries n + 1, n - 1, ... down to 0 or 1.
         QVERIFY2(row.order >= 1 && row.symmetry >= 0 && row.symmetry <= row.order + 1, what);
         QVERIFY2((row.order + 1 - row.symmetry) % 2 == 0, what);
