@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -45,6 +46,54 @@ OneSample curvesAtOne(const PlotParameters& w, int sign, double k) {
     return {s, ef, es};
 }
 
+// A corrected lens's aberrations, in Angstrom: each row's own size.
+double typicalMagnitude(Aberration a) {
+    switch (aberrationRow(a).unit) {
+    case AberrationUnit::Length:
+        return 500;
+    case AberrationUnit::Nanometre:
+        return 300;
+    case AberrationUnit::Micrometre:
+        return 2e4;
+    case AberrationUnit::Millimetre:
+        return 5e7;
+    }
+    return 0;
+}
+
+// Every row at its own size and a random azimuth (C1 and A1 as an underfocused, astigmatic
+// lens), or only the one row `only` with C1 left at 0.
+AberrationSet randomSet(std::mt19937& rng, int only) {
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), size(0.5, 1.5);
+    AberrationSet s;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (only >= 0 && int(row.id) != only)
+            continue;
+        const double sign = row.id == Aberration::C1 ? -1 : 1;
+        s.set(row.id, sign * typicalMagnitude(row.id) * size(rng), angle(rng));
+    }
+    return s;
+}
+
+// chi written out as the corrected-lens literature writes it, term by term, with
+// alpha = lambda k and phi the azimuth of k.
+double plainChi(const AberrationSet& s, double lambda, double kx, double ky) {
+    const double alpha = lambda * std::hypot(kx, ky);
+    const double phi = std::atan2(ky, kx);
+    auto c = [&](Aberration a, int m) {
+        return s[a].magnitude * std::cos(m * (phi - s[a].azimuth));
+    };
+    using A = Aberration;
+    const double a2 = alpha * alpha, a3 = a2 * alpha, a4 = a3 * alpha, a5 = a4 * alpha,
+                 a6 = a5 * alpha;
+    const double bracket =
+        a2 / 2 * (s[A::C1].magnitude + c(A::A1, 2)) + a3 / 3 * (c(A::C21, 1) + c(A::C23, 3)) +
+        a4 / 4 * (s[A::C3].magnitude + c(A::C32, 2) + c(A::C34, 4)) +
+        a5 / 5 * (c(A::C41, 1) + c(A::C43, 3) + c(A::C45, 5)) +
+        a6 / 6 * (s[A::C5].magnitude + c(A::C52, 2) + c(A::C54, 4) + c(A::C56, 6));
+    return 2 * M_PI / lambda * bracket;
+}
+
 } // namespace
 
 class TestPhaseFunction : public QObject {
@@ -55,6 +104,12 @@ private slots:
     void slopeIsTheGradientOfChi_data();
     void slopeIsTheGradientOfChi();
     void tableRowsAreWellFormed();
+    void chiHoldsTheFormulaForEveryRow_data();
+    void chiHoldsTheFormulaForEveryRow();
+    void haiderNamesGiveKrivaneksValues_data();
+    void haiderNamesGiveKrivaneksValues();
+    void oddRowsLeaveTheEvenPartAlone_data();
+    void oddRowsLeaveTheEvenPartAlone();
 };
 
 void TestPhaseFunction::plainSimdAndCurvesAgree_data() {
@@ -191,13 +246,18 @@ void TestPhaseFunction::slopeIsTheGradientOfChi() {
 }
 
 void TestPhaseFunction::tableRowsAreWellFormed() {
-    std::set<std::string> names, pythonNames;
+    std::set<std::string> names, pythonNames, haiderNames;
     size_t index = 0;
     for (const AberrationRow& row : aberrationTable()) {
         const QByteArray what(row.name);
         QCOMPARE(size_t(row.id), index++);
         QVERIFY2(names.insert(row.name).second, what);
         QVERIFY2(pythonNames.insert(row.pythonName).second, what);
+        QVERIFY2(row.haiderName && haiderNames.insert(row.haiderName).second, what);
+        // Haider's factor is n + 1 for a row below the highest symmetry of its order (not a
+        // round one), 1 otherwise.
+        const bool lower = row.symmetry > 0 && row.symmetry < row.order + 1;
+        QVERIFY2(row.haiderFactor == (lower ? row.order + 1 : 1), what);
         // chi's terms of order n have the symmetries n + 1, n - 1, ... down to 0 or 1.
         QVERIFY2(row.order >= 1 && row.symmetry >= 0 && row.symmetry <= row.order + 1, what);
         QVERIFY2((row.order + 1 - row.symmetry) % 2 == 0, what);
@@ -206,6 +266,127 @@ void TestPhaseFunction::tableRowsAreWellFormed() {
         QVERIFY2(row.caption && *row.caption && row.filePlace && *row.filePlace, what);
     }
     QCOMPARE(index, kAberrationCount);
+}
+
+void TestPhaseFunction::chiHoldsTheFormulaForEveryRow_data() {
+    QTest::addColumn<int>("only"); // the row set alone, or -1 for all of them together
+    for (const AberrationRow& row : aberrationTable())
+        QTest::newRow(row.name) << int(row.id);
+    QTest::newRow("all together") << -1;
+}
+
+void TestPhaseFunction::chiHoldsTheFormulaForEveryRow() {
+    QFETCH(int, only);
+    std::mt19937 rng(7 + only);
+    const double lambda = 0.0197; // 300 kV
+    std::uniform_real_distribution<double> k(0.05, 1.0), angle(-M_PI, M_PI);
+    for (int t = 0; t < 40; ++t) {
+        const AberrationSet set = randomSet(rng, only);
+        const PhaseFunction f(lambda, set);
+        const double kk = k(rng), theta = angle(rng);
+        const double kx = kk * std::cos(theta), ky = kk * std::sin(theta);
+        const double expected = plainChi(set, lambda, kx, ky);
+        const QByteArray what = QByteArray::number(t) + " k " + QByteArray::number(kk) + " chi " +
+                                QByteArray::number(f.chi(kx, ky)) + " expected " +
+                                QByteArray::number(expected);
+        QVERIFY2(std::abs(f.chi(kx, ky) - expected) <= 1e-9 * (1 + std::abs(expected)), what);
+        // The gradient against central differences of the written-out formula.
+        const double h = 1e-6 * kk;
+        const double gx =
+            (plainChi(set, lambda, kx + h, ky) - plainChi(set, lambda, kx - h, ky)) / (2 * h);
+        const double gy =
+            (plainChi(set, lambda, kx, ky + h) - plainChi(set, lambda, kx, ky - h)) / (2 * h);
+        const PhaseFunction::Slope s = f.slope(kx, ky);
+        const double radial = gx * std::cos(theta) + gy * std::sin(theta);
+        const double azimuthal = -gx * std::sin(theta) + gy * std::cos(theta);
+        const double scale = 1e-6 * (1 + std::hypot(gx, gy));
+        QVERIFY2(std::abs(s.radial - radial) < scale, what + " radial " +
+                                                          QByteArray::number(s.radial) + " vs " +
+                                                          QByteArray::number(radial));
+        QVERIFY2(std::abs(s.azimuthal - azimuthal) < scale,
+                 what + " azimuthal " + QByteArray::number(s.azimuthal) + " vs " +
+                     QByteArray::number(azimuthal));
+    }
+}
+
+void TestPhaseFunction::haiderNamesGiveKrivaneksValues_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");         // -1: no such aberration
+    QTest::addColumn<double>("krivanek"); // Krivanek's magnitude for an entered 2
+    using A = Aberration;
+    const struct {
+        const char* name;
+        A row;
+        double krivanek;
+    } cases[] = {
+        {"A1", A::A1, 2},   {"B2", A::C21, 6},  {"A2", A::C23, 2},  {"C3", A::C3, 2},
+        {"S3", A::C32, 8},  {"A3", A::C34, 2},  {"B4", A::C41, 10}, {"D4", A::C43, 10},
+        {"A4", A::C45, 2},  {"C5", A::C5, 2},   {"S5", A::C52, 12}, {"R5", A::C54, 12},
+        {"A5", A::C56, 2},  {"C1", A::C1, 2},   {"C10", A::C1, 2},  {"C12", A::A1, 2},
+        {"C21", A::C21, 2}, {"C23", A::C23, 2}, {"C30", A::C3, 2},  {"C32", A::C32, 2},
+        {"C34", A::C34, 2}, {"C41", A::C41, 2}, {"C43", A::C43, 2}, {"C45", A::C45, 2},
+        {"C50", A::C5, 2},  {"C52", A::C52, 2}, {"C54", A::C54, 2}, {"C56", A::C56, 2},
+        {"b2", A::C21, 6},  {"c23", A::C23, 2},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.name) << int(c.row) << c.krivanek;
+    for (const char* bad : {"", "B", "C2", "C22", "B22", "S", "C211", "D2"})
+        QTest::newRow(*bad ? bad : "empty") << QString::fromLatin1(bad) << -1 << 0.0;
+}
+
+void TestPhaseFunction::haiderNamesGiveKrivaneksValues() {
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QFETCH(double, krivanek);
+    const QByteArray latin = name.toLatin1();
+    const std::optional<NamedAberration> got =
+        aberrationByName(std::string_view(latin.constData(), size_t(latin.size())), 2);
+    QCOMPARE(got.has_value(), row >= 0);
+    if (row < 0)
+        return;
+    QCOMPARE(int(got->id), row);
+    QCOMPARE(got->magnitude, krivanek);
+}
+
+void TestPhaseFunction::oddRowsLeaveTheEvenPartAlone_data() {
+    QTest::addColumn<int>("odd");
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.order % 2 == 0)
+            QTest::newRow(row.name) << int(row.id);
+    }
+}
+
+void TestPhaseFunction::oddRowsLeaveTheEvenPartAlone() {
+    QFETCH(int, odd);
+    std::mt19937 rng(11 + odd);
+    const double lambda = 0.0251; // 200 kV
+    std::uniform_real_distribution<double> k(0.5, 2.0), angle(-M_PI, M_PI);
+    for (int t = 0; t < 20; ++t) {
+        // A lens with every even row set, then the same lens with the odd row added.
+        AberrationSet even = randomSet(rng, -1);
+        for (const AberrationRow& row : aberrationTable()) {
+            if (row.order % 2 == 0)
+                even.set(row.id, 0);
+        }
+        AberrationSet withOdd = even;
+        // Larger than a tuned corrector leaves it, to stand out of the rounding of chi.
+        withOdd.set(Aberration(odd), 1000 * typicalMagnitude(Aberration(odd)), angle(rng));
+        const PhaseFunction plain(lambda, even), f(lambda, withOdd);
+        // Along a direction of the odd row's largest term, so that the odd part is large enough
+        // to be seen.
+        const int m = aberrationRow(Aberration(odd)).symmetry;
+        const double kk = k(rng), theta = withOdd[Aberration(odd)].azimuth + 2 * M_PI * (t % m) / m;
+        const double kx = kk * std::cos(theta), ky = kk * std::sin(theta);
+        const double ahead = f.chi(kx, ky), behind = f.chi(-kx, -ky);
+        const QByteArray what = QByteArray::number(t);
+        QVERIFY2(std::abs(ahead - behind) > 1e-3, what);
+        QVERIFY2(std::abs((ahead + behind) / 2 - plain.chi(kx, ky)) <=
+                     1e-9 * (1 + std::abs(plain.chi(kx, ky))),
+                 what);
+        QVERIFY2(std::abs(plain.chi(kx, ky) - plain.chi(-kx, -ky)) <=
+                     1e-9 * (1 + std::abs(plain.chi(kx, ky))),
+                 what);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPhaseFunction)

@@ -33,7 +33,7 @@ public:
     // The spatial envelope Es = exp(-(q/2)^2 (d chi / dk)^2) of a beam convergence q (a reciprocal
     // length), at (kx, ky) and, from the round rows, at |k| = k. It takes the radial slope, as
     // the pictures always have; the azimuthal part of the gradient is nonzero only for rows with
-    // m > 0 (today the astigmatism A1, whose pictures it would change).
+    // m > 0 (the astigmatism A1, whose pictures it would change, and the corrected-lens rows).
     double spatialEnvelope(double kx, double ky, double q) const;
     double spatialEnvelopeRound(double k, double q) const;
     // (pi q lambda)^2: Es = exp(-coefficient G^2 / k^2) with the bracket G of kernelPolynomial.
@@ -43,7 +43,8 @@ public:
     //   D = defocus k^2 + dxx (kx^2 - ky^2) + dxy kx ky     (the defocus at theta times k^2)
     //   chi = k^4 (c6 k^2 + c4) - c2 D,   round only: k^2 (k^2 (c6 k^2 + c4) - c2Mean)
     //   G = k^4 (g6 k^2 + g4) - D,         d chi / dk = 2 pi lambda G / k
-    // They carry the rows C1, A1, C3 and C5; a row of another order adds its term here too.
+    // They carry the rows C1, A1, C3 and C5; kernelPolynomialCarriesAll says when another row is
+    // set.
     struct Polynomial {
         double c6 = 0, c4 = 0, c2 = 0, c2Mean = 0;
         double defocus = 0, dxx = 0, dxy = 0;
