@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -110,6 +111,10 @@ private slots:
     void haiderNamesGiveKrivaneksValues();
     void oddRowsLeaveTheEvenPartAlone_data();
     void oddRowsLeaveTheEvenPartAlone();
+    void envelopeHoldsTheFormulaForEveryRow_data();
+    void envelopeHoldsTheFormulaForEveryRow();
+    void generalEnvelopeGivesTheRoundSamples_data();
+    void generalEnvelopeGivesTheRoundSamples();
 };
 
 void TestPhaseFunction::plainSimdAndCurvesAgree_data() {
@@ -185,22 +190,30 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
             const QByteArray where = QByteArray::number(i) + ", " + QByteArray::number(j);
             QVERIFY2(std::abs(simd[size_t(j) * n + i] - plain) < 1e-9, where);
             QCOMPARE(thonValue(otherIn, kx, ky), plain);
-            // The 1D formulas along this direction: the defocus at its azimuth.
+            // The 1D formulas along this direction: the defocus at its azimuth, and Es from the
+            // whole gradient, whose azimuthal part the astigmatism gives,
+            // (1/k) d chi / d theta = pi lambda k A sin 2(theta - thetaA).
             const double k = std::hypot(kx, ky);
-            const double df = defocusAt(w, std::atan2(ky, kx), sign);
+            const double theta = std::atan2(ky, kx);
+            const double df = defocusAt(w, theta, sign);
+            const double azimuthal =
+                M_PI * w.lamda * k * astigAmp * std::sin(2 * (theta - astigAngle * M_PI / 180));
             const double oneD = std::sin(chiAt(w, k, df) - psi) * curvesAtOne(w, sign, k).ef *
-                                spatialEnvelopeAt(w, k, df);
+                                spatialEnvelopeAt(w, k, df) *
+                                std::exp(-std::pow(w.q / 2 * azimuthal, 2));
             QVERIFY2(std::abs(plain - oneD) < 1e-10, where);
             if (c5 == 0)
                 QVERIFY2(std::abs(fit.ctf(kx, ky) - thonValue(bare, kx, ky)) < 1e-10, where);
         }
     }
-    // Half way between the astigmatism's axes the defocus is the mean: the 1D curves' samples.
+    // Half way between the astigmatism's axes the defocus is the mean: the 1D curves' samples,
+    // with the azimuthal part of Es at its largest, pi lambda k A.
     const double theta = (astigAngle + 45) * M_PI / 180;
     for (double k = 0; k <= in.range; k += in.range / 37) {
         const OneSample s = curvesAtOne(w, sign, k);
         const double plain = thonValue(in, k * std::cos(theta), k * std::sin(theta));
-        QVERIFY2(std::abs(plain - s.sin * s.ef * s.es) < 1e-10, QByteArray::number(k));
+        const double azimuthal = std::exp(-std::pow(w.q / 2 * M_PI * w.lamda * k * astigAmp, 2));
+        QVERIFY2(std::abs(plain - s.sin * s.ef * s.es * azimuthal) < 1e-10, QByteArray::number(k));
     }
 }
 
@@ -238,10 +251,10 @@ void TestPhaseFunction::slopeIsTheGradientOfChi() {
         const double scale = 1 + std::hypot(gx, gy);
         QVERIFY2(std::abs(s.radial - radial) < 1e-5 * scale, QByteArray::number(t));
         QVERIFY2(std::abs(s.azimuthal - azimuthal) < 1e-5 * scale, QByteArray::number(t));
-        // The envelope takes the radial slope: Es = exp(-(q/2)^2 (d chi / dk)^2).
+        // The envelope takes the whole gradient: Es = exp(-(q/2)^2 |grad chi|^2).
         const double q = 0.01;
-        QVERIFY(std::abs(f.spatialEnvelope(kx, ky, q) - std::exp(-std::pow(q / 2 * s.radial, 2))) <
-                1e-12);
+        const double gradient2 = std::pow(s.radial, 2) + std::pow(s.azimuthal, 2);
+        QVERIFY(std::abs(f.spatialEnvelope(kx, ky, q) - std::exp(-q * q / 4 * gradient2)) < 1e-12);
     }
 }
 
@@ -387,6 +400,99 @@ void TestPhaseFunction::oddRowsLeaveTheEvenPartAlone() {
                      1e-9 * (1 + std::abs(plain.chi(kx, ky))),
                  what);
     }
+}
+
+void TestPhaseFunction::envelopeHoldsTheFormulaForEveryRow_data() {
+    chiHoldsTheFormulaForEveryRow_data();
+}
+
+void TestPhaseFunction::envelopeHoldsTheFormulaForEveryRow() {
+    // Es = exp(-(q/2)^2 |grad chi|^2) and the diffractogram's chi_s and ring envelope
+    // sqrt(Es(k) Es(-k)) against the formula written out, its gradient by central differences.
+    QFETCH(int, only);
+    std::mt19937 rng(23 + only);
+    const double lambda = 0.0197;
+    std::uniform_real_distribution<double> k(0.05, 1.0), angle(-M_PI, M_PI), strength(0.1, 3);
+    const auto gradient = [&](const AberrationSet& set, double kx, double ky) {
+        const double h = 1e-6 * std::hypot(kx, ky);
+        return std::array<double, 2>{
+            (plainChi(set, lambda, kx + h, ky) - plainChi(set, lambda, kx - h, ky)) / (2 * h),
+            (plainChi(set, lambda, kx, ky + h) - plainChi(set, lambda, kx, ky - h)) / (2 * h)};
+    };
+    for (int t = 0; t < 40; ++t) {
+        const AberrationSet set = randomSet(rng, only);
+        const PhaseFunction f(lambda, set);
+        const double kk = k(rng), theta = angle(rng);
+        const double kx = kk * std::cos(theta), ky = kk * std::sin(theta);
+        const auto ahead = gradient(set, kx, ky), behind = gradient(set, -kx, -ky);
+        const double g2 = ahead[0] * ahead[0] + ahead[1] * ahead[1];
+        const double g2Behind = behind[0] * behind[0] + behind[1] * behind[1];
+        // A beam convergence that makes the exponent of order 1 here.
+        const double q = 2 * strength(rng) / std::sqrt(g2 + 1e-30);
+        const double exponent = q * q / 4 * g2;
+        const double ringExponent = q * q / 4 * (g2 + g2Behind) / 2;
+        const QByteArray what = QByteArray::number(t) + " exponent " +
+                                QByteArray::number(exponent) + " got " +
+                                QByteArray::number(-std::log(f.spatialEnvelope(kx, ky, q)));
+        QVERIFY2(std::abs(-std::log(f.spatialEnvelope(kx, ky, q)) - exponent) <=
+                     1e-5 * (1 + exponent),
+                 what);
+        QVERIFY2(std::abs(-std::log(f.ringEnvelope(kx, ky, q)) - ringExponent) <=
+                     1e-5 * (1 + ringExponent),
+                 what + " ring " + QByteArray::number(-std::log(f.ringEnvelope(kx, ky, q))) +
+                     " vs " + QByteArray::number(ringExponent));
+        const double even = (plainChi(set, lambda, kx, ky) + plainChi(set, lambda, -kx, -ky)) / 2;
+        QVERIFY2(std::abs(f.chiEven(kx, ky) - even) <=
+                     1e-9 * (1 + std::abs(plainChi(set, lambda, kx, ky))),
+                 what);
+    }
+}
+
+void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples_data() {
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<double>("defocus");
+    QTest::addColumn<int>("sign");
+    QTest::addColumn<double>("c5");
+    QTest::newRow("underfocus") << true << 500.0 << 0 << 0.0;
+    QTest::newRow("overfocus, C5") << true << -1200.0 << 0 << 3.0;
+    QTest::newRow("minus convention") << true << -700.0 << 1 << 0.0;
+    QTest::newRow("nm, C5") << false << 80.0 << 0 << 1.5;
+    QTest::newRow("Scherzer-like, strong C5") << true << 650.0 << 0 << 20.0;
+}
+
+void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples() {
+    // For a round lens the gradient is the radial slope: the general Es at (kx, ky) is the
+    // samples' Es at |k|, to the last bit along the axes (where |k| is exactly the sample's k)
+    // and within 1e-12 relative in any other direction (where |k| may round differently).
+    QFETCH(bool, angstrom);
+    QFETCH(double, defocus);
+    QFETCH(int, sign);
+    QFETCH(double, c5);
+    PlotParameters p = lens(angstrom);
+    p.Def_value = defocus;
+    p.Sph_aber_coeff5 = c5;
+    p.plotW = 500;
+    p.plotH = 300;
+    QVERIFY(dataHandle(p, 700));
+    cal_es(p, sign);
+    const PhaseFunction f = phaseFunction(p, sign);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI);
+    int damped = 0;
+    for (size_t i = 0; i < p.kval.size(); ++i) {
+        const double k = p.kval[i], es = p.esval[i];
+        damped += es < 0.9 && es > 1e-6;
+        const QByteArray what = QByteArray::number(k, 'g', 17);
+        QVERIFY2(f.spatialEnvelope(k, 0, p.q) == es, what);
+        QVERIFY2(f.spatialEnvelope(0, k, p.q) == es, what);
+        QVERIFY2(f.spatialEnvelope(-k, 0, p.q) == es, what);
+        QVERIFY2(f.spatialEnvelope(0, -k, p.q) == es, what);
+        QVERIFY2(f.ringEnvelope(k, 0, p.q) == es, what);
+        const double theta = angle(rng);
+        const double general = f.spatialEnvelope(k * std::cos(theta), k * std::sin(theta), p.q);
+        QVERIFY2(std::abs(general - es) <= 1e-12 * es, what);
+    }
+    QVERIFY(damped > 10); // the envelope is seen, not 1 everywhere
 }
 
 QTEST_GUILESS_MAIN(TestPhaseFunction)

@@ -1,6 +1,7 @@
 // The 2D picture: its pixels against the plain double-precision formula at the documented
 // pixel mapping, the formula against the 1D curves and the worked values, the grey mapping,
 // the size limits and the cursor readout.
+#include "AberrationTable.h"
 #include "CtfCurves.h"
 #include "DefaultSet.h"
 #include "ThonInputs.h"
@@ -43,6 +44,26 @@ ThonInputs astigmatic(ThonInputs in, double amplitude, double angleDeg) {
     return in;
 }
 
+// Every corrected-lens row beyond C1, A1, C3 and C5 (or only those of one parity of order) at a
+// size that turns the phase by about `radians` at the picture's edge, each at its own azimuth.
+enum class Rows { All, Even, Odd };
+ThonInputs corrected(ThonInputs in, Rows rows, double radians = 3) {
+    const double alpha = in.lambda * in.range;
+    int index = 0;
+    for (const AberrationRow& row : aberrationTable()) {
+        ++index;
+        const bool oddRow = row.order % 2 == 0;
+        if (row.id == Aberration::C1 || row.id == Aberration::A1 || row.id == Aberration::C3 ||
+            row.id == Aberration::C5 || (rows == Rows::Even && oddRow) ||
+            (rows == Rows::Odd && !oddRow))
+            continue;
+        const double size =
+            radians * (row.order + 1) / (2 * M_PI / in.lambda * std::pow(alpha, row.order + 1));
+        in.corrector.set(row.id, size * (0.5 + 0.1 * index), 0.37 * index);
+    }
+    return in;
+}
+
 // Largest grey-level difference between the picture and the formula, pixel by pixel.
 int worstDifference(const QImage& image, const ThonInputs& in, ThonMode mode) {
     const int n = image.width();
@@ -78,6 +99,8 @@ private slots:
     void picturesMatchTheFormula_data();
     void picturesMatchTheFormula();
     void bothUnitsGiveThePicture();
+    void oddRowsDropOutOfThePicture_data();
+    void oddRowsDropOutOfThePicture();
     void formulaFollowsTheCurves_data();
     void formulaFollowsTheCurves();
     void workedValues_data();
@@ -151,6 +174,17 @@ void TestThon::picturesMatchTheFormula_data() {
     huge.applyEs = false;
     QTest::newRow("huge C3") << huge << ThonMode::Ctf << 32;
     QTest::newRow("huge C3 power") << huge << ThonMode::Power << 33;
+    // A corrected lens with every aberration set, every envelope, a phase plate.
+    ThonInputs all = corrected(plate, Rows::All);
+    all.applyEB = true;
+    QTest::newRow("every aberration, power") << all << ThonMode::Power << 256;
+    QTest::newRow("every aberration, CTF") << all << ThonMode::Ctf << 255;
+    ThonInputs strong = corrected(a, Rows::All, 40);
+    QTest::newRow("every aberration, tens of radians") << strong << ThonMode::Ctf << 128;
+    ThonInputs nmAll = corrected(astigmatic(nm, 10, 30), Rows::All);
+    QTest::newRow("every aberration, nm") << nmAll << ThonMode::Power << 64;
+    ThonInputs oddOnly = corrected(a, Rows::Odd, 20);
+    QTest::newRow("odd rows, C3 and defocus") << oddOnly << ThonMode::Ctf << 128;
 }
 
 void TestThon::picturesMatchTheFormula() {
@@ -191,6 +225,48 @@ void TestThon::bothUnitsGiveThePicture() {
                 worst = std::max(worst, std::abs(qGray(a.pixel(i, j)) - qGray(nm.pixel(i, j))));
         }
         QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+    }
+}
+
+void TestThon::oddRowsDropOutOfThePicture_data() {
+    QTest::addColumn<int>("row");
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.order % 2 == 0)
+            QTest::newRow(row.name) << int(row.id);
+    }
+}
+
+void TestThon::oddRowsDropOutOfThePicture() {
+    // A diffractogram shows sin(chi_s - psi): an odd row, however large, leaves the pattern
+    // without Es as it is, picture and values; with Es it only damps, by the ring envelope.
+    QFETCH(int, row);
+    ThonInputs even = corrected(astigmatic(thonInputs(angstromSet(), 0), 100, 30), Rows::Even);
+    even.applyEs = false;
+    ThonInputs odd = even;
+    const double alpha = even.lambda * even.range;
+    const int order = aberrationRow(Aberration(row)).order;
+    odd.corrector.set(Aberration(row),
+                      30 * (order + 1) / (2 * M_PI / even.lambda * std::pow(alpha, order + 1)),
+                      0.7);
+    for (const ThonMode mode : {ThonMode::Ctf, ThonMode::Power}) {
+        QCOMPARE(thonPicture(odd, 128, mode), thonPicture(even, 128, mode));
+        QCOMPARE(thonPicturePlain(odd, 64, mode), thonPicturePlain(even, 64, mode));
+    }
+    std::vector<double> withOdd(64 * 64), without(64 * 64);
+    QVERIFY(thonValues(odd, 64, ThonMode::Ctf, withOdd.data()));
+    QVERIFY(thonValues(even, 64, ThonMode::Ctf, without.data()));
+    QVERIFY(withOdd == without);
+
+    // With Es: the picture is still point-symmetric, and the odd row damps it.
+    odd.applyEs = even.applyEs = true;
+    const QImage damped = thonPicture(odd, 128, ThonMode::Power);
+    QCOMPARE(damped, damped.mirrored(true, true));
+    const QImage plain = thonPicture(even, 128, ThonMode::Power);
+    QVERIFY(damped != plain);
+    QVERIFY(worstDifference(damped, odd, ThonMode::Power) <= 1);
+    for (int j = 0; j < 128; ++j) {
+        for (int i = 0; i < 128; ++i)
+            QVERIFY(qGray(damped.pixel(i, j)) <= qGray(plain.pixel(i, j)) + 1);
     }
 }
 

@@ -26,6 +26,20 @@ PhaseFunction::PhaseFunction(double wavelength, const AberrationSet& aberrations
     }
 }
 
+bool PhaseFunction::takes(int n, Orders orders) const {
+    if (!orderUsed_[n])
+        return false;
+    switch (orders) {
+    case Orders::All:
+        return true;
+    case Orders::Odd:
+        return n % 2 == 1;
+    case Orders::Even:
+        return n % 2 == 0;
+    }
+    return false;
+}
+
 double PhaseFunction::orderCosines(int n, double theta, bool roundOnly) const {
     double sum = 0;
     bool first = true;
@@ -58,11 +72,11 @@ double PhaseFunction::orderSines(int n, double theta) const {
     return sum;
 }
 
-double PhaseFunction::phase(double u, double theta, bool roundOnly) const {
+double PhaseFunction::phase(double u, double theta, bool roundOnly, Orders orders) const {
     double sum = 0;
     bool first = true;
     for (int n = kMaxOrder; n >= 1; --n) {
-        if (!orderUsed_[n])
+        if (!takes(n, orders))
             continue;
         const double term = (orderCosines(n, theta, roundOnly) * kInverse[n]) * std::pow(u, n + 1);
         sum = first ? term : sum + term;
@@ -71,12 +85,12 @@ double PhaseFunction::phase(double u, double theta, bool roundOnly) const {
     return ((2 * kPi) / lambda_) * sum;
 }
 
-double PhaseFunction::radialBracket(double u, double theta, bool roundOnly) const {
+double PhaseFunction::radialBracket(double u, double theta, bool roundOnly, Orders orders) const {
     // sum C_n(theta) u^(n-1): d chi / dk = 2 pi lambda k times this.
     double sum = 0;
     bool first = true;
     for (int n = kMaxOrder; n >= 1; --n) {
-        if (!orderUsed_[n])
+        if (!takes(n, orders))
             continue;
         const double c = orderCosines(n, theta, roundOnly);
         const double term = n == 1 ? c : c * std::pow(u, n - 1);
@@ -89,6 +103,11 @@ double PhaseFunction::radialBracket(double u, double theta, bool roundOnly) cons
 double PhaseFunction::chi(double kx, double ky) const {
     const double k = std::sqrt(kx * kx + ky * ky);
     return phase(lambda_ * k, std::atan2(ky, kx), false);
+}
+
+double PhaseFunction::chiEven(double kx, double ky) const {
+    const double k = std::sqrt(kx * kx + ky * ky);
+    return phase(lambda_ * k, std::atan2(ky, kx), false, Orders::Odd);
 }
 
 double PhaseFunction::chiRound(double k) const {
@@ -106,11 +125,33 @@ PhaseFunction::Slope PhaseFunction::slope(double kx, double ky) const {
     return {outer * radialBracket(u, theta, false), outer * azimuthal};
 }
 
-double PhaseFunction::spatialEnvelope(double kx, double ky, double q) const {
+double PhaseFunction::envelopeExponent(double kx, double ky, double q, Orders orders) const {
+    // (q/2) |grad chi| in its radial and azimuthal parts, each 2 pi lambda k times its bracket;
+    // the radial one written as the curves have always written it.
     const double k = std::sqrt(kx * kx + ky * ky);
-    const double g = radialBracket(lambda_ * k, std::atan2(ky, kx), false);
+    const double u = lambda_ * k;
+    const double theta = std::atan2(ky, kx);
+    const double g = radialBracket(u, theta, false, orders);
     const double d = (((kPi * q) * g) * lambda_) * k;
-    return std::exp(-std::pow(d, 2));
+    double a = 0;
+    for (int n = kMaxOrder; n >= 1; --n) {
+        if (takes(n, orders))
+            a += orderSines(n, theta) * std::pow(u, n - 1);
+    }
+    // A round lens has no azimuthal part: adding its 0 leaves the radial term as it was.
+    const double e = (((kPi * q) * a) * lambda_) * k;
+    return std::pow(d, 2) + std::pow(e, 2);
+}
+
+double PhaseFunction::spatialEnvelope(double kx, double ky, double q) const {
+    return std::exp(-envelopeExponent(kx, ky, q, Orders::All));
+}
+
+double PhaseFunction::ringEnvelope(double kx, double ky, double q) const {
+    if (!hasOddPart())
+        return spatialEnvelope(kx, ky, q);
+    return std::exp(
+        -(envelopeExponent(kx, ky, q, Orders::Odd) + envelopeExponent(kx, ky, q, Orders::Even)));
 }
 
 double PhaseFunction::spatialEnvelopeRound(double k, double q) const {
@@ -153,6 +194,42 @@ bool PhaseFunction::kernelPolynomialCarriesAll() const {
             return false;
     }
     return true;
+}
+
+bool PhaseFunction::hasOddPart() const {
+    return orderUsed_[2] || orderUsed_[4];
+}
+
+PhaseFunction::PlanePolynomial PhaseFunction::planePolynomial(bool oddPart) const {
+    // Binomial coefficients up to the sixth power.
+    double binomial[kDegree + 1][kDegree + 1] = {};
+    for (int a = 0; a <= kDegree; ++a) {
+        binomial[a][0] = 1;
+        for (int b = 1; b <= a; ++b)
+            binomial[a][b] = binomial[a - 1][b - 1] + (b < a ? binomial[a - 1][b] : 0);
+    }
+    PlanePolynomial p;
+    for (const AberrationRow& row : aberrationTable()) {
+        const int n = row.order, m = row.symmetry;
+        const AberrationSet::Value& v = set_[row.id];
+        if ((n % 2 == 0) != oddPart || v.magnitude == 0)
+            continue;
+        // (2 pi / lambda) lambda^(n+1) / (n+1) C_nm
+        const double factor = 2 * kPi * std::pow(lambda_, n) * kInverse[n] * v.magnitude;
+        const double cosine = std::cos(m * v.azimuth), sine = std::sin(m * v.azimuth);
+        const int s = (n + 1 - m) / 2;
+        // Re[(kx + i ky)^m e^(-i m phi)]: the term kx^(m-j) ky^j of (kx + i ky)^m carries i^j.
+        for (int j = 0; j <= m; ++j) {
+            const double sign = (j / 2) % 2 == 0 ? 1.0 : -1.0;
+            const double re = binomial[m][j] * sign * (j % 2 == 0 ? cosine : sine);
+            if (re == 0)
+                continue;
+            // times (kx^2 + ky^2)^s
+            for (int t = 0; t <= s; ++t)
+                p.c[2 * t + m - j][2 * (s - t) + j] += factor * binomial[s][t] * re;
+        }
+    }
+    return p;
 }
 
 } // namespace aberly

@@ -12,6 +12,8 @@
 namespace aberly {
 
 class PhaseFunction {
+    static constexpr int kMaxOrderPublic = 5;
+
 public:
     PhaseFunction(double wavelength, const AberrationSet& aberrations);
 
@@ -20,6 +22,10 @@ public:
 
     // chi at (kx, ky).
     double chi(double kx, double ky) const;
+    // Its even part, chi_s = (chi(k) + chi(-k)) / 2: the rows of odd order n (C1, A1, C3, C32,
+    // C34, C5, C52, C54, C56). What a diffractogram shows, sin(chi_s - psi); the rows of even
+    // order (C21, C23, C41, C43, C45) make the odd part and drop out of it.
+    double chiEven(double kx, double ky) const;
     // The azimuthal mean of chi at |k| = k: the round rows (m = 0) alone. The 1D curves.
     double chiRound(double k) const;
 
@@ -30,16 +36,22 @@ public:
     };
     Slope slope(double kx, double ky) const;
 
-    // The spatial envelope Es = exp(-(q/2)^2 (d chi / dk)^2) of a beam convergence q (a reciprocal
-    // length), at (kx, ky) and, from the round rows, at |k| = k. It takes the radial slope, as
-    // the pictures always have; the azimuthal part of the gradient is nonzero only for rows with
-    // m > 0 (the astigmatism A1, whose pictures it would change, and the corrected-lens rows).
+    // The spatial envelope Es = exp(-(q/2)^2 |grad chi|^2) of a beam convergence q (a reciprocal
+    // length) at (kx, ky), the gradient of the whole chi (radial and azimuthal parts, odd rows
+    // included), and, from the round rows, at |k| = k, where the gradient is the radial slope
+    // alone: for a round lens both give the same numbers, bit for bit.
     double spatialEnvelope(double kx, double ky, double q) const;
     double spatialEnvelopeRound(double k, double q) const;
+    // The envelope of a diffractogram's rings: sqrt(Es(k) Es(-k)) =
+    // exp(-(q/2)^2 (|grad chi_s|^2 + |grad chi_a|^2)), chi_s and chi_a the even and odd parts.
+    // The power spectrum of a real image is the same at k and -k; with Es(k) != Es(-k) (odd and
+    // even rows together) it is Es(k) Es(-k) sin^2(chi_s) + ((Es(k) - Es(-k)) / 2)^2, whose
+    // rings this envelope damps. For a lens without odd rows it is spatialEnvelope, bit for bit.
+    double ringEnvelope(double kx, double ky, double q) const;
     // (pi q lambda)^2: Es = exp(-coefficient G^2 / k^2) with the bracket G of kernelPolynomial.
     double spatialEnvelopeCoefficient(double q) const;
 
-    // chi and its radial slope as polynomials in kx and ky, for the SIMD kernels:
+    // chi and its radial slope as polynomials in kx and ky, for the 1D curves' SIMD kernel:
     //   D = defocus k^2 + dxx (kx^2 - ky^2) + dxy kx ky     (the defocus at theta times k^2)
     //   chi = k^4 (c6 k^2 + c4) - c2 D,   round only: k^2 (k^2 (c6 k^2 + c4) - c2Mean)
     //   G = k^4 (g6 k^2 + g4) - D,         d chi / dk = 2 pi lambda G / k
@@ -55,14 +67,31 @@ public:
     // other row to the plain evaluation.
     bool kernelPolynomialCarriesAll() const;
 
+    // Every row is a polynomial in kx and ky: (lambda k)^(n+1) cos m(theta - phi) =
+    // lambda^(n+1) (kx^2 + ky^2)^((n+1-m)/2) Re[(kx + i ky)^m e^(-i m phi)]. The even part chi_s
+    // (rows of odd order, degree 2, 4, 6) or the odd part chi_a (rows of even order, degree 3
+    // and 5) as sum c[a][b] kx^a ky^b: the 2D view's SIMD kernel evaluates them row by row.
+    static constexpr int kDegree = kMaxOrderPublic + 1;
+    struct PlanePolynomial {
+        double c[kDegree + 1][kDegree + 1] = {}; // c[a][b] of kx^a ky^b, a + b <= kDegree
+    };
+    PlanePolynomial planePolynomial(bool oddPart) const;
+    // Whether any row of even order (C21, C23, C41, C43, C45) is set.
+    bool hasOddPart() const;
+
 private:
-    static constexpr int kMaxOrder = 5;
+    static constexpr int kMaxOrder = kMaxOrderPublic;
+    // Which orders a sum takes: all, the odd orders (chi_s) or the even ones (chi_a).
+    enum class Orders { All, Odd, Even };
+    bool takes(int n, Orders orders) const;
     // The sum over the rows of order n of C_nm cos m(theta - phi_nm) (round rows only when
     // roundOnly), and of -(m / (n+1)) C_nm sin m(theta - phi_nm) for the azimuthal slope.
     double orderCosines(int n, double theta, bool roundOnly) const;
     double orderSines(int n, double theta) const;
-    double phase(double u, double theta, bool roundOnly) const;
-    double radialBracket(double u, double theta, bool roundOnly) const;
+    double phase(double u, double theta, bool roundOnly, Orders orders = Orders::All) const;
+    double radialBracket(double u, double theta, bool roundOnly, Orders orders = Orders::All) const;
+    // (q/2)^2 |grad chi|^2 over the orders taken.
+    double envelopeExponent(double kx, double ky, double q, Orders orders) const;
 
     double lambda_;
     AberrationSet set_;

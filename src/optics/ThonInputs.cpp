@@ -39,9 +39,14 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
 
 PhaseFunction thonPhase(const ThonInputs& in) {
     const double pi = 4.0 * std::atan(1.0);
-    return PhaseFunction(in.lambda,
-                         AberrationSet::fromPlotValues(in.cs, in.cs5, in.defocus, in.defocusSign,
-                                                       in.astigAmp, in.astigAngleDeg * pi / 180));
+    AberrationSet set = AberrationSet::fromPlotValues(in.cs, in.cs5, in.defocus, in.defocusSign,
+                                                      in.astigAmp, in.astigAngleDeg * pi / 180);
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.id != Aberration::C1 && row.id != Aberration::A1 && row.id != Aberration::C3 &&
+            row.id != Aberration::C5)
+            set.set(row.id, in.corrector[row.id].magnitude, in.corrector[row.id].azimuth);
+    }
+    return PhaseFunction(in.lambda, set);
 }
 
 double thonValue(const ThonInputs& in, double kx, double ky) {
@@ -54,14 +59,14 @@ double thonValue(const ThonInputs& in, const PhaseFunction& phase, double kx, do
     const double k2 = kx * kx + ky * ky;
     const double k = std::sqrt(k2);
     const double psi = in.phaseShiftDeg * pi / 180 + std::asin(in.ampContrast);
-    double v = std::sin(phase.chi(kx, ky) - psi);
+    double v = std::sin(phase.chiEven(kx, ky) - psi);
 
     if (in.applyEf) {
         const double b = ((pi * in.defocusSpread) / 2) * lam * std::pow(k, 2);
         v *= std::exp(-std::pow(b, 2));
     }
     if (in.applyEs)
-        v *= phase.spatialEnvelope(kx, ky, in.q);
+        v *= phase.ringEnvelope(kx, ky, in.q);
     if (in.applyEB)
         v *= std::exp(-in.bFactor * k2 / 4);
     return v;

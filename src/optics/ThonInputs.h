@@ -25,6 +25,9 @@ struct ThonInputs {
     double bFactor = 0;       // B, squared length, for EB = exp(-B k^2 / 4)
     double astigAmp = 0;      // A, a length: Δf(θ) = Δf + (A/2) cos(2(θ - θA))
     double astigAngleDeg = 0; // θA, degrees
+    // The corrected-lens rows beyond C1, A1, C3 and C5 (lengths in the plot's unit, azimuths in
+    // radians); its C1, A1, C3 and C5 are not read.
+    AberrationSet corrector;
 };
 
 // The inputs of a graph's record (its working values are refreshed from its inputs first) with
@@ -34,8 +37,10 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign);
 // The phase function of the inputs, the sign convention applied.
 PhaseFunction thonPhase(const ThonInputs& in);
 
-// sin(χ(kx, ky) - ψ) times the selected envelopes at (kx, ky); the second form takes the phase
-// function of in (thonPhase) made once for many points.
+// sin(χs(kx, ky) - ψ) times the selected envelopes at (kx, ky), χs = (χ(k) + χ(-k)) / 2 the even
+// part of the phase (a diffractogram's: the odd rows drop out) and Es the envelope of its rings
+// (PhaseFunction::ringEnvelope); the second form takes the phase function of in (thonPhase)
+// made once for many points.
 double thonValue(const ThonInputs& in, double kx, double ky);
 double thonValue(const ThonInputs& in, const PhaseFunction& phase, double kx, double ky);
 

@@ -19,11 +19,54 @@ using aberly::ThonCoefficients;
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The pattern in the precision of the tag de (float or double): the phase in double precision,
-// where its thousands of radians lose nothing, reduced to [-pi, pi]; the sine and all envelopes
-// in one exponential then take de's precision. What depends on the column alone is computed once
-// per call:
-//   D = (dk2 + dxx) kx^2 + (dk2 - dxx) ky^2 + dxy ky kx,   χ - ψ = k4 (c6 k2 + c4) - (pil D + ψ).
+// The polynomials of one picture row (ky fixed) in kx: χs, and the two components of the
+// gradients of χs and χa (of degree 5 at most).
+struct RowPolynomials {
+    static constexpr int kDegree = ThonCoefficients::kDegree;
+    double chi[kDegree + 1];
+    double gx[kDegree], gy[kDegree];
+    double hx[kDegree], hy[kDegree];
+};
+
+void rowPolynomials(const ThonCoefficients& c, double ky, RowPolynomials& r) {
+    constexpr int n = RowPolynomials::kDegree;
+    double power[n + 1];
+    power[0] = 1;
+    for (int b = 1; b <= n; ++b)
+        power[b] = power[b - 1] * ky;
+    // p(kx) = sum_a (sum_b c[a][b] ky^b) kx^a; d/dky takes b c[a][b] ky^(b-1).
+    const auto along = [&](const double(&plane)[n + 1][n + 1], double* value, double* dy) {
+        for (int a = 0; a <= n; ++a) {
+            double v = 0, y = 0;
+            for (int b = n - a; b >= 1; --b) {
+                v += plane[a][b] * power[b];
+                y += b * plane[a][b] * power[b - 1];
+            }
+            value[a] = v + plane[a][0];
+            if (a < n)
+                dy[a] = y;
+        }
+    };
+    double oddValue[n + 1];
+    along(c.even, r.chi, r.gy);
+    along(c.odd, oddValue, r.hy);
+    for (int a = 0; a < n; ++a) {
+        r.gx[a] = (a + 1) * r.chi[a + 1];
+        r.hx[a] = (a + 1) * oddValue[a + 1];
+    }
+}
+
+// sum c[a] x^a by Horner's rule.
+template <int N, class D, class V> HWY_INLINE V Horner(D d, const double (&c)[N], V x) {
+    V sum = hn::Set(d, c[N - 1]);
+    for (int a = N - 2; a >= 0; --a)
+        sum = hn::MulAdd(sum, x, hn::Set(d, c[a]));
+    return sum;
+}
+
+// The pattern in the precision of the tag de (float or double): the phase and the gradients in
+// double precision, where thousands of radians lose nothing, the phase reduced to [-pi, pi];
+// the sine and all envelopes in one exponential then take de's precision.
 // For each row j, rowStore(j) gives what stores the row's values (square: v^2, else v) from
 // column i on; rowDone(j) follows the row's last store.
 template <class DE, class RowStore, class RowDone>
@@ -46,74 +89,46 @@ HWY_INLINE void Pattern(const ThonCoefficients& c, int n, int rowBegin, int rowE
     };
 
     const bool withEs = c.es != 0;
-    auto kxs = hwy::AllocateAligned<double>(width);
-    auto kx2s = hwy::AllocateAligned<double>(width);
-    auto phaseCols = hwy::AllocateAligned<double>(width);   // pil (dk2 + dxx) kx^2
-    auto defocusCols = hwy::AllocateAligned<double>(width); // (dk2 + dxx) kx^2
-    if (!kxs || !kx2s || !phaseCols || !defocusCols)
-        return;
-    {
-        const VD step = hn::Set(d, c.step), offset = hn::Set(d, c.offset);
-        const VD along = hn::Set(d, c.dk2 + c.dxx),
-                 phaseAlong = hn::Set(d, c.pil * (c.dk2 + c.dxx));
-        for (size_t i0 = 0; i0 < width; i0 += lanes) {
-            const size_t i = start(i0);
-            const VD kx = hn::Mul(hn::Add(hn::Iota(d, double(i)), offset), step);
-            const VD kx2 = hn::Mul(kx, kx);
-            hn::StoreU(kx, d, kxs.get() + i);
-            hn::StoreU(kx2, d, kx2s.get() + i);
-            hn::StoreU(hn::Mul(phaseAlong, kx2), d, phaseCols.get() + i);
-            hn::StoreU(hn::Mul(along, kx2), d, defocusCols.get() + i);
-        }
-    }
-
-    const VD c6 = hn::Set(d, c.c6), c4 = hn::Set(d, c.c4);
-    const VD g6 = hn::Set(d, c.g6), g4 = hn::Set(d, c.g4);
+    const VD step = hn::Set(d, c.step), offset = hn::Set(d, c.offset);
     const VD inv2pi = hn::Set(d, 0.15915494309189535);
     const VD neg2piHi = hn::Set(d, -6.283185307179586);
     const VD neg2piLo = hn::Set(d, -2.4492935982947064e-16);
-    const VE ef4 = hn::Set(de, TE(c.ef4)), es = hn::Set(de, TE(c.es));
-    const VE eb = hn::Set(de, TE(c.eb));
-    // tiny keeps es G^2 / k2 finite at the centre; expMin and expMax keep the exponent within what
-    // Exp takes in de's precision.
-    const VE tiny = hn::Set(de, single ? TE(1e-37f) : TE(1e-300));
+    const VD es = hn::Set(d, c.es);
+    const VE ef4 = hn::Set(de, TE(c.ef4)), eb = hn::Set(de, TE(c.eb));
+    // expMin and expMax keep the exponent within what Exp takes in de's precision; the
+    // gradient's term is limited in double precision first, so that no float overflows.
+    const VD esMax = hn::Set(d, 1000.0);
     const VE expMin = hn::Set(de, single ? TE(-200.0f) : TE(-700.0));
     const VE expMax = hn::Set(de, TE(80.0));
 
+    RowPolynomials r;
     for (int j = rowBegin; j < rowEnd; ++j) {
         const double ky = (-c.offset - j) * c.step;
+        rowPolynomials(c, ky, r);
+        const double shift = r.chi[0] - c.psi;
+        r.chi[0] = shift;
         const VD ky2 = hn::Set(d, ky * ky);
-        const double across = (c.dk2 - c.dxx) * ky * ky;
-        const VD phaseRow = hn::Set(d, c.pil * across + c.psi);
-        const VD phaseSlope = hn::Set(d, c.pil * c.dxy * ky);
-        const VD defocusRow = hn::Set(d, across), defocusSlope = hn::Set(d, c.dxy * ky);
         const auto store = rowStore(j);
         for (size_t i0 = 0; i0 < width; i0 += lanes) {
             const size_t i = start(i0);
-            const VD kx = hn::LoadU(d, kxs.get() + i);
-            const VD k2 = hn::Add(hn::LoadU(d, kx2s.get() + i), ky2);
-            const VD k4 = hn::Mul(k2, k2);
-            const VD shift =
-                hn::MulAdd(phaseSlope, kx, hn::Add(hn::LoadU(d, phaseCols.get() + i), phaseRow));
-            const VD x = hn::MulSub(k4, hn::MulAdd(c6, k2, c4), shift);
+            const VD kx = hn::Mul(hn::Add(hn::Iota(d, double(i)), offset), step);
+            const VD x = Horner(d, r.chi, kx);
             const VD turns = hn::Round(hn::Mul(x, inv2pi));
-            const VD r = hn::MulAdd(turns, neg2piLo, hn::MulAdd(turns, neg2piHi, x));
+            const VD rest = hn::MulAdd(turns, neg2piLo, hn::MulAdd(turns, neg2piHi, x));
 
-            const VE k2e = inE(k2);
+            const VE k2e = inE(hn::MulAdd(kx, kx, ky2));
             VE sum = hn::Mul(k2e, hn::MulAdd(ef4, k2e, eb));
             if (withEs) {
-                const VD D = hn::MulAdd(defocusSlope, kx,
-                                        hn::Add(hn::LoadU(d, defocusCols.get() + i), defocusRow));
-                const VD G = hn::MulSub(k4, hn::MulAdd(g6, k2, g4), D);
-                VE Ge;
-                if constexpr (single) // G^2 must stay below the float's largest value
-                    Ge = hn::Min(hn::Abs(inE(G)), hn::Set(de, 1e18f));
-                else
-                    Ge = G;
-                sum = hn::MulAdd(es, hn::Div(hn::Mul(Ge, Ge), hn::Max(k2e, tiny)), sum);
+                const VD gx = Horner(d, r.gx, kx), gy = Horner(d, r.gy, kx);
+                VD g2 = hn::MulAdd(gx, gx, hn::Mul(gy, gy));
+                if (c.withOdd) {
+                    const VD hx = Horner(d, r.hx, kx), hy = Horner(d, r.hy, kx);
+                    g2 = hn::MulAdd(hx, hx, hn::MulAdd(hy, hy, g2));
+                }
+                sum = hn::Add(sum, inE(hn::Min(hn::Mul(es, g2), esMax)));
             }
             const VE e = hn::Min(hn::Max(hn::Neg(sum), expMin), expMax);
-            const VE v = hn::Mul(hn::Sin(de, inE(r)), hn::Exp(de, e));
+            const VE v = hn::Mul(hn::Sin(de, inE(rest)), hn::Exp(de, e));
             store(i, c.square ? hn::Mul(v, v) : v);
         }
         rowDone(j);

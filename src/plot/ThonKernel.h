@@ -1,12 +1,13 @@
 #pragma once
 // The inner loop of the 2D picture: whole rows of grey levels at once with SIMD (Highway,
-// chosen for the processor at run time). The pattern is rewritten as polynomials in kx and ky
-// so that a pixel needs no arc tangent: with k2 = kx^2 + ky^2,
-//   D  = Δf(θ) k^2 = dk2 k2 + dxx (kx^2 - ky^2) + dxy kx ky   (dk2 the signed mean defocus)
-//   χ  = k2^2 (c6 k2 + c4) - pil D
-//   G  = k2^2 (g6 k2 + g4) - D                                  (Es's bracket times k^2)
-//   E  = -(ef4 k2^2 + es G^2 / k2 + eb k2)                      (all envelopes in one exp)
-//   v  = sin(χ - ψ) exp(E), grey = clamp((square ? v^2 : v) scale + bias)
+// chosen for the processor at run time). The phase and its gradient are polynomials in kx and
+// ky (PhaseFunction::planePolynomial), so a pixel needs no arc tangent and no square root: along
+// a picture row ky is fixed and each becomes a polynomial in kx, whose coefficients are worked
+// out once per row and evaluated by Horner's rule in the SIMD lanes. With k2 = kx^2 + ky^2,
+//   χs = sum even[a][b] kx^a ky^b                   (degree 6: the rows of odd order)
+//   χa = sum odd[a][b] kx^a ky^b                    (degree 5: the rows of even order)
+//   E  = -(ef4 k2^2 + eb k2 + es (|∇χs|^2 + |∇χa|^2))   (all envelopes in one exp)
+//   v  = sin(χs - ψ) exp(E), grey = clamp((square ? v^2 : v) scale + bias)
 
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +15,14 @@
 namespace aberly {
 
 struct ThonCoefficients {
+    static constexpr int kDegree = 6;
     double step = 0;   // k = (i + offset) step across, (offsetY - j) step down
     double offset = 0; // 0.5 - n/2
-    double c6 = 0, c4 = 0, pil = 0;
-    double dk2 = 0, dxx = 0, dxy = 0;
-    double g6 = 0, g4 = 0;
+    double even[kDegree + 1][kDegree + 1] = {}; // χs, [a][b] of kx^a ky^b
+    double odd[kDegree + 1][kDegree + 1] = {};  // χa (only its gradient is used)
+    bool withOdd = false;                       // whether odd has any term
     double psi = 0;
-    double ef4 = 0, es = 0, eb = 0;
+    double ef4 = 0, es = 0, eb = 0; // es = (q/2)^2
     bool square = false;
     double scale = 0, bias = 0;
 };

@@ -16,7 +16,8 @@ namespace {
 const double kPi = 4.0 * std::atan(1.0);
 
 // Beyond these magnitudes the SIMD path's rounding could show in the 8 bits (or its
-// intermediate squares could overflow); such values go through the plain formula instead.
+// intermediate squares could overflow); such values go through the plain formula instead. The
+// bracket is a bound of |grad chi|.
 constexpr double kMaxPhase = 1e9;
 constexpr double kMaxBracket = 1e100;
 
@@ -26,20 +27,17 @@ constexpr int kBand = 16;
 ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
     ThonCoefficients c;
     const PhaseFunction phase = thonPhase(in);
-    const PhaseFunction::Polynomial poly = phase.kernelPolynomial();
+    static_assert(PhaseFunction::kDegree == ThonCoefficients::kDegree);
+    const PhaseFunction::PlanePolynomial even = phase.planePolynomial(false);
+    const PhaseFunction::PlanePolynomial odd = phase.planePolynomial(true);
+    std::copy(&even.c[0][0], &even.c[0][0] + sizeof(even.c) / sizeof(double), &c.even[0][0]);
+    std::copy(&odd.c[0][0], &odd.c[0][0] + sizeof(odd.c) / sizeof(double), &c.odd[0][0]);
+    c.withOdd = phase.hasOddPart();
     c.step = 2 * in.range / n;
     c.offset = 0.5 - n / 2.0;
-    c.c6 = poly.c6;
-    c.c4 = poly.c4;
-    c.pil = poly.c2;
-    c.dk2 = poly.defocus;
-    c.dxx = poly.dxx;
-    c.dxy = poly.dxy;
-    c.g6 = poly.g6;
-    c.g4 = poly.g4;
     c.psi = in.phaseShiftDeg * kPi / 180 + std::asin(in.ampContrast);
     c.ef4 = in.applyEf ? std::pow(kPi * in.defocusSpread * in.lambda / 2, 2) : 0.0;
-    c.es = in.applyEs ? phase.spatialEnvelopeCoefficient(in.q) : 0.0;
+    c.es = in.applyEs ? std::pow(in.q / 2, 2) : 0.0;
     c.eb = in.applyEB ? in.bFactor / 4 : 0.0;
     c.square = mode == ThonMode::Power;
     c.scale = c.square ? 255.0 : 127.5;
@@ -47,18 +45,35 @@ ThonCoefficients coefficients(const ThonInputs& in, int n, ThonMode mode) {
     return c;
 }
 
+// The largest |p| and |grad p| of a plane polynomial over |kx|, |ky| <= range, bounded term by
+// term.
+struct PolynomialBound {
+    double value = 0, gradient = 0;
+};
+PolynomialBound
+bound(const double (&p)[ThonCoefficients::kDegree + 1][ThonCoefficients::kDegree + 1],
+      double range) {
+    PolynomialBound b;
+    for (int a = 0; a <= ThonCoefficients::kDegree; ++a) {
+        for (int e = 0; a + e <= ThonCoefficients::kDegree; ++e) {
+            const double term = std::abs(p[a][e]);
+            b.value += term * std::pow(range, a + e);
+            if (a + e > 0)
+                b.gradient += term * (a + e) * std::pow(range, a + e - 1);
+        }
+    }
+    return b;
+}
+
 // Whether the SIMD path computes these coefficients as exactly as 8 bits need, everywhere in
 // the picture (the corners have the largest frequency).
-bool fitsFastPath(const ThonInputs& in, const ThonCoefficients& c, double range) {
-    if (!thonPhase(in).kernelPolynomialCarriesAll())
-        return false;
+bool fitsFastPath(const ThonCoefficients& c, double range) {
+    const PolynomialBound even = bound(c.even, range), odd = bound(c.odd, range);
+    const double phase = even.value + std::abs(c.psi);
+    const double gradient = even.gradient + odd.gradient;
     const double k2 = 2 * range * range;
-    const double dMax = (std::abs(c.dk2) + std::abs(c.dxx) + std::abs(c.dxy) / 2) * k2;
-    const double phase =
-        std::abs(c.c6) * k2 * k2 * k2 + std::abs(c.c4) * k2 * k2 + c.pil * dMax + std::abs(c.psi);
-    const double bracket = std::abs(c.g6) * k2 * k2 * k2 + std::abs(c.g4) * k2 * k2 + dMax;
-    const double exponent = c.ef4 * k2 * k2 + c.es * k2 * bracket + c.eb * k2;
-    return phase < kMaxPhase && bracket < kMaxBracket && std::isfinite(exponent) &&
+    const double exponent = c.ef4 * k2 * k2 + c.es * gradient * gradient + c.eb * k2;
+    return phase < kMaxPhase && gradient < kMaxBracket && std::isfinite(exponent) &&
            c.eb * k2 > -80 && std::isfinite(c.step) && std::isfinite(c.scale);
 }
 
@@ -97,7 +112,7 @@ QImage thonPicture(const ThonInputs& in, int n, ThonMode mode) {
     if (image.isNull())
         return image;
     const ThonCoefficients c = coefficients(in, n, mode);
-    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(in, c, in.range);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
     // value(-k) = value(k): the lower half is the upper half turned by 180 degrees.
@@ -123,7 +138,7 @@ bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values) {
     if (n < kThonMinSize || n > kThonMaxSize)
         return false;
     const ThonCoefficients c = coefficients(in, n, mode);
-    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(in, c, in.range);
+    const bool fast = n >= thonKernelMinWidth() && fitsFastPath(c, in.range);
     const bool square = mode == ThonMode::Power;
     const size_t width = size_t(n);
     inBands((n + 1) / 2, kBand, [&](int begin, int end) {
