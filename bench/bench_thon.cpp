@@ -1,6 +1,7 @@
 // Times the 2D view's picture: 1024 x 1024 pixels with astigmatism and all three envelopes,
-// as the window and --render2d make it, next to the plain one-pixel-at-a-time loop of the same
-// formula (std::sin, std::exp, atan2 per pixel, one core), the floor it has to beat.
+// as the window and --render2d make it, and the same with a corrected lens's every aberration
+// set, each next to the plain one-pixel-at-a-time loop of the same formula (std::sin, std::exp,
+// atan2 per pixel, one core), the floor it has to beat.
 #include "ThonPicture.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,24 @@ ThonInputs inputs() {
     in.bFactor = 50;
     in.astigAmp = 100;
     in.astigAngleDeg = 30;
+    return in;
+}
+
+// The same lens with every corrected-lens aberration at a corrector's residual size: coma and
+// three-fold astigmatism of tens of nm, the third and fourth order of um, the fifth of mm.
+ThonInputs corrected() {
+    ThonInputs in = inputs();
+    const struct {
+        Aberration row;
+        double magnitude; // Angstrom
+        double azimuthDeg;
+    } values[] = {{Aberration::C21, 500, 15},  {Aberration::C23, 300, 80},
+                  {Aberration::C32, 2e4, 40},  {Aberration::C34, 1.5e4, 45},
+                  {Aberration::C41, 4e5, 10},  {Aberration::C43, 3e5, 70},
+                  {Aberration::C45, 2e5, 120}, {Aberration::C52, 5e6, 20},
+                  {Aberration::C54, 4e6, 50},  {Aberration::C56, 3e6, 100}};
+    for (const auto& v : values)
+        in.corrector.set(v.row, v.magnitude, v.azimuthDeg * 3.141592653589793 / 180);
     return in;
 }
 
@@ -55,6 +74,36 @@ void BM_View2DPlainFloor(benchmark::State& state) {
     state.counters["pixels"] = double(kSide) * kSide;
 }
 BENCHMARK(BM_View2DPlainFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_View2DEveryAberration(benchmark::State& state) {
+    const ThonInputs in = corrected();
+    const ThonMode mode = state.range(0) ? ThonMode::Ctf : ThonMode::Power;
+    for (auto _ : state) {
+        const QImage picture = thonPicture(in, kSide, mode);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["pixels"] = double(kSide) * kSide;
+}
+BENCHMARK(BM_View2DEveryAberration)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("signed")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_View2DEveryAberrationPlainFloor(benchmark::State& state) {
+    const ThonInputs in = corrected();
+    for (auto _ : state) {
+        const QImage picture = thonPicturePlain(in, kSide, ThonMode::Power);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["pixels"] = double(kSide) * kSide;
+}
+BENCHMARK(BM_View2DEveryAberrationPlainFloor)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

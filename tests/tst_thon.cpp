@@ -101,6 +101,8 @@ private slots:
     void bothUnitsGiveThePicture();
     void oddRowsDropOutOfThePicture_data();
     void oddRowsDropOutOfThePicture();
+    void oddAberrationNote_data();
+    void oddAberrationNote();
     void formulaFollowsTheCurves_data();
     void formulaFollowsTheCurves();
     void workedValues_data();
@@ -268,6 +270,34 @@ void TestThon::oddRowsDropOutOfThePicture() {
         for (int i = 0; i < 128; ++i)
             QVERIFY(qGray(damped.pixel(i, j)) <= qGray(plain.pixel(i, j)) + 1);
     }
+}
+
+void TestThon::oddAberrationNote_data() {
+    QTest::addColumn<QStringList>("rows"); // set to 100 A at 20 degrees
+    QTest::addColumn<QString>("note");
+    const QString tail =
+        QStringLiteral(": odd aberrations do not change a diffractogram (only the Zemlin "
+                       "tableau shows them).");
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("even rows only") << QStringList{"C32", "C34", "C52", "C54", "C56"} << QString();
+    QTest::newRow("coma") << QStringList{"C21"} << "C21" + tail;
+    QTest::newRow("two of them, with even rows")
+        << QStringList{"C45", "C34", "C23"} << "C23, C45" + tail;
+    QTest::newRow("every odd row")
+        << QStringList{"C21", "C23", "C41", "C43", "C45"} << "C21, C23, C41, C43, C45" + tail;
+}
+
+void TestThon::oddAberrationNote() {
+    QFETCH(QStringList, rows);
+    ThonInputs in = astigmatic(thonInputs(angstromSet(), 0), 100, 30);
+    for (const QString& name : rows) {
+        const QByteArray latin = name.toLatin1();
+        const auto row =
+            aberrationByName(std::string_view(latin.constData(), size_t(latin.size())), 100);
+        QVERIFY(row);
+        in.corrector.set(row->id, row->magnitude, 20 * M_PI / 180);
+    }
+    QTEST(thonOddAberrationNote(in), "note");
 }
 
 void TestThon::formulaFollowsTheCurves_data() {

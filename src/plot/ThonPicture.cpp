@@ -170,6 +170,21 @@ QImage thonPicturePlain(const ThonInputs& in, int n, ThonMode mode) {
     return image;
 }
 
+QString thonOddAberrationNote(const ThonInputs& in) {
+    const PhaseFunction phase = thonPhase(in);
+    QStringList set;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.order % 2 == 0 && phase.aberrations()[row.id].magnitude != 0)
+            set << QString::fromLatin1(row.name);
+    }
+    if (set.isEmpty())
+        return QString();
+    return QCoreApplication::translate("ThonPicture",
+                                       "%1: odd aberrations do not change a diffractogram (only "
+                                       "the Zemlin tableau shows them).")
+        .arg(set.join(QStringLiteral(", ")));
+}
+
 QString thonScaleLabel(double range, const QString& unit) {
     return QStringLiteral("\u00b1%1 /%2").arg(Str(range), unit);
 }

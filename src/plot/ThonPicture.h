@@ -39,6 +39,11 @@ bool thonValues(const ThonInputs& in, int n, ThonMode mode, double* values);
 // The same picture, one pixel after the other through thonValue: the plain reference.
 QImage thonPicturePlain(const ThonInputs& in, int n, ThonMode mode);
 
+// The note beside a 2D view whose lens has odd aberrations (the rows of even order: C21, C23,
+// C41, C43, C45): which of them are set, and that a diffractogram does not show them. Empty when
+// none is set.
+QString thonOddAberrationNote(const ThonInputs& in);
+
 // The scale label of a picture, e.g. "±0.5 /A".
 QString thonScaleLabel(double range, const QString& unit);
 

@@ -49,6 +49,12 @@ frmThon2D::frmThon2D(frmOrigin* graph) : QMainWindow(graph, Qt::Window), m_graph
     m_readout->setStyleSheet(QStringLiteral(
         "QLabel { background: rgba(255,255,255,230); border: 1px solid #888; padding: 2px; }"));
     m_readout->hide();
+    m_oddNote = new QLabel(central);
+    m_oddNote->setObjectName(QStringLiteral("lblOddAberrations"));
+    m_oddNote->setWordWrap(true);
+    m_oddNote->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #303030; padding: 3px 5px; }"));
+    m_oddNote->hide();
     connect(m_canvas, &PlotCanvas::mouseMovedTo, this, &frmThon2D::showReadout);
     connect(m_canvas, &PlotCanvas::mouseLeft, m_readout, &QWidget::hide);
     connect(graph, &frmOrigin::drawn, this, &frmThon2D::follow);
@@ -103,6 +109,10 @@ void frmThon2D::follow() {
     m_inputs = thonInputs(m_graph->P, m_graph->mainWindow()->GetDefocusSign());
     m_unit = m_graph->P.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     setWindowTitle(tr("%1 2D").arg(m_graph->windowTitle()));
+    const QString note = thonOddAberrationNote(m_inputs);
+    m_oddNote->setText(note);
+    m_oddNoteShown = !note.isEmpty();
+    m_oddNote->setVisible(m_oddNoteShown);
     render();
 }
 
@@ -113,8 +123,14 @@ void frmThon2D::setMode(ThonMode mode) {
 }
 
 void frmThon2D::render() {
-    // The picture fills the largest centred square, one picture pixel per device pixel.
-    const QSize area = centralWidget()->size();
+    // The picture fills the largest centred square above the note (when there is one), one
+    // picture pixel per device pixel.
+    QSize area = centralWidget()->size();
+    if (m_oddNoteShown) {
+        const int height = std::min(m_oddNote->heightForWidth(area.width()), area.height() / 2);
+        m_oddNote->setGeometry(0, area.height() - height, area.width(), height);
+        area.setHeight(area.height() - height);
+    }
     const int side = std::max(1, std::min(area.width(), area.height()));
     m_canvas->setGeometry((area.width() - side) / 2, (area.height() - side) / 2, side, side);
     const int n =

@@ -31,6 +31,8 @@ public:
     PlotCanvas* canvas() const { return m_canvas; }
     QLabel* scaleLabel() const { return m_scale; }
     QLabel* readout() const { return m_readout; }
+    // The note under the picture when the lens has odd aberrations; hidden otherwise.
+    QLabel* oddAberrationNote() const { return m_oddNote; }
 
     void save();
     void copyToClipboard();
@@ -48,6 +50,8 @@ private:
     PlotCanvas* m_canvas = nullptr;
     QLabel* m_scale = nullptr;
     QLabel* m_readout = nullptr;
+    QLabel* m_oddNote = nullptr;
+    bool m_oddNoteShown = false;
     QAction* m_ctfItem = nullptr;
     QAction* m_powerItem = nullptr;
     ThonInputs m_inputs;
