@@ -44,7 +44,7 @@ ThonInputs corrected() {
                   {Aberration::C45, 2e5, 120}, {Aberration::C52, 5e6, 20},
                   {Aberration::C54, 4e6, 50},  {Aberration::C56, 3e6, 100}};
     for (const auto& v : values)
-        in.corrector.set(v.row, v.magnitude, v.azimuthDeg * 3.141592653589793 / 180);
+        in.corrector[v.row] = {v.magnitude, v.azimuthDeg};
     return in;
 }
 

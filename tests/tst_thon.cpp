@@ -59,7 +59,8 @@ ThonInputs corrected(ThonInputs in, Rows rows, double radians = 3) {
             continue;
         const double size =
             radians * (row.order + 1) / (2 * M_PI / in.lambda * std::pow(alpha, row.order + 1));
-        in.corrector.set(row.id, size * (0.5 + 0.1 * index), 0.37 * index);
+        // The corrector rows are held in Angstrom whatever the plot's unit.
+        in.corrector[row.id] = {size * (0.5 + 0.1 * index) * (in.angstrom ? 1 : 10), 21.0 * index};
     }
     return in;
 }
@@ -247,9 +248,8 @@ void TestThon::oddRowsDropOutOfThePicture() {
     ThonInputs odd = even;
     const double alpha = even.lambda * even.range;
     const int order = aberrationRow(Aberration(row)).order;
-    odd.corrector.set(Aberration(row),
-                      30 * (order + 1) / (2 * M_PI / even.lambda * std::pow(alpha, order + 1)),
-                      0.7);
+    odd.corrector[Aberration(row)] = {
+        30 * (order + 1) / (2 * M_PI / even.lambda * std::pow(alpha, order + 1)), 40};
     for (const ThonMode mode : {ThonMode::Ctf, ThonMode::Power}) {
         QCOMPARE(thonPicture(odd, 128, mode), thonPicture(even, 128, mode));
         QCOMPARE(thonPicturePlain(odd, 64, mode), thonPicturePlain(even, 64, mode));
@@ -295,7 +295,7 @@ void TestThon::oddAberrationNote() {
         const auto row =
             aberrationByName(std::string_view(latin.constData(), size_t(latin.size())), 100);
         QVERIFY(row);
-        in.corrector.set(row->id, row->magnitude, 20 * M_PI / 180);
+        in.corrector[row->id] = {row->magnitude, 20};
     }
     QTEST(thonOddAberrationNote(in), "note");
 }

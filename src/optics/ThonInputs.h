@@ -25,9 +25,10 @@ struct ThonInputs {
     double bFactor = 0;       // B, squared length, for EB = exp(-B k^2 / 4)
     double astigAmp = 0;      // A, a length: Δf(θ) = Δf + (A/2) cos(2(θ - θA))
     double astigAngleDeg = 0; // θA, degrees
-    // The corrected-lens rows beyond C1, A1, C3 and C5 (lengths in the plot's unit, azimuths in
-    // radians); its C1, A1, C3 and C5 are not read.
-    AberrationSet corrector;
+    // The corrected-lens rows (Angstrom, degrees) and whether the plot's lengths are Angstrom
+    // (else nm).
+    CorrectorAberrations corrector;
+    bool angstrom = true;
 };
 
 // The inputs of a graph's record (its working values are refreshed from its inputs first) with
