@@ -43,6 +43,7 @@ private slots:
     void readoutUnderThePointer();
     void closesWithItsGraph();
     void savesCopiesAndPrints();
+    void notesOddAberrations();
 
 private:
     frmOrigin* draw();
@@ -246,6 +247,41 @@ void TestView2D::savesCopiesAndPrints() {
     // What a graph disables stays disabled here too.
     QVERIFY(!AppMenu::findItem(v, QStringLiteral("FileOpen"))->isEnabled());
     QVERIFY(!AppMenu::findItem(v, QStringLiteral("EditPreferences"))->isEnabled());
+}
+
+void TestView2D::notesOddAberrations() {
+    // A note under the picture while the graph has an odd aberration; the view as before
+    // otherwise.
+    frmOrigin* g = draw();
+    frmThon2D* v = openView(g);
+    QVERIFY(QTest::qWaitForWindowExposed(v));
+    const QSize area = v->centralWidget()->size();
+    const QRect square = v->canvas()->geometry();
+    QCOMPARE(square.width(), std::min(area.width(), area.height()));
+    QVERIFY(!v->oddAberrationNote()->isVisible());
+    QToolButton* step = g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
+
+    g->P.corrector[Aberration::C21] = {500, 30};
+    g->P.corrector[Aberration::C34] = {2e4, 10};
+    QTest::mouseClick(step, Qt::LeftButton);
+    QLabel* note = v->oddAberrationNote();
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), thonOddAberrationNote(v->inputs()));
+    QVERIFY(note->text().startsWith(QStringLiteral("C21: ")));
+    // Whole, under the picture, which stays a square beside it.
+    QVERIFY(note->geometry().top() >= v->canvas()->geometry().bottom());
+    QVERIFY(note->geometry().bottom() <= area.height());
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    QCOMPARE(v->canvas()->width(), v->canvas()->height());
+    const int n = v->picture().width();
+    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+
+    // Only an even aberration left: no note, the square as it was.
+    g->P.corrector[Aberration::C21] = {};
+    QTest::mouseClick(step, Qt::LeftButton);
+    QVERIFY(!v->oddAberrationNote()->isVisible());
+    QCOMPARE(v->canvas()->geometry(), square);
+    QCOMPARE(v->picture(), expectedPicture(g, square.width(), ThonMode::Power));
 }
 
 QTEST_MAIN(TestView2D)
