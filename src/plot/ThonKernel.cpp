@@ -1,7 +1,9 @@
 // Compiled once per SIMD target by Highway's foreach_target; the best one is picked at run time.
 #include "ThonKernel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 // foreach_target must come first: it includes this file once per target.
 // clang-format off
@@ -19,13 +21,12 @@ using aberly::ThonCoefficients;
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The polynomials of one picture row (ky fixed) in kx: χs, and the two components of the
-// gradients of χs and χa (of degree 5 at most).
+// The polynomials of one picture row (ky fixed) in kx: χs, and |∇χs|^2 + |∇χa|^2 (of degree 10
+// at most), the sum of the squares of the gradients' components (each of degree 5 at most).
 struct RowPolynomials {
     static constexpr int kDegree = ThonCoefficients::kDegree;
     double chi[kDegree + 1];
-    double gx[kDegree], gy[kDegree];
-    double hx[kDegree], hy[kDegree];
+    double gradient2[2 * kDegree - 1];
 };
 
 void rowPolynomials(const ThonCoefficients& c, double ky, RowPolynomials& r) {
@@ -47,12 +48,27 @@ void rowPolynomials(const ThonCoefficients& c, double ky, RowPolynomials& r) {
                 dy[a] = y;
         }
     };
-    double oddValue[n + 1];
-    along(c.even, r.chi, r.gy);
-    along(c.odd, oddValue, r.hy);
-    for (int a = 0; a < n; ++a) {
-        r.gx[a] = (a + 1) * r.chi[a + 1];
-        r.hx[a] = (a + 1) * oddValue[a + 1];
+    std::fill(std::begin(r.gradient2), std::end(r.gradient2), 0.0);
+    // Adds the square of a component's polynomial.
+    const auto addSquare = [&](const double* g) {
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; b < n; ++b)
+                r.gradient2[a + b] += g[a] * g[b];
+        }
+    };
+    double gx[n], gy[n];
+    along(c.even, r.chi, gy);
+    for (int a = 0; a < n; ++a)
+        gx[a] = (a + 1) * r.chi[a + 1];
+    addSquare(gx);
+    addSquare(gy);
+    if (c.withOdd) {
+        double odd[n + 1];
+        along(c.odd, odd, gy);
+        for (int a = 0; a < n; ++a)
+            gx[a] = (a + 1) * odd[a + 1];
+        addSquare(gx);
+        addSquare(gy);
     }
 }
 
@@ -119,12 +135,8 @@ HWY_INLINE void Pattern(const ThonCoefficients& c, int n, int rowBegin, int rowE
             const VE k2e = inE(hn::MulAdd(kx, kx, ky2));
             VE sum = hn::Mul(k2e, hn::MulAdd(ef4, k2e, eb));
             if (withEs) {
-                const VD gx = Horner(d, r.gx, kx), gy = Horner(d, r.gy, kx);
-                VD g2 = hn::MulAdd(gx, gx, hn::Mul(gy, gy));
-                if (c.withOdd) {
-                    const VD hx = Horner(d, r.hx, kx), hy = Horner(d, r.hy, kx);
-                    g2 = hn::MulAdd(hx, hx, hn::MulAdd(hy, hy, g2));
-                }
+                // A sum of squares, which rounding may take a hair below 0.
+                const VD g2 = hn::Max(Horner(d, r.gradient2, kx), hn::Zero(d));
                 sum = hn::Add(sum, inE(hn::Min(hn::Mul(es, g2), esMax)));
             }
             const VE e = hn::Min(hn::Max(hn::Neg(sum), expMin), expMax);
