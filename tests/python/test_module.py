@@ -447,8 +447,16 @@ def test_thon_pixels_stand_for_the_documented_frequencies():
         sign = -1 if params.defocus_sign == 1 else 1
         round_set.defocus = params.defocus + sign * params.astigmatism / 2 * math.cos(
             2 * (theta - math.radians(params.astigmatism_angle)))
-        c = aberly.curves(round_set, k=math.hypot(kx, ky))
-        expected = c["sin"] * c["Ef"] * c["Es"] * c["EB"]
+        k = math.hypot(kx, ky)
+        c = aberly.curves(round_set, k=k)
+        # Es takes the whole gradient of chi: beside the radial slope of the azimuth's defocus,
+        # the astigmatism's azimuthal part (1/k) dchi/dtheta = pi lambda k A sin 2(theta - thetaA).
+        lam = aberly.wavelength(params.voltage_kv)
+        q = params.beam_convergence / 1000 / lam if params.beam_in_mrad else params.beam_convergence
+        azimuthal = math.pi * lam * k * params.astigmatism * math.sin(
+            2 * (theta - math.radians(params.astigmatism_angle)))
+        es = c["Es"] * math.exp(-(q / 2 * azimuthal) ** 2)
+        expected = c["sin"] * c["Ef"] * es * c["EB"]
         assert values[j, i] == pytest.approx(float(expected), abs=1e-9), (j, i)
 
 
