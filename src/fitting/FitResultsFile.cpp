@@ -403,7 +403,11 @@ bool micrographLine(const QString& line, MicrographLine& out) {
         return false;
     fieldAfter(fields, QStringLiteral("frames"), frames);
     out.m.frames = int(frames);
-    fieldAfter(fields, QStringLiteral("CTF rings alias beyond"), out.m.result.aliasingFrom);
+    static const QString alias = QStringLiteral(" ; CTF rings alias beyond ");
+    const int aliasAt = int(fields.indexOf(alias));
+    if (aliasAt >= 0)
+        readNumber(fields.mid(aliasAt + alias.size()).section(QLatin1Char(' '), 0, 0),
+                   out.m.result.aliasingFrom);
     return true;
 }
 
