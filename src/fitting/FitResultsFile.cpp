@@ -583,18 +583,18 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
         fitted.push_back(&r);
     }
     const bool images = everyImage && !fitted.empty();
-    // One optics group per pixel size.
-    std::vector<double> pixels;
+    // One optics group per pixel size as written (a size read from a file's header and the
+    // same size read back from a summary differ in the last bits).
+    QStringList pixels;
     const auto pixelOf = [&](const FitResultsRow& r) {
-        return r.pixelSize > 0 ? r.pixelSize : table.pixelSize;
+        return number(r.pixelSize > 0 ? r.pixelSize : table.pixelSize, 6);
     };
     for (const FitResultsRow* r : fitted) {
-        const double px = pixelOf(*r);
-        if (std::find(pixels.begin(), pixels.end(), px) == pixels.end())
-            pixels.push_back(px);
+        if (!pixels.contains(pixelOf(*r)))
+            pixels << pixelOf(*r);
     }
-    if (pixels.empty())
-        pixels.push_back(table.pixelSize);
+    if (pixels.isEmpty())
+        pixels << number(table.pixelSize, 6);
     QString t = QStringLiteral("\n# version 30001\n\ndata_optics\n\nloop_\n");
     const char* opticsLabels[] = {"rlnOpticsGroupName",     "rlnOpticsGroup",
                                   "rlnMicrographPixelSize", "rlnVoltage",
@@ -602,10 +602,10 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
     int column = 0;
     for (const char* l : opticsLabels)
         t += QStringLiteral("_%1 #%2\n").arg(QLatin1String(l)).arg(++column);
-    for (size_t g = 0; g < pixels.size(); ++g)
+    for (int g = 0; g < pixels.size(); ++g)
         t += QStringLiteral("opticsGroup%1 %1 %2 %3 %4 %5\n")
                  .arg(g + 1)
-                 .arg(number(pixels[g], 6), number(table.voltage, 6), number(table.cs, 6),
+                 .arg(pixels[g], number(table.voltage, 6), number(table.cs, 6),
                       number(table.amplitudeContrast, 6));
     t += QStringLiteral("\n\n# version 30001\n\ndata_micrographs\n\nloop_\n");
     QStringList labels{QStringLiteral("rlnMicrographName"), QStringLiteral("rlnOpticsGroup")};
@@ -619,8 +619,7 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
     for (int i = 0; i < labels.size(); ++i)
         t += QStringLiteral("_%1 #%2\n").arg(labels[i]).arg(i + 1);
     for (const FitResultsRow* r : fitted) {
-        const size_t group =
-            size_t(std::find(pixels.begin(), pixels.end(), pixelOf(*r)) - pixels.begin()) + 1;
+        const int group = int(pixels.indexOf(pixelOf(*r))) + 1;
         QStringList values{r->micrograph, QString::number(group)};
         if (images)
             values << r->ctfImage;
