@@ -177,7 +177,11 @@ void TestBatchFit::resumedRunEqualsOneRun() {
                             work.filePath(n + QStringLiteral(".mrc"))));
     const QStringList one{QStringLiteral("--threads"), QStringLiteral("1")};
     const QString whole = work.filePath(QStringLiteral("whole.txt"));
-    QCOMPARE(runAberly(fitCall(whole, paths(second), one)).code, 0);
+    QCOMPARE(runAberly(fitCall(whole, paths(second),
+                               one + QStringList{QStringLiteral("--star"),
+                                                 work.filePath(QStringLiteral("whole.star"))}))
+                 .code,
+             0);
 
     const QString out = work.filePath(QStringLiteral("resumed.txt"));
     QVERIFY(runAberly(fitCall(out, paths(first), one)).code <= 1);
@@ -188,8 +192,10 @@ void TestBatchFit::resumedRunEqualsOneRun() {
             QVERIFY(write(work.filePath(n + QStringLiteral(".mrc")), "broken"));
         }
     }
-    // The whole run's own summary names the paths in the same folder; both are from one folder.
-    const Run r = runAberly(fitCall(out, paths(second), one));
+    const Run r =
+        runAberly(fitCall(out, paths(second),
+                          one + QStringList{QStringLiteral("--star"),
+                                            work.filePath(QStringLiteral("resumed.star"))}));
     QVERIFY2(r.code == 0, r.err.constData());
     QVERIFY2(r.err.contains(QStringLiteral("aberly: %1 of the micrographs are in %2 already")
                                 .arg(kept)
@@ -202,6 +208,8 @@ void TestBatchFit::resumedRunEqualsOneRun() {
     QCOMPARE(contents(out), contents(whole));
     QCOMPARE(contents(work.filePath(QStringLiteral("resumed_avrot.txt"))),
              contents(work.filePath(QStringLiteral("whole_avrot.txt"))));
+    QCOMPARE(contents(work.filePath(QStringLiteral("resumed.star"))),
+             contents(work.filePath(QStringLiteral("whole.star"))));
 }
 
 void TestBatchFit::othersFilesAreNotOverwritten_data() {

@@ -324,7 +324,12 @@ int FitCommand::run(const QStringList& arguments) {
         return 1;
     }
     if (parser.isSet(star)) {
-        const QString error = writeFitResults(starOut, fitResultsTable(outcome.micrographs, s));
+        // From the summary as written, so that micrographs kept from an earlier run and those
+        // fitted now carry the same digits, and a run that went on writes what one run would.
+        const FitResultsRead written = readFitResults(out);
+        const QString error = writeFitResults(
+            starOut,
+            written.error.isEmpty() ? written.table : fitResultsTable(outcome.micrographs, s));
         if (!error.isEmpty()) {
             say(error);
             return 1;
