@@ -2,6 +2,7 @@
 // broken micrograph, a run that goes on from its own summary (and refuses to overwrite anyone
 // else's file), RELION's STAR file written and read, and micrographs named by a micrographs.star
 // or a quoted pattern.
+#include "FitJob.h"
 #include "MicrographFile.h"
 #include "MrcFile.h"
 #include "RunAberly.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace aberly;
 
@@ -33,6 +37,8 @@ private slots:
     void micrographsFromStarFile();
     void quotedPatterns_data();
     void quotedPatterns();
+    void threadsStayWithinTheCores_data();
+    void threadsStayWithinTheCores();
 };
 
 namespace {
@@ -371,6 +377,62 @@ void TestBatchFit::quotedPatterns() {
     for (const QString& n : names)
         expected << folder + QLatin1Char('/') + n;
     QCOMPARE(namedMicrographs(out), expected);
+}
+
+namespace {
+
+// The process's threads now (Linux).
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestBatchFit::threadsStayWithinTheCores_data() {
+    QTest::addColumn<int>("cores");
+    QTest::newRow("one core") << 1;
+    QTest::newRow("two cores") << 2;
+    QTest::newRow("three cores, four micrographs") << 3;
+}
+
+// Micrographs fitted at once times each fit's own threads: never more threads than cores, however
+// many the machine has.
+void TestBatchFit::threadsStayWithinTheCores() {
+    QFETCH(int, cores);
+    if (threadCount() < 0)
+        QSKIP("no /proc/self/status to count threads in");
+    std::atomic<bool> stop{false};
+    std::atomic<int> most{0};
+    std::thread watch([&] {
+        while (!stop) {
+            most = std::max(most.load(), threadCount());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    QTest::qWait(20);
+    const int before = threadCount(); // this thread and the watch
+    FitSettings s;
+    s.voltage = 300;
+    s.cs = 2.7;
+    s.box = 256;
+    FitJobOptions options;
+    options.cores = cores;
+    const FitJobOutcome o =
+        runFitJob(m_micrographs, s, m_dir.filePath(QStringLiteral("cores.txt")), {}, options);
+    stop = true;
+    watch.join();
+    QCOMPARE(o.problems, QStringList());
+    // One core: the fit runs on the calling thread alone; more: the calling thread waits while
+    // at most `cores` threads fit.
+    QVERIFY2(most - before <= (cores > 1 ? cores : 0),
+             qPrintable(QStringLiteral("%1 threads at most, %2 before").arg(most).arg(before)));
 }
 
 QTEST_GUILESS_MAIN(TestBatchFit)
