@@ -21,6 +21,8 @@ class TestResultsFile : public QObject {
 private slots:
     void starIsReadByRelion_data();
     void starIsReadByRelion();
+    void spacedNamesAreQuoted_data();
+    void spacedNamesAreQuoted();
     void tablesReadBack_data();
     void tablesReadBack();
     void ctffindSummary_data();
@@ -197,6 +199,64 @@ void TestResultsFile::starIsReadByRelion() {
         relionTable(copy, QStringLiteral("data_micrographs"), {QStringLiteral("rlnMicrographName")})
             .size(),
         3);
+}
+
+void TestResultsFile::spacedNamesAreQuoted_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // as the STAR row has it; empty: refused
+    // Whether RELION 3.1 writes it back as it reads it (it writes tabs as spaces, and names
+    // beginning with _ or # without their quotation marks).
+    QTest::addColumn<bool>("relionKeepsIt");
+    QTest::newRow("a space") << QStringLiteral("Data set/a 1.mrc")
+                             << QStringLiteral("\"Data set/a 1.mrc\"") << true;
+    QTest::newRow("a tab") << QStringLiteral("a\t1.mrc") << QStringLiteral("\"a\t1.mrc\"") << false;
+    QTest::newRow("begins like a label")
+        << QStringLiteral("_a.mrc") << QStringLiteral("\"_a.mrc\"") << false;
+    QTest::newRow("begins like a comment")
+        << QStringLiteral("#a.mrc") << QStringLiteral("\"#a.mrc\"") << false;
+    QTest::newRow("a quotation mark inside, no space")
+        << QStringLiteral("a\"1.mrc") << QStringLiteral("a\"1.mrc") << true;
+    QTest::newRow("a space and a quotation mark")
+        << QStringLiteral("a \"1.mrc") << QString() << false;
+}
+
+void TestResultsFile::spacedNamesAreQuoted() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(bool, relionKeepsIt);
+    FitResultsTable table = sampleTable(false, false, false);
+    table.rows[1].micrograph = name;
+    const QString star = m_dir.filePath(QStringLiteral("spaced.star"));
+    QFile::remove(star);
+    const QString error = writeFitResults(star, table);
+    if (written.isEmpty()) {
+        QVERIFY2(error.contains(QLatin1String("can't be a name in a STAR file")),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(star)); // nothing half written
+        return;
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(contents(star).contains('\n' + written.toUtf8() + " 1 "));
+    const FitResultsRead read = readFitResults(star);
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.table.rows.size(), size_t(3));
+    QCOMPARE(read.table.rows[1].micrograph, name);
+    if (!relionKeepsIt)
+        return;
+    // RELION's own reader takes it and writes it again as the same name.
+    const QString copy = m_dir.filePath(QStringLiteral("spacedcopy.star"));
+    QFile::remove(copy);
+    QProcess handler;
+    handler.start(QStringLiteral("relion_star_handler"),
+                  {QStringLiteral("--i"), star, QStringLiteral("--o"), copy,
+                   QStringLiteral("--select"), QStringLiteral("rlnCtfFigureOfMerit"),
+                   QStringLiteral("--minval"), QStringLiteral("0")});
+    QVERIFY(handler.waitForFinished(30000));
+    QVERIFY2(handler.exitCode() == 0, handler.readAllStandardError().constData());
+    const FitResultsRead again = readFitResults(copy);
+    QCOMPARE(again.error, QString());
+    QCOMPARE(again.table.rows.size(), size_t(3));
+    QCOMPARE(again.table.rows[1].micrograph, name);
 }
 
 void TestResultsFile::tablesReadBack_data() {

@@ -555,6 +555,21 @@ QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
+// A name as a STAR value: as it is, or in double quotation marks when it has spaces or begins
+// like a comment, label or quoted value (RELION reads and writes such names); empty when it can't
+// be written (it needs quoting and holds a double quotation mark).
+QString starValue(const QString& name) {
+    bool quoted = name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\'')) ||
+                  name.startsWith(QLatin1Char('#')) || name.startsWith(QLatin1Char('_'));
+    for (const QChar c : name)
+        quoted = quoted || c.isSpace();
+    if (!quoted)
+        return name;
+    if (name.contains(QLatin1Char('"')))
+        return {};
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
 QString starText(const QString& path, const FitResultsTable& table, QString& error) {
     std::vector<const FitResultsRow*> fitted;
     bool everyImage = true;
@@ -563,14 +578,10 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
             continue;
         // STAR values are separated by white space; RELION reads no quoted names.
         for (const QString& name : {r.micrograph, r.ctfImage}) {
-            bool spaced = name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\'')) ||
-                          name.startsWith(QLatin1Char('#')) || name.startsWith(QLatin1Char('_'));
-            for (const QChar c : name)
-                spaced = spaced || c.isSpace();
-            if (spaced) {
+            if (!name.isEmpty() && starValue(name).isEmpty()) {
                 error = QStringLiteral("%1: %2").arg(
-                    path, tr("\"%1\" can't be a name in a STAR file (spaces, or a quotation "
-                             "mark, # or _ in front)")
+                    path, tr("\"%1\" can't be a name in a STAR file (a space and a double "
+                             "quotation mark)")
                               .arg(name));
                 return {};
             }
@@ -620,9 +631,9 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
         t += QStringLiteral("_%1 #%2\n").arg(labels[i]).arg(i + 1);
     for (const FitResultsRow* r : fitted) {
         const int group = int(pixels.indexOf(pixelOf(*r))) + 1;
-        QStringList values{r->micrograph, QString::number(group)};
+        QStringList values{starValue(r->micrograph), QString::number(group)};
         if (images)
-            values << r->ctfImage;
+            values << starValue(r->ctfImage);
         values << number(r->defocus1, 6) << number(r->defocus2, 6)
                << number(std::fabs(r->defocus1 - r->defocus2), 6) << number(r->azimuth, 6)
                << number(r->score, 6) << number(r->fitResolution, 6);
