@@ -521,7 +521,7 @@ void TestResultsFile::brokenFilesAreRefused() {
     const FitResultsRead read = readFitResults(path);
     QVERIFY2(read.error.startsWith(path + QStringLiteral(": ")), qPrintable(read.error));
     QVERIFY2(read.error.contains(message), qPrintable(read.error));
-    QVERIFY(read.table.rows.empty() || !read.error.isEmpty());
+    QVERIFY(read.table.rows.empty()); // a refused file gives no rows
 }
 
 void TestResultsFile::hugeFileIsRefusedUnread() {

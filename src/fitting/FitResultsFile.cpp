@@ -723,7 +723,9 @@ FitResultsTable fitResultsTable(const std::vector<FittedMicrograph>& micrographs
     return table;
 }
 
-FitResultsRead readFitResults(const QString& path) {
+namespace {
+
+FitResultsRead readResultsFile(const QString& path) {
     FitResultsRead read;
     const QString text = readText(path, read.error);
     if (!read.error.isEmpty())
@@ -768,6 +770,15 @@ FitResultsRead readFitResults(const QString& path) {
     read.error = QStringLiteral("%1: %2").arg(
         path, tr("not a results file (Aberly's or a CTFFIND-style summary, or a RELION STAR "
                  "file)"));
+    return read;
+}
+
+} // namespace
+
+FitResultsRead readFitResults(const QString& path) {
+    FitResultsRead read = readResultsFile(path);
+    if (!read.error.isEmpty())
+        read.table = FitResultsTable(); // a refused file gives no rows
     return read;
 }
 
