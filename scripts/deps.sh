@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     pybind11-dev python3-dev python3-numpy python3-pytest dpkg-dev file
     poppler-utils help2man lintian desktop-file-utils
+    relion
 )
 missing=()
 for p in "${packages[@]}"; do

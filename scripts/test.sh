@@ -37,6 +37,14 @@ build/fuzz/fuzz/fuzz_measureddata -max_total_time="${ABERLY_FUZZ_DATA_SECONDS:-3
 grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
 rm -rf "$corpus"
 
+# The results files (summaries, STAR files, micrograph lists), with their own corpus.
+corpus=$(mktemp -d)
+build/fuzz/fuzz/fuzz_results -max_total_time="${ABERLY_FUZZ_RESULTS_SECONDS:-30}" -timeout=10 \
+    -rss_limit_mb=4096 -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus" \
+    fuzz/corpus_results 2>"$corpus/fuzz.log" || { tail -60 "$corpus/fuzz.log"; exit 1; }
+grep -E '^(Done|stat::number_of_executed_units)' "$corpus/fuzz.log" || true
+rm -rf "$corpus"
+
 # The micrograph readers, each for about half a minute, from seeds the generator writes.
 seeds=$(mktemp -d)
 build/fuzz/fuzz/make_image_seeds "$seeds/mrc" "$seeds/tiff"

@@ -2,12 +2,18 @@
 
 #include "CtfFitter.h"
 #include "FitJob.h"
+#include "FitResultsFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace aberly {
 
@@ -36,6 +42,84 @@ bool readRange(const QString& text, double& a, double& b) {
     return parts.size() == 2 && readNumber(parts[0], a) && readNumber(parts[1], b);
 }
 
+// "7 min 45 s", "52 s", "3 h 05 min".
+QString duration(double seconds) {
+    const qint64 s = qint64(std::lround(std::max(0.0, seconds)));
+    if (s >= 3600)
+        return QStringLiteral("%1 h %2 min")
+            .arg(s / 3600)
+            .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'));
+    if (s >= 60)
+        return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60);
+    return QStringLiteral("%1 s").arg(s);
+}
+
+// The micrographs the arguments name: a micrograph list (.star) read, a quoted pattern such as
+// "Movies/*.mrc" (when no file has that very name) expanded as a shell would; anything else as
+// given. A list that can't be read is an error.
+QStringList micrographsNamed(const QStringList& arguments, QString& error) {
+    QStringList files;
+    for (const QString& a : arguments) {
+        if (a.endsWith(QLatin1String(".star"), Qt::CaseInsensitive)) {
+            const MicrographList list = readMicrographList(a);
+            if (!list.error.isEmpty()) {
+                error = list.error;
+                return {};
+            }
+            files += list.paths;
+            continue;
+        }
+        const int slash = int(a.lastIndexOf(QLatin1Char('/')));
+        const QString folder = slash >= 0 ? a.left(slash + 1) : QString();
+        const QString pattern = a.mid(slash + 1);
+        const bool wild = pattern.contains(QLatin1Char('*')) ||
+                          pattern.contains(QLatin1Char('?')) || pattern.contains(QLatin1Char('['));
+        if (!wild || QFileInfo::exists(a)) {
+            files << a;
+            continue;
+        }
+        const QStringList names =
+            QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                .entryList(QStringList{pattern}, QDir::Files | QDir::Readable, QDir::Name);
+        if (names.isEmpty()) {
+            files << a; // reported as not found, as a shell's unmatched pattern would be
+            continue;
+        }
+        for (const QString& name : names)
+            files << folder + name;
+    }
+    return files;
+}
+
+// Progress of a batch on standard error: one line rewritten in place on a terminal, plain lines
+// otherwise.
+class Progress {
+public:
+    Progress(int total, const QElapsedTimer& started)
+        : m_total(total), m_terminal(isatty(fileno(stderr)) != 0), m_clock(started) {}
+    void operator()(int done) {
+        const double minutes = m_clock.elapsed() / 60000.0;
+        const double rate = minutes > 0 ? done / minutes : 0;
+        const QString left =
+            rate > 0 ? duration((m_total - done) / rate * 60) : QStringLiteral("?");
+        const QString rateText = QString::number(rate, 'f', rate < 10 ? 1 : 0);
+        if (m_terminal) {
+            std::fprintf(stderr, "\raberly: %d/%d fitted, %s micrographs/min, %s left\033[K%s",
+                         done, m_total, qPrintable(rateText), qPrintable(left),
+                         done == m_total ? "\n" : "");
+        } else {
+            std::fprintf(stderr, "aberly: fitted %d/%d (%s micrographs/min, %s left)\n", done,
+                         m_total, qPrintable(rateText), qPrintable(left));
+        }
+        std::fflush(stderr);
+    }
+
+private:
+    int m_total;
+    bool m_terminal;
+    const QElapsedTimer& m_clock; // since the run began
+};
+
 } // namespace
 
 bool FitCommand::isFitCall(const QStringList& arguments) {
@@ -53,8 +137,15 @@ QList<QCommandLineOption> FitCommand::options() {
                            tr("Fit the CTF of the MRC or TIFF micrographs named after the "
                               "options (stacks are summed; needs --voltage and --cs) and write "
                               "the summary to OUT, the rotational averages beside it "
-                              "(OUT_avrot.txt)."),
+                              "(OUT_avrot.txt). Micrographs are fitted in parallel; a quoted "
+                              "pattern (\"Movies/*.mrc\") and RELION's micrographs.star name "
+                              "them too. When OUT is a summary of the same settings, the "
+                              "micrographs in it are kept and not fitted again."),
                            QStringLiteral("OUT")),
+        QCommandLineOption(QStringLiteral("star"),
+                           with + tr("also write the results as RELION's micrographs STAR file "
+                                     "(data_optics and data_micrographs)."),
+                           QStringLiteral("OUT.star")),
         QCommandLineOption(QStringLiteral("pixel"),
                            with + tr("pixel size in Å (default: from the file's header)."),
                            QStringLiteral("A")),
@@ -82,6 +173,9 @@ QList<QCommandLineOption> FitCommand::options() {
         QCommandLineOption(QStringLiteral("box"),
                            with + tr("the spectrum's tile size in pixels (default 512)."),
                            QStringLiteral("N"), QStringLiteral("512")),
+        QCommandLineOption(QStringLiteral("threads"),
+                           with + tr("use at most N cores (default: every core)."),
+                           QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("timing"),
                            with + tr("print the wall time of each stage on standard error.")),
     };
@@ -109,14 +203,16 @@ int FitCommand::run(const QStringList& arguments) {
                              phase = option("phase-shift"),
                              restrain = option("restrain-astigmatism"),
                              resolution = option("resolution"), defocus = option("defocus"),
-                             box = option("box"), timing = option("timing");
+                             box = option("box"), timing = option("timing"), star = option("star"),
+                             threads = option("threads");
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   tr("Show this help."));
     const QCommandLineOption helpAll(QStringLiteral("help-all"), tr("Show this help."));
     parser.addOption(help);
     parser.addOption(helpAll);
     parser.addPositionalArgument(QStringLiteral("MICROGRAPH"),
-                                 tr("MRC or TIFF micrographs (stacks are summed)."),
+                                 tr("MRC or TIFF micrographs (stacks are summed), quoted "
+                                    "patterns, or RELION's micrographs.star."),
                                  QStringLiteral("MICROGRAPH..."));
     if (!parser.parse(QStringList{QStringLiteral("aberly")} + arguments)) {
         say(parser.errorText());
@@ -126,8 +222,7 @@ int FitCommand::run(const QStringList& arguments) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
-    const QStringList micrographs = parser.positionalArguments();
-    if (micrographs.isEmpty() || !parser.isSet(voltage) || !parser.isSet(cs)) {
+    if (parser.positionalArguments().isEmpty() || !parser.isSet(voltage) || !parser.isSet(cs)) {
         say(tr("--fit OUT needs micrographs, --voltage KV and --cs MM (see --help)"));
         return 2;
     }
@@ -173,12 +268,53 @@ int FitCommand::run(const QStringList& arguments) {
         say(problem);
         return 2;
     }
+    QString listError;
+    const QStringList micrographs = micrographsNamed(parser.positionalArguments(), listError);
+    if (!listError.isEmpty()) {
+        say(listError);
+        return 2;
+    }
+    const QString out = parser.value(fit);
+    const QString starOut = parser.value(star);
+    if (parser.isSet(star) &&
+        (QFileInfo(starOut).absoluteFilePath() == QFileInfo(out).absoluteFilePath() ||
+         !starOut.endsWith(QLatin1String(".star"), Qt::CaseInsensitive))) {
+        say(tr("--star takes a file ending in .star other than OUT, not \"%1\"").arg(starOut));
+        return 2;
+    }
     const bool timed = parser.isSet(timing);
-    const FitJobOutcome outcome =
-        runFitJob(micrographs, s, parser.value(fit), [timed](const QString& line) {
+    FitJobOptions options;
+    options.resume = true;
+    if (parser.isSet(threads)) {
+        bool ok = false;
+        options.cores = parser.value(threads).toInt(&ok);
+        if (!ok || options.cores < 1)
+            return wrong(QStringLiteral("--threads"),
+                         tr("a number of cores from 1 on, not \"%1\"").arg(parser.value(threads)));
+    }
+    std::unique_ptr<Progress> progress;
+    QElapsedTimer started;
+    started.start();
+    options.progress = [&progress, &started](int done, int total) {
+        if (total < 2)
+            return; // one micrograph: nothing to count
+        if (!progress)
+            progress = std::make_unique<Progress>(total, started);
+        (*progress)(done);
+    };
+    const FitJobOutcome outcome = runFitJob(
+        micrographs, s, out,
+        [timed](const QString& line) {
             if (timed)
                 std::fprintf(stderr, "%s\n", qPrintable(line));
-        });
+        },
+        options);
+    if (!outcome.refusal.isEmpty()) {
+        say(outcome.refusal);
+        return 2;
+    }
+    for (const QString& n : outcome.notes)
+        say(n);
     for (const QString& p : outcome.problems)
         say(p);
     for (const QString& w : outcome.warnings)
@@ -186,6 +322,18 @@ int FitCommand::run(const QStringList& arguments) {
     if (!outcome.writeError.isEmpty()) {
         say(outcome.writeError);
         return 1;
+    }
+    if (parser.isSet(star)) {
+        // From the summary as written, so that micrographs kept from an earlier run and those
+        // fitted now carry the same digits, and a run that went on writes what one run would.
+        const FitResultsRead written = readFitResults(out);
+        const QString error = writeFitResults(
+            starOut,
+            written.error.isEmpty() ? written.table : fitResultsTable(outcome.micrographs, s));
+        if (!error.isEmpty()) {
+            say(error);
+            return 1;
+        }
     }
     return outcome.problems.isEmpty() ? 0 : 1;
 }

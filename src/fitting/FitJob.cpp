@@ -1,16 +1,29 @@
 #include "FitJob.h"
 
 #include "CtfFitter.h"
+#include "FitResultsFile.h"
 #include "MicrographFile.h"
 #include "PowerSpectrum.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <mutex>
 
 namespace aberly {
 
 namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("FitJob", text);
+}
 
 QString writeWhole(const QString& path, const QString& text) {
     QSaveFile file(path);
@@ -20,77 +33,198 @@ QString writeWhole(const QString& path, const QString& text) {
     return {};
 }
 
+// A micrograph as a resumed run recognises it: its absolute path.
+QString key(const QString& file) {
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
+struct Slot {
+    FittedMicrograph m;
+    QString warning;
+};
+
+// One micrograph read, its spectrum averaged and its CTF fitted; `stage` reports the wall time.
+Slot fitOne(const QString& file, const FitSettings& settings,
+            const std::function<void(const char*)>& stage) {
+    Slot slot;
+    FittedMicrograph& m = slot.m;
+    m.file = file;
+    MicrographRead read = readMicrograph(file);
+    stage("read");
+    if (!read.error.isEmpty()) {
+        m.result.error = read.error;
+        return slot;
+    }
+    m.frames = read.image.frames;
+    FitSettings s = settings;
+    if (!(s.pixelSize > 0))
+        s.pixelSize = read.image.pixelSize;
+    if (!(s.pixelSize > 0)) {
+        m.result.error = QStringLiteral("%1: %2").arg(
+            file, tr("the file gives no pixel size: give it with --pixel"));
+        return slot;
+    }
+    SpectrumResult spectrum =
+        averagedPowerSpectrum(read.image, s.box, s.pixelSize, nullptr, s.threads);
+    read.image = Micrograph(); // the pixels are no longer needed
+    stage("spectrum");
+    if (!spectrum.error.isEmpty()) {
+        m.result.error = QStringLiteral("%1: %2").arg(file, spectrum.error);
+        return slot;
+    }
+    FitHooks hooks;
+    hooks.stageDone = stage;
+    m.result = fitCtf(spectrum.spectrum, s, hooks);
+    if (!m.result.error.isEmpty())
+        m.result.error = QStringLiteral("%1: %2").arg(file, m.result.error);
+    else if (m.result.aliasingFrom > 0)
+        slot.warning = tr("%1: the CTF's rings alias in the %2-pixel spectrum beyond %3 Å; a "
+                          "larger --box samples them finer")
+                           .arg(file)
+                           .arg(m.result.box)
+                           .arg(m.result.aliasingFrom, 0, 'f', 2);
+    return slot;
+}
+
+// The fits an earlier run left in the summary that this run may keep, by path; empty when there
+// is nothing to keep. Sets outcome.refusal when the file is not Aberly's summary.
+std::vector<FittedMicrograph> keptFits(const QString& summaryPath, const FitSettings& settings,
+                                       FitJobOutcome& outcome) {
+    if (!QFileInfo::exists(summaryPath))
+        return {};
+    FitSummaryRead read = readFitSummary(summaryPath);
+    if (!read.isSummary) {
+        outcome.refusal =
+            tr("%1 is there and is not Aberly's fit summary: it is left as it is; give another "
+               "OUT (%2)")
+                .arg(summaryPath, read.error);
+        return {};
+    }
+    if (!read.error.isEmpty()) {
+        outcome.notes
+            << tr("%1: every micrograph is fitted again (%2)").arg(summaryPath, read.error);
+        return {};
+    }
+    if (read.settingsLines != fitSettingsLines(settings)) {
+        outcome.notes << tr("%1 was fitted with other settings: every micrograph is fitted "
+                            "again and it is replaced")
+                             .arg(summaryPath);
+        return {};
+    }
+    if (settings.pixelSize > 0) {
+        // A pixel size given now that differs from the one a micrograph was fitted with.
+        const QString pixel = QString::number(settings.pixelSize, 'f', 4);
+        std::vector<FittedMicrograph> same;
+        for (FittedMicrograph& m : read.micrographs) {
+            if (QString::number(m.result.pixelSize, 'f', 4) == pixel)
+                same.push_back(std::move(m));
+        }
+        read.micrographs = std::move(same);
+    }
+    return std::move(read.micrographs);
+}
+
 } // namespace
 
 FitJobOutcome runFitJob(const QStringList& files, const FitSettings& settings,
                         const QString& summaryPath,
-                        const std::function<void(const QString& line)>& timing) {
+                        const std::function<void(const QString& line)>& timing,
+                        const FitJobOptions& options) {
     FitJobOutcome outcome;
-    QElapsedTimer clock;
-    const auto stage = [&](int micrograph, const char* name) {
-        if (timing)
-            timing(micrograph > 0 ? QStringLiteral("timing: micrograph %1: %2 %3 s")
-                                        .arg(micrograph)
-                                        .arg(QLatin1String(name))
-                                        .arg(clock.nsecsElapsed() / 1e9, 0, 'f', 4)
-                                  : QStringLiteral("timing: %1 %2 s")
-                                        .arg(QLatin1String(name))
-                                        .arg(clock.nsecsElapsed() / 1e9, 0, 'f', 4));
-        clock.restart();
-    };
-    for (int i = 0; i < files.size(); ++i) {
-        const QString& file = files[i];
-        FittedMicrograph m;
-        m.file = file;
-        clock.start();
-        MicrographRead read = readMicrograph(file);
-        stage(i + 1, "read");
-        if (!read.error.isEmpty()) {
-            m.result.error = read.error;
-            outcome.problems << read.error;
-            outcome.micrographs.push_back(std::move(m));
-            continue;
-        }
-        m.frames = read.image.frames;
-        FitSettings s = settings;
-        if (!(s.pixelSize > 0))
-            s.pixelSize = read.image.pixelSize;
-        if (!(s.pixelSize > 0)) {
-            m.result.error = QStringLiteral("%1: %2").arg(
-                file, QCoreApplication::translate(
-                          "FitJob", "the file gives no pixel size: give it with --pixel"));
-        } else {
-            SpectrumResult spectrum = averagedPowerSpectrum(read.image, s.box, s.pixelSize);
-            read.image = Micrograph(); // the pixels are no longer needed
-            stage(i + 1, "spectrum");
-            if (!spectrum.error.isEmpty()) {
-                m.result.error = QStringLiteral("%1: %2").arg(file, spectrum.error);
-            } else {
-                FitHooks hooks;
-                hooks.stageDone = [&](const char* name) { stage(i + 1, name); };
-                m.result = fitCtf(spectrum.spectrum, s, hooks);
-                if (!m.result.error.isEmpty())
-                    m.result.error = QStringLiteral("%1: %2").arg(file, m.result.error);
-                else if (m.result.aliasingFrom > 0)
-                    outcome.warnings
-                        << QCoreApplication::translate(
-                               "FitJob", "%1: the CTF's rings alias in the %2-pixel spectrum "
-                                         "beyond %3 Å; a larger --box samples them finer")
-                               .arg(file)
-                               .arg(m.result.box)
-                               .arg(m.result.aliasingFrom, 0, 'f', 2);
-            }
-        }
-        if (!m.result.error.isEmpty())
-            outcome.problems << m.result.error;
-        outcome.micrographs.push_back(std::move(m));
+    std::vector<FittedMicrograph> kept;
+    if (options.resume) {
+        kept = keptFits(summaryPath, settings, outcome);
+        if (!outcome.refusal.isEmpty())
+            return outcome;
     }
+    QHash<QString, size_t> keptByPath;
+    for (size_t i = 0; i < kept.size(); ++i)
+        keptByPath.insert(key(kept[i].file), i);
+
+    // Each micrograph's place: a kept fit or one to make.
+    std::vector<Slot> places(size_t(files.size()));
+    std::vector<bool> used(kept.size(), false);
+    std::vector<int> toFit;
+    for (int i = 0; i < files.size(); ++i) {
+        const auto found = keptByPath.constFind(key(files[i]));
+        if (found != keptByPath.constEnd() && !used[*found]) {
+            places[size_t(i)].m = kept[*found];
+            used[*found] = true;
+            ++outcome.kept;
+        } else {
+            toFit.push_back(i);
+        }
+    }
+    int notGiven = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!used[i]) {
+            places.push_back(Slot{kept[i], {}});
+            ++notGiven;
+        }
+    }
+    if (outcome.kept > 0)
+        outcome.notes << tr("%1 of the micrographs are in %2 already and are kept as they are")
+                             .arg(outcome.kept)
+                             .arg(summaryPath);
+    if (notGiven > 0)
+        outcome.notes << tr("%1 micrographs of %2 not named this time are kept after the others")
+                             .arg(notGiven)
+                             .arg(summaryPath);
+
+    // The cores: as many micrographs at once as there are cores (each micrograph's pixels in
+    // memory only while it is fitted), each fit's own threads sharing out the rest.
+    const int cores = options.cores > 0 ? options.cores : std::max(1, QThread::idealThreadCount());
+    const int atOnce = std::max(1, std::min<int>(cores, int(toFit.size())));
+    FitSettings each = settings;
+    each.threads = std::max(1, cores / atOnce);
+
+    std::mutex report;
+    int done = 0;
+    const auto fit = [&](int i) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto stage = [&](const char* name) {
+            if (timing) {
+                const std::lock_guard<std::mutex> lock(report);
+                timing(QStringLiteral("timing: micrograph %1: %2 %3 s")
+                           .arg(i + 1)
+                           .arg(QLatin1String(name))
+                           .arg(clock.nsecsElapsed() / 1e9, 0, 'f', 4));
+            }
+            clock.restart();
+        };
+        places[size_t(i)] = fitOne(files[i], each, stage);
+        const std::lock_guard<std::mutex> lock(report);
+        ++done;
+        if (options.progress)
+            options.progress(done, int(toFit.size()));
+    };
+    if (atOnce == 1) {
+        for (int i : toFit)
+            fit(i);
+    } else {
+        QThreadPool pool;
+        pool.setMaxThreadCount(atOnce);
+        for (int i : toFit)
+            pool.start([&fit, i] { fit(i); });
+        pool.waitForDone();
+    }
+
+    for (Slot& s : places) {
+        if (!s.m.result.error.isEmpty())
+            outcome.problems << s.m.result.error;
+        if (!s.warning.isEmpty())
+            outcome.warnings << s.warning;
+        outcome.micrographs.push_back(std::move(s.m));
+    }
+    QElapsedTimer clock;
     clock.start();
     outcome.writeError = writeWhole(summaryPath, fitSummaryText(outcome.micrographs, settings));
     if (outcome.writeError.isEmpty())
         outcome.writeError = writeWhole(profilesPathFor(summaryPath),
                                         fitProfilesText(outcome.micrographs, settings));
-    stage(0, "write");
+    if (timing)
+        timing(QStringLiteral("timing: write %1 s").arg(clock.nsecsElapsed() / 1e9, 0, 'f', 4));
     return outcome;
 }
 

@@ -2,6 +2,8 @@
 // A whole fitting run as the command line and the benchmark make it: each micrograph read, its
 // spectrum averaged and its CTF fitted, then the summary and the rotational averages written
 // (each file whole, or not at all). A micrograph that can't be read or fitted stops nothing else.
+// Several micrographs are fitted at once, one per core, each fit's own threads taking its share
+// of the cores; a run can go on from the summary an earlier run left.
 
 #include "FitReport.h"
 #include "FitSettings.h"
@@ -14,17 +16,35 @@
 
 namespace aberly {
 
+struct FitJobOptions {
+    // Cores the run may use: micrographs fitted at once times the threads of each fit stays
+    // within it. 0: every core.
+    int cores = 0;
+    // When the summary exists: Aberly's summary made with the same settings keeps the
+    // micrographs it holds (those given again are not fitted again, those not given stay after
+    // them); Aberly's summary of other settings is replaced; any other file is not touched and
+    // the run refused.
+    bool resume = false;
+    // After each micrograph fitted (or not): how many of those to fit are done. Called from the
+    // fitting threads, one call at a time.
+    std::function<void(int done, int total)> progress;
+};
+
 struct FitJobOutcome {
-    std::vector<FittedMicrograph> micrographs; // in the order given
+    std::vector<FittedMicrograph> micrographs; // in the order given (kept ones not given after)
     QStringList problems;                      // one message per micrograph not fitted
     QStringList warnings;                      // aliasing
+    QStringList notes;                         // what a resumed run kept or replaced
     QString writeError;                        // a file that could not be written
+    QString refusal; // the run was refused (the summary is not Aberly's): nothing was written
+    int kept = 0;    // micrographs taken over from the summary, not fitted again
 };
 
 // timing, when set, receives one line per stage: "read", "spectrum", "search", "refinement",
 // "diagnostics" per micrograph and "write" at the end, with the wall time in seconds.
 FitJobOutcome runFitJob(const QStringList& micrographs, const FitSettings& settings,
                         const QString& summaryPath,
-                        const std::function<void(const QString& line)>& timing = {});
+                        const std::function<void(const QString& line)>& timing = {},
+                        const FitJobOptions& options = {});
 
 } // namespace aberly
