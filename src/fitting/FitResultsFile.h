@@ -17,12 +17,12 @@ struct FitResultsRow {
     QString micrograph;                // path as given / as the file names it
     double defocus1 = 0, defocus2 = 0; // Angstrom, defocus1 >= defocus2
     double azimuth = 0;                // degrees
-    double phaseShift = 0;             // degrees (files in radians are converted on reading/writing)
-    double score = 0;                  // cross correlation / figure of merit
-    double fitResolution = 0;          // Angstrom
-    QString ctfImage;                  // a diagnostic picture, may be empty
-    bool warning = false;              // e.g. the rings alias
-    QString error;                     // not empty: the micrograph was not fitted (why)
+    double phaseShift = 0;    // degrees (files in radians are converted on reading/writing)
+    double score = 0;         // cross correlation / figure of merit
+    double fitResolution = 0; // Angstrom
+    QString ctfImage;         // a diagnostic picture, may be empty
+    bool warning = false;     // e.g. the rings alias
+    QString error;            // not empty: the micrograph was not fitted (why)
 };
 
 struct FitResultsTable {
