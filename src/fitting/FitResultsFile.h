@@ -1,6 +1,6 @@
 #pragma once
-// A results table of many micrographs' fits, and reading and writing it as Aberly's summary text,
-// a CTFFIND-style text or RELION's star files.
+// Results tables of many micrographs' fits, read from and written to the files other programs
+// exchange them in: Aberly's own summary, a CTFFIND-style summary and RELION's STAR files.
 
 #include "FitReport.h"
 #include "FitSettings.h"
@@ -23,6 +23,7 @@ struct FitResultsRow {
     QString ctfImage;         // a diagnostic picture, may be empty
     bool warning = false;     // e.g. the rings alias
     QString error;            // not empty: the micrograph was not fitted (why)
+    double pixelSize = 0;     // Angstrom; 0: the table's
 };
 
 struct FitResultsTable {
@@ -31,7 +32,7 @@ struct FitResultsTable {
     std::vector<FitResultsRow> rows;
 };
 
-FitResultsRow fitResultsRow(const FittedMicrograph& m);
+FitResultsRow fitResultsRow(const FittedMicrograph& m); // from a fit
 FitResultsTable fitResultsTable(const std::vector<FittedMicrograph>& micrographs,
                                 const FitSettings& settings);
 
@@ -41,14 +42,32 @@ struct FitResultsRead {
 };
 // Aberly's own summary .txt, a CTFFIND-style .txt, or RELION's micrographs_ctf.star
 FitResultsRead readFitResults(const QString& path);
+
 // .star -> RELION star file (data_optics + data_micrographs), anything else -> Aberly's summary
 // text; written whole or not at all; returns an error text, empty on success
 QString writeFitResults(const QString& path, const FitResultsTable& table);
 
+// RELION micrographs.star (or any star with rlnMicrographName): the micrographs, relative paths
+// resolved against the star file's folder
 struct MicrographList {
     QStringList paths;
     QString error;
 };
 MicrographList readMicrographList(const QString& starPath);
+
+// Aberly's summary (with its rotational averages beside it) as the fits it was written from, for
+// a batch that goes on where an earlier run stopped. isSummary: the file is Aberly's summary at
+// all (a file that is not must not be overwritten); settingsLines: its two settings lines, which
+// equal fitSettingsLines() of the settings it was fitted with.
+struct FitSummaryRead {
+    bool isSummary = false;
+    QStringList settingsLines;
+    std::vector<FittedMicrograph> micrographs; // the fitted ones, profiles included
+    QString error;
+};
+FitSummaryRead readFitSummary(const QString& summaryPath);
+
+// Results files larger than this are refused before they are read.
+constexpr qint64 kMaxResultsFileBytes = qint64(1) << 30;
 
 } // namespace aberly
