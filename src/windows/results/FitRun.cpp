@@ -14,7 +14,13 @@ FitRun::FitRun(const QStringList& micrographs, const FitSettings& settings, QObj
     : QObject(parent), m_paths(micrographs), m_settings(settings),
       m_cancel(std::make_shared<std::atomic<bool>>(false)),
       m_abort(std::make_shared<std::atomic<bool>>(false)) {
-    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // One micrograph per thread of the pool; each fit's own threads share the cores with the
+    // other fits running, so that together they don't oversubscribe them.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int fits = std::max(1, std::min(cores, int(micrographs.size())));
+    m_pool.setMaxThreadCount(fits);
+    if (m_settings.threads <= 0)
+        m_settings.threads = std::max(1, cores / fits);
 }
 
 FitRun::~FitRun() {
@@ -87,7 +93,7 @@ FitResultsRow FitRun::fitMicrograph(const QString& path, const FitSettings& sett
             path, tr("the file gives no pixel size: give it in the fit settings"));
         return fitResultsRow(m);
     }
-    const SpectrumResult spectrum = averagedPowerSpectrum(read.image, s.box, s.pixelSize, abort);
+    const SpectrumResult spectrum = averagedPowerSpectrum(read.image, s.box, s.pixelSize, abort, s.threads);
     read.image = Micrograph(); // the pixels are no longer needed
     if (!spectrum.error.isEmpty()) {
         m.result.error = QStringLiteral("%1: %2").arg(path, spectrum.error);
