@@ -142,8 +142,8 @@ void TestResultsWindow::sortsNumbersAsNumbers_data() {
                                << QStringList{"c.mrc", "a.mrc", "b.mrc", "d.mrc"};
     QTest::newRow("score") << int(FitResultsModel::Score)
                            << QStringList{"d.mrc", "a.mrc", "b.mrc", "c.mrc"};
-    QTest::newRow("fit resolution") << int(FitResultsModel::FitResolution)
-                                    << QStringList{"c.mrc", "a.mrc", "b.mrc", "d.mrc"};
+    QTest::newRow("fit resolution")
+        << int(FitResultsModel::FitResolution) << QStringList{"c.mrc", "a.mrc", "b.mrc", "d.mrc"};
 }
 
 void TestResultsWindow::sortsNumbersAsNumbers() {
@@ -161,8 +161,7 @@ void TestResultsWindow::sortsNumbersAsNumbers() {
     QCOMPARE(order, ascending + QStringList{"e.mrc"});
     // Only the micrograph not fitted carries the warning mark.
     for (int r = 0; r < model.rowCount(); ++r)
-        QCOMPARE(!model.index(r, FitResultsModel::Warning).data().toString().isEmpty(),
-                 r == 4);
+        QCOMPARE(!model.index(r, FitResultsModel::Warning).data().toString().isEmpty(), r == 4);
 }
 
 void TestResultsWindow::exportWritesTheSelection_data() {
@@ -171,13 +170,12 @@ void TestResultsWindow::exportWritesTheSelection_data() {
     QTest::addColumn<QList<int>>("select");
     QTest::addColumn<QStringList>("written"); // in the micrographs' order
     QTest::newRow("txt, two") << "two.txt" << QList<int>{1, 3} << QStringList{"a.mrc", "d.mrc"};
-    QTest::newRow("star, two") << "two.star" << QList<int>{2, 4}
-                               << QStringList{"b.mrc", "c.mrc"};
+    QTest::newRow("star, two") << "two.star" << QList<int>{2, 4} << QStringList{"b.mrc", "c.mrc"};
     QTest::newRow("star, one") << "one.star" << QList<int>{1} << QStringList{"d.mrc"};
-    QTest::newRow("txt, none: all fitted") << "all.txt" << QList<int>{}
-                                           << QStringList{"a.mrc", "b.mrc", "c.mrc", "d.mrc"};
-    QTest::newRow("txt, with the unfitted") << "some.txt" << QList<int>{0, 1}
-                                            << QStringList{"d.mrc"};
+    QTest::newRow("txt, none: all fitted")
+        << "all.txt" << QList<int>{} << QStringList{"a.mrc", "b.mrc", "c.mrc", "d.mrc"};
+    QTest::newRow("txt, with the unfitted")
+        << "some.txt" << QList<int>{0, 1} << QStringList{"d.mrc"};
 }
 
 void TestResultsWindow::exportWritesTheSelection() {
@@ -194,9 +192,8 @@ void TestResultsWindow::exportWritesTheSelection() {
     w->show();
     w->table()->sortByColumn(FitResultsModel::Defocus1, Qt::DescendingOrder);
     for (int r : select)
-        w->table()->selectionModel()->select(w->sorted()->index(r, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
+        w->table()->selectionModel()->select(
+            w->sorted()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCOMPARE(w->exportTo(path), QString());
     const FitResultsRead read = readFitResults(path);
     QCOMPARE(read.error, QString());
@@ -213,8 +210,7 @@ void TestResultsWindow::exportWritesTheSelection() {
 }
 
 void TestResultsWindow::runFillsARowPerMicrograph() {
-    frmResults* w =
-        frmResults::fitMicrographs({m_good[0], m_broken, m_good[1]}, m_settings);
+    frmResults* w = frmResults::fitMicrographs({m_good[0], m_broken, m_good[1]}, m_settings);
     QSignalSpy finished(w, &frmResults::runFinished);
     w->show();
     QVERIFY(finished.wait(120000));

@@ -93,7 +93,8 @@ FitResultsRow FitRun::fitMicrograph(const QString& path, const FitSettings& sett
             path, tr("the file gives no pixel size: give it in the fit settings"));
         return fitResultsRow(m);
     }
-    const SpectrumResult spectrum = averagedPowerSpectrum(read.image, s.box, s.pixelSize, abort, s.threads);
+    const SpectrumResult spectrum =
+        averagedPowerSpectrum(read.image, s.box, s.pixelSize, abort, s.threads);
     read.image = Micrograph(); // the pixels are no longer needed
     if (!spectrum.error.isEmpty()) {
         m.result.error = QStringLiteral("%1: %2").arg(path, spectrum.error);
