@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -247,7 +248,13 @@ void TestResultsWindow::cancelEndsTheRunEarly() {
     QSignalSpy finished(w, &frmResults::runFinished);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(w->model()->rowCount() >= 1, 60000);
-    w->cancelRun();
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Cancel"))
+            cancel = b;
+    QVERIFY(cancel && cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!cancel->isEnabled());
     QVERIFY(finished.wait(60000) || finished.count() == 1);
     QVERIFY(!w->isRunning());
     const int rows = w->model()->rowCount();

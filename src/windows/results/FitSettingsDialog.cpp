@@ -31,6 +31,8 @@ FitSettingsDialog::FitSettingsDialog(int micrographs, const FitSettings& prefill
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    setMinimumWidth(sizeHint().width() +
+                    fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
 }
 
 FitSettings FitSettingsDialog::settings() const {

@@ -56,6 +56,11 @@ void ResultsPlot::setMeanDefocus(bool mean) {
     update();
 }
 
+void ResultsPlot::setLastNumber(int last) {
+    m_lastNumber = std::max(1, last);
+    update();
+}
+
 void ResultsPlot::setSelectedRows(const std::vector<int>& rows) {
     m_selected = rows;
     update();
@@ -82,7 +87,7 @@ ResultsPlot::Frame ResultsPlot::frame() const {
     const double right = fm.horizontalAdvance(QStringLiteral("00.0")) + fm.height() + 10;
     f.area = QRectF(left, fm.height() + 4, width() - left - right,
                     height() - fm.height() * 2 - 14 - fm.height() - 4);
-    f.lastNumber = std::max(1, m_model->lastNumber());
+    f.lastNumber = std::max(m_lastNumber, m_model->lastNumber());
     double defocus = 0, resolution = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const FitResultsRow& r = m_model->resultsRow(row);

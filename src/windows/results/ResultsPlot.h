@@ -17,6 +17,8 @@ public:
     explicit ResultsPlot(FitResultsModel* model, QWidget* parent = nullptr);
 
     void setMeanDefocus(bool mean);
+    // The x axis reaches at least this micrograph number (a run's count, before all are in).
+    void setLastNumber(int last);
     bool meanDefocus() const { return m_mean; }
     // Rows of the model.
     void setSelectedRows(const std::vector<int>& rows);
@@ -51,6 +53,7 @@ private:
 
     FitResultsModel* m_model;
     bool m_mean = false;
+    int m_lastNumber = 1;
     std::vector<int> m_selected;
 };
 

@@ -27,10 +27,18 @@
 
 namespace aberly {
 
+namespace {
+
+QString micrographCount(int n) {
+    return n == 1 ? frmResults::tr("1 micrograph") : frmResults::tr("%1 micrographs").arg(n);
+}
+
+} // namespace
+
 frmResults* frmResults::fitMicrographs(const QStringList& micrographs, const FitSettings& settings,
                                        QWidget* parent) {
     auto* w = new frmResults(parent);
-    w->setWindowTitle(tr("Results: %n micrograph(s)", nullptr, int(micrographs.size())));
+    w->setWindowTitle(tr("Results: %1").arg(micrographCount(int(micrographs.size()))));
     if (!micrographs.isEmpty())
         w->m_folder = QFileInfo(micrographs.constFirst()).absolutePath();
     w->startRun(micrographs, settings);
@@ -84,6 +92,12 @@ frmResults::frmResults(QWidget* parent) : QMainWindow(parent) {
     m_plot = new ResultsPlot(m_model, plotBox);
     m_plot->setObjectName(QStringLiteral("picResults"));
     plotLayout->addWidget(m_plot, 1);
+    // Why the selected micrograph was not fitted, or what its fit warns of.
+    m_detail = new QLabel(plotBox);
+    m_detail->setObjectName(QStringLiteral("lblDetail"));
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    plotLayout->addWidget(m_detail);
     m_mean = new QCheckBox(tr("Mean defocus"), plotBox);
     plotLayout->addWidget(m_mean);
     splitter->setStretchFactor(0, 3);
@@ -189,9 +203,10 @@ void frmResults::startRun(const QStringList& micrographs, const FitSettings& set
         showProgress();
         emit runFinished();
     });
+    m_run->start();
+    m_plot->setLastNumber(m_run->total());
     m_cancel->setEnabled(true);
     showProgress();
-    m_run->start();
 }
 
 bool frmResults::isRunning() const {
@@ -211,7 +226,7 @@ void frmResults::showProgress() {
     for (int r = 0; r < m_model->rowCount(); ++r)
         failed += m_model->resultsRow(r).error.isEmpty() ? 0 : 1;
     const int rows = m_model->rowCount();
-    const QString notFitted = failed ? tr(", %n not fitted", nullptr, failed) : QString();
+    const QString notFitted = failed ? tr(", %1 not fitted").arg(failed) : QString();
     if (m_run && m_run->isRunning()) {
         m_progress->setRange(0, m_run->total());
         m_progress->setValue(m_run->done());
@@ -231,11 +246,11 @@ void frmResults::showProgress() {
                                    .arg(m_run->done())
                                    .arg(m_run->total())
                                    .arg(notFitted)
-                             : tr("%n micrograph(s)", nullptr, rows) + notFitted);
+                             : micrographCount(rows) + notFitted);
     } else {
         m_progress->hide();
         m_cancel->hide();
-        m_count->setText(tr("%n micrograph(s)", nullptr, rows) + notFitted);
+        m_count->setText(micrographCount(rows) + notFitted);
     }
 }
 
@@ -261,6 +276,18 @@ void frmResults::selectionChanged() {
     const std::vector<int> rows = selectedRows();
     m_plot->setSelectedRows(rows);
     m_openButton->setEnabled(rows.size() == 1);
+    QString detail;
+    if (rows.size() == 1) {
+        const FitResultsRow& r = m_model->resultsRow(rows.front());
+        if (!r.error.isEmpty())
+            detail = tr("Not fitted: %1").arg(r.error);
+        else if (r.warning)
+            detail = tr("%1: the CTF's rings alias in the spectrum; a larger box samples them "
+                        "finer")
+                         .arg(QFileInfo(r.micrograph).fileName());
+    }
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
 }
 
 void frmResults::openSelected() {

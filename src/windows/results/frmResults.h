@@ -79,6 +79,7 @@ private:
     QCheckBox* m_mean = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_count = nullptr;
+    QLabel* m_detail = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_openButton = nullptr;
     QPushButton* m_export = nullptr;
