@@ -14,8 +14,10 @@ FitSettingsDialog::FitSettingsDialog(int micrographs, const FitSettings& prefill
     : QDialog(parent) {
     setWindowTitle(tr("Fit Micrographs"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(tr("Fit the CTF of %n micrograph(s) with:", nullptr, micrographs), this));
+    layout->addWidget(new QLabel(micrographs == 1
+                                     ? tr("Fit the CTF of 1 micrograph with:")
+                                     : tr("Fit the CTF of %1 micrographs with:").arg(micrographs),
+                                 this));
     m_form = new FitSettingsForm(this);
     m_form->setPixelSizeOptional(true);
     m_form->setSettings(prefill);

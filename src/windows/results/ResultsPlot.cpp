@@ -67,9 +67,11 @@ void ResultsPlot::setSelectedRows(const std::vector<int>& rows) {
 }
 
 double ResultsPlot::Frame::x(int number) const {
+    // The first and last points a little inside the frame, clear of the axes.
+    const double inset = std::min(10.0, area.width() / 4);
     if (lastNumber <= 1)
         return area.center().x();
-    return area.left() + area.width() * (number - 1) / double(lastNumber - 1);
+    return area.left() + inset + (area.width() - 2 * inset) * (number - 1) / double(lastNumber - 1);
 }
 
 double ResultsPlot::Frame::yDefocus(double angstrom) const {

@@ -82,9 +82,16 @@ frmResults::frmResults(QWidget* parent) : QMainWindow(parent) {
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false); // Tab leaves the table; the arrows move in it
     m_table->verticalHeader()->hide();
+    // The numbers as wide as they need, the name the rest (elided in the middle, where paths
+    // differ).
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(FitResultsModel::Name, QHeaderView::Stretch);
+    m_table->verticalHeader()->setMinimumSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setWordWrap(false);
     m_table->setToolTip(tr("Double-click or Enter: open the micrograph"));
     auto* plotBox = new QWidget(splitter);
     auto* plotLayout = new QVBoxLayout(plotBox);
@@ -111,6 +118,7 @@ frmResults::frmResults(QWidget* parent) : QMainWindow(parent) {
     m_count = new QLabel(central);
     m_count->setObjectName(QStringLiteral("lblCount"));
     bottom->addWidget(m_count);
+    bottom->addStretch(); // the space, once the progress bar is gone
     m_cancel = new QPushButton(tr("Cancel"), central);
     m_cancel->setEnabled(false);
     bottom->addWidget(m_cancel);
@@ -140,7 +148,7 @@ frmResults::frmResults(QWidget* parent) : QMainWindow(parent) {
     connect(m_openButton, &QPushButton::clicked, this, &frmResults::openSelected);
     connect(m_export, &QPushButton::clicked, this, &frmResults::exportResults);
     buildMenu();
-    resize(820, 640);
+    resize(1000, 680);
 }
 
 frmResults::~frmResults() {
@@ -312,6 +320,14 @@ QString frmResults::exportTo(const QString& path) const {
 }
 
 void frmResults::exportResults() {
+    std::vector<int> rows = selectedRows();
+    if (rows.empty())
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            rows.push_back(r);
+    if (m_model->table(rows).rows.empty()) { // said before a file name is asked for
+        showMessage(this, tr("No fitted micrograph to export: the rows chosen have no fit."));
+        return;
+    }
     const QString path =
         askSaveFile(this, tr("Export Results"), m_folder, QStringLiteral("results.txt"),
                     {tr("Aberly results (*.txt)"), tr("RELION star file (*.star)")},
