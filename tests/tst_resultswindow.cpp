@@ -1,9 +1,10 @@
 // The results window as a user meets it: its table sorts numbers as numbers; Export writes the
 // selected rows and no others; fitting several micrographs fills a row for each as it finishes,
 // the one that can't be read marked; Cancel ends a run early and the window goes on working;
-// closing it during a run doesn't wait for the run; a click on a plot point selects its row and
-// Enter opens the selected row's micrograph; File > Open Results names a bad file and opens no
-// window; File > Open Micrograph with several files asks the settings once and fits them all.
+// closing it during a run doesn't wait for the run; a click on a plot point selects its row,
+// Enter opens the selected row's micrograph and Tab leaves the table; File > Open Results names a
+// bad file and opens no window; File > Open Micrograph with several files asks the settings once
+// and fits them all.
 #include "DialogAnswerer.h"
 #include "FitResultsModel.h"
 #include "FitRun.h"
@@ -15,6 +16,7 @@
 #include "frmMicrograph.h"
 #include "frmResults.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -319,6 +321,10 @@ void TestResultsWindow::enterOpensTheSelectedMicrograph() {
     QTest::keyClick(w->table(), Qt::Key_Down);
     QTest::keyClick(w->table(), Qt::Key_Enter);
     QCOMPARE(opened, (QStringList{"/data/c.mrc", "/data/a.mrc"}));
+    // Tab leaves the table for the next control instead of walking its cells.
+    QTest::keyClick(w->table(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != w->table());
+    QCOMPARE(QApplication::focusWidget(), w->findChild<QCheckBox*>());
 }
 
 void TestResultsWindow::badResultsFileIsNamed_data() {
