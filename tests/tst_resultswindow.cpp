@@ -74,8 +74,8 @@ FitResultsRow row(const char* name, double d1, double d2, double score, double r
 FitResultsTable sampleTable() {
     FitResultsTable t;
     t.pixelSize = 1.1;
-    t.voltage = 300;
-    t.cs = 2.7;
+    t.voltage = 200; // not FitSettings' defaults, so that the prefill shows where it came from
+    t.cs = 1.4;
     t.amplitudeContrast = 0.07;
     t.rows = {row("a.mrc", 9000, 8900, 0.09, 9.5), row("b.mrc", 10000, 9800, 0.1, 10.5),
               row("c.mrc", 850.5, 800, 0.2, 3.25), row("d.mrc", 25000, 24000, 0.05, 100)};
@@ -309,7 +309,11 @@ void TestResultsWindow::enterOpensTheSelectedMicrograph() {
     frmResults* w = frmResults::openFile(table, &error);
     QVERIFY2(w, qPrintable(error));
     QStringList opened;
-    w->setOpenMicrograph([&](const QString& path) { opened << path; });
+    FitSettings given;
+    w->setOpenMicrograph([&](const QString& path, const FitSettings& prefill) {
+        opened << path;
+        given = prefill;
+    });
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -318,6 +322,9 @@ void TestResultsWindow::enterOpensTheSelectedMicrograph() {
     w->table()->selectRow(0);
     QTest::keyClick(w->table(), Qt::Key_Return);
     QCOMPARE(opened, QStringList{"/data/c.mrc"});
+    // With the microscope the file names.
+    QCOMPARE(given.voltage, 200.0);
+    QCOMPARE(given.cs, 1.4);
     QTest::keyClick(w->table(), Qt::Key_Down);
     QTest::keyClick(w->table(), Qt::Key_Enter);
     QCOMPARE(opened, (QStringList{"/data/c.mrc", "/data/a.mrc"}));

@@ -460,8 +460,12 @@ FitSettings frmCTFmain::fitPrefill() const {
 }
 
 void frmCTFmain::openMicrograph(const QString& path) {
+    openMicrograph(path, fitPrefill());
+}
+
+void frmCTFmain::openMicrograph(const QString& path, const FitSettings& prefill) {
     QString error;
-    frmMicrograph* window = frmMicrograph::open(path, fitPrefill(), &error);
+    frmMicrograph* window = frmMicrograph::open(path, prefill, &error);
     if (!window) {
         QMessageBox::warning(this, tr("Open Micrograph"), error);
         return;
@@ -492,7 +496,8 @@ void frmCTFmain::openResults(const QString& path) {
 }
 
 void frmCTFmain::showResults(frmResults* window) {
-    window->setOpenMicrograph([this](const QString& path) { openMicrograph(path); });
+    window->setOpenMicrograph(
+        [this](const QString& path, const FitSettings& prefill) { openMicrograph(path, prefill); });
     placeInsideScreen(window, pos() + QPoint(40, 40));
     window->show();
 }

@@ -76,6 +76,8 @@ public:
     void checkInputs();
     // File > Open Micrograph...: the micrograph window, its fit settings prefilled from here.
     void openMicrograph(const QString& path);
+    // The same with the fit settings given (a results window's micrograph).
+    void openMicrograph(const QString& path, const FitSettings& prefill);
     // Several micrographs: their fit settings asked once, then fitted in a results window.
     void openMicrographs(const QStringList& paths);
     // File > Open Results...: a results file in a results window; a message when it can't be.

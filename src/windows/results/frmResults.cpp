@@ -59,6 +59,14 @@ frmResults* frmResults::openFile(const QString& path, QString* error, QWidget* p
     w->setWindowTitle(QFileInfo(path).fileName());
     w->m_folder = QFileInfo(path).absolutePath();
     w->m_model->setTable(read.table);
+    const FitResultsTable& t = read.table;
+    if (t.voltage > 0)
+        w->m_prefill.voltage = t.voltage;
+    if (t.cs >= 0 && t.voltage > 0) // a file that names the microscope names its C3 too
+        w->m_prefill.cs = t.cs;
+    if (t.amplitudeContrast > 0 && t.amplitudeContrast < 1)
+        w->m_prefill.amplitudeContrast = t.amplitudeContrast;
+    w->m_prefill.fitPhaseShift = t.phaseShiftFitted;
     w->showProgress();
     return w;
 }
@@ -188,6 +196,7 @@ void frmResults::buildMenu() {
 }
 
 void frmResults::startRun(const QStringList& micrographs, const FitSettings& settings) {
+    m_prefill = settings;
     FitResultsTable header;
     header.pixelSize = settings.pixelSize;
     header.voltage = settings.voltage;
@@ -302,7 +311,7 @@ void frmResults::openSelected() {
     const std::vector<int> rows = selectedRows();
     if (rows.size() != 1 || !m_open)
         return;
-    m_open(m_model->resultsRow(rows.front()).micrograph);
+    m_open(m_model->resultsRow(rows.front()).micrograph, m_prefill);
 }
 
 QString frmResults::exportTo(const QString& path) const {

@@ -37,10 +37,10 @@ public:
     static frmResults* openFile(const QString& path, QString* error, QWidget* parent = nullptr);
     ~frmResults() override;
 
-    // Where a row's micrograph is opened (the parameter window's Open Micrograph).
-    void setOpenMicrograph(std::function<void(const QString& path)> open) {
-        m_open = std::move(open);
-    }
+    // Where a row's micrograph is opened (the parameter window's Open Micrograph), with the
+    // settings it was fitted with: the run's, or the microscope a results file names.
+    using OpenMicrograph = std::function<void(const QString& path, const FitSettings& prefill)>;
+    void setOpenMicrograph(OpenMicrograph open) { m_open = std::move(open); }
 
     FitResultsModel* model() const { return m_model; }
     QSortFilterProxyModel* sorted() const { return m_sorted; }
@@ -85,7 +85,8 @@ private:
     QPushButton* m_export = nullptr;
     FitRun* m_run = nullptr;
     QString m_folder; // where Export starts
-    std::function<void(const QString&)> m_open;
+    OpenMicrograph m_open;
+    FitSettings m_prefill; // what a micrograph window opened from here starts with
 };
 
 } // namespace aberly
