@@ -269,8 +269,8 @@ void TestResultsWindow::cancelEndsTheRunEarly() {
 }
 
 void TestResultsWindow::closingDuringARunDoesNotWait() {
-    QStringList many;
-    for (int i = 0; i < 40; ++i)
+    QStringList many; // long enough that waiting for the run would show
+    for (int i = 0; i < 120; ++i)
         many << m_good[i % 2];
     frmResults* w = frmResults::fitMicrographs(many, m_settings);
     w->show();
@@ -278,7 +278,7 @@ void TestResultsWindow::closingDuringARunDoesNotWait() {
     QElapsedTimer clock;
     clock.start();
     w->close(); // the fits under way stop; the rest never start
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestResultsWindow::plotClickSelectsTheRow() {

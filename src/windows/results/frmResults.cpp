@@ -59,6 +59,8 @@ frmResults* frmResults::openFile(const QString& path, QString* error, QWidget* p
     w->setWindowTitle(QFileInfo(path).fileName());
     w->m_folder = QFileInfo(path).absolutePath();
     w->m_model->setTable(read.table);
+    for (const FitResultsRow& r : read.table.rows)
+        w->m_failed += r.error.isEmpty() ? 0 : 1;
     const FitResultsTable& t = read.table;
     if (t.voltage > 0)
         w->m_prefill.voltage = t.voltage;
@@ -214,6 +216,7 @@ void frmResults::startRun(const QStringList& micrographs, const FitSettings& set
                     m_model->setHeader(header);
                 }
                 m_model->addRow(number, row);
+                m_failed += row.error.isEmpty() ? 0 : 1;
                 showProgress();
             });
     connect(m_run, &FitRun::finished, this, [this] {
@@ -239,9 +242,7 @@ void frmResults::cancelRun() {
 }
 
 void frmResults::showProgress() {
-    int failed = 0;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        failed += m_model->resultsRow(r).error.isEmpty() ? 0 : 1;
+    const int failed = m_failed;
     const int rows = m_model->rowCount();
     const QString notFitted = failed ? tr(", %1 not fitted").arg(failed) : QString();
     if (m_run && m_run->isRunning()) {

@@ -84,6 +84,7 @@ private:
     QPushButton* m_openButton = nullptr;
     QPushButton* m_export = nullptr;
     FitRun* m_run = nullptr;
+    int m_failed = 0; // rows without a fit
     QString m_folder; // where Export starts
     OpenMicrograph m_open;
     FitSettings m_prefill; // what a micrograph window opened from here starts with
