@@ -48,6 +48,7 @@ const MenuDef kMenus[] = {
       {"FileLoadImage", QT_TRANSLATE_NOOP("AppMenu", "LoadImage..."), kNoStandardKey, nullptr},
       {"FileOpenMicrograph", QT_TRANSLATE_NOOP("AppMenu", "Open Micrograph..."), kNoStandardKey,
        nullptr},
+      {"FileOpenResults", QT_TRANSLATE_NOOP("AppMenu", "Open Results..."), kNoStandardKey, nullptr},
       {"FileClose", QT_TRANSLATE_NOOP("AppMenu", "Close"), kNoStandardKey, "Ctrl+W"},
       {"UntitledMenu5", "-", kNoStandardKey, nullptr},
       {"FileSave", QT_TRANSLATE_NOOP("AppMenu", "Save"), QKeySequence::Save, nullptr},

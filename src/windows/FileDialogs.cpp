@@ -81,6 +81,19 @@ QString askOpenFile(QWidget* parent, const QString& caption, const QString& chos
     return runDialog(dialog);
 }
 
+QStringList askOpenFiles(QWidget* parent, const QString& caption, const QString& chosenFolder,
+                         const QStringList& filters) {
+    QFileDialog dialog(parent, caption, existingFolder(chosenFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
                     const QString& suggestedName, const QStringList& filters,
                     const QStringList& knownExtensions) {

@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "FileTypes.h"
 #include "FitOverlays.h"
+#include "FitSettingsDialog.h"
 #include "FittedParameters.h"
 #include "GraphController.h"
 #include "GraphOverlays.h"
@@ -12,11 +13,13 @@
 #include "ParameterPanel.h"
 #include "Printing.h"
 #include "SafeWrite.h"
+#include "ScreenPlacement.h"
 #include "SizeFieldGuard.h"
 #include "TextFormat.h"
 #include "WindowOrder.h"
 #include "frmMicrograph.h"
 #include "frmOrigin.h"
+#include "frmResults.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,11 +92,19 @@ void frmCTFmain::buildMenu() {
         OpenDataFile();
     });
     m_menu.addHandler(QStringLiteral("FileOpenMicrograph"), [this] {
-        const QString path = askOpenFile(
+        const QStringList paths = askOpenFiles(
             this, tr("Open Micrograph"), dataFolder(),
             {tr("Micrographs (*.mrc *.mrcs *.map *.st *.tif *.tiff)"), tr("All files (*)")});
+        if (paths.size() == 1)
+            openMicrograph(paths.constFirst());
+        else if (paths.size() > 1)
+            openMicrographs(paths);
+    });
+    m_menu.addHandler(QStringLiteral("FileOpenResults"), [this] {
+        const QString path = askOpenFile(this, tr("Open Results"), dataFolder(),
+                                         {tr("Results (*.txt *.star)"), tr("All files (*)")});
         if (!path.isEmpty())
-            openMicrograph(path);
+            openResults(path);
     });
     m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
     m_menu.addHandler(QStringLiteral("FileSave"),
@@ -432,7 +443,7 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
 
 namespace aberly {
 
-void frmCTFmain::openMicrograph(const QString& path) {
+FitSettings frmCTFmain::fitPrefill() const {
     const ParameterForm f = form();
     FitSettings prefill;
     bool ok = false;
@@ -445,6 +456,14 @@ void frmCTFmain::openMicrograph(const QString& path) {
     const double w = f.txtAmpContrast.toDouble(&ok);
     if (ok && w >= 0 && w < 1)
         prefill.amplitudeContrast = w;
+    return prefill;
+}
+
+void frmCTFmain::openMicrograph(const QString& path) {
+    openMicrograph(path, fitPrefill());
+}
+
+void frmCTFmain::openMicrograph(const QString& path, const FitSettings& prefill) {
     QString error;
     frmMicrograph* window = frmMicrograph::open(path, prefill, &error);
     if (!window) {
@@ -456,6 +475,30 @@ void frmCTFmain::openMicrograph(const QString& path) {
     window->setShowGraph([this, name](const FitResult& fit, const FitSettings& settings) {
         drawFit(fit, settings, name);
     });
+    window->show();
+}
+
+void frmCTFmain::openMicrographs(const QStringList& paths) {
+    FitSettings settings = fitPrefill();
+    if (!FitSettingsDialog::ask(this, int(paths.size()), settings))
+        return;
+    showResults(frmResults::fitMicrographs(paths, settings));
+}
+
+void frmCTFmain::openResults(const QString& path) {
+    QString error;
+    frmResults* window = frmResults::openFile(path, &error);
+    if (!window) {
+        QMessageBox::warning(this, tr("Open Results"), error);
+        return;
+    }
+    showResults(window);
+}
+
+void frmCTFmain::showResults(frmResults* window) {
+    window->setOpenMicrograph(
+        [this](const QString& path, const FitSettings& prefill) { openMicrograph(path, prefill); });
+    placeInsideScreen(window, pos() + QPoint(40, 40));
     window->show();
 }
 

@@ -22,6 +22,7 @@ class GraphController;
 class ParameterPanel;
 class SizeFieldGuard;
 class frmOrigin;
+class frmResults;
 
 class frmCTFmain : public QMainWindow {
     Q_OBJECT
@@ -75,6 +76,12 @@ public:
     void checkInputs();
     // File > Open Micrograph...: the micrograph window, its fit settings prefilled from here.
     void openMicrograph(const QString& path);
+    // The same with the fit settings given (a results window's micrograph).
+    void openMicrograph(const QString& path, const FitSettings& prefill);
+    // Several micrographs: their fit settings asked once, then fitted in a results window.
+    void openMicrographs(const QStringList& paths);
+    // File > Open Results...: a results file in a results window; a message when it can't be.
+    void openResults(const QString& path);
     // Puts a fitted CTF into the fields (mean defocus, astigmatism and its angle, phase shift).
     void useFittedValues(const CtfPhase& fit);
     // The micrograph window's Graph: the fit and the microscope it was fitted for (voltage, C3,
@@ -131,6 +138,9 @@ protected:
 
 private:
     void buildMenu();
+    // The micrograph window's fit settings as this window's microscope gives them.
+    FitSettings fitPrefill() const;
+    void showResults(frmResults* window);
     void userEdited();
     void drawCommand(bool redraw);
     bool closeRequestAllowed();

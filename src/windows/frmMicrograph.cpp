@@ -1,16 +1,14 @@
 #include "frmMicrograph.h"
 
 #include "CtfFitter.h"
+#include "FitSettingsForm.h"
 #include "MicrographFile.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,8 +24,6 @@ namespace {
 
 constexpr int kSpectrumSide = 512;
 constexpr int kThumbnailSide = 200;
-// What "Expected astigmatism" offers before the user sets it, Å.
-constexpr double kDefaultExpectedAstigmatism = 500;
 
 // Grey levels between the 1st and 99th percentiles of the values.
 QImage greyPicture(const std::vector<float>& values, int width, int height) {
@@ -48,20 +44,6 @@ QImage greyPicture(const std::vector<float>& values, int width, int height) {
         }
     }
     return picture;
-}
-
-QString number(double v) {
-    return QString::number(v, 'g', 6);
-}
-
-bool readRange(const QString& text, double& a, double& b) {
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool ok1 = false, ok2 = false;
-    if (parts.size() == 2) {
-        a = parts[0].trimmed().toDouble(&ok1);
-        b = parts[1].trimmed().toDouble(&ok2);
-    }
-    return ok1 && ok2;
 }
 
 } // namespace
@@ -102,25 +84,8 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     m_thumbnail->setFixedSize(kThumbnailSide, kThumbnailSide);
     m_thumbnail->setAlignment(Qt::AlignCenter);
     side->addWidget(m_thumbnail);
-    auto* form = new QFormLayout;
-    const auto field = [&](const QString& label) {
-        auto* e = new QLineEdit(central);
-        form->addRow(label, e);
-        return e;
-    };
-    m_pixel = field(tr("Pixel size (Å)"));
-    m_voltage = field(tr("Voltage (kV)"));
-    m_cs = field(tr("C3 (mm)"));
-    m_amplitude = field(tr("Amplitude contrast W"));
-    m_resolution = field(tr("Resolution fitted (Å, low:high)"));
-    m_defocus = field(tr("Defocus searched (Å, min:max)"));
-    m_phaseShift = new QCheckBox(tr("Fit a phase shift"), central);
-    form->addRow(m_phaseShift);
-    m_restrained = new QCheckBox(tr("Astigmatism is restrained"), central);
-    form->addRow(m_restrained);
-    m_expectedAstigmatism = field(tr("Expected astigmatism (Å)"));
-    connect(m_restrained, &QCheckBox::toggled, m_expectedAstigmatism, &QLineEdit::setEnabled);
-    side->addLayout(form);
+    m_form = new FitSettingsForm(central);
+    side->addWidget(m_form);
     m_fit = new QPushButton(tr("Fit"), central);
     m_cancelButton = new QPushButton(tr("Cancel"), central);
     m_cancelButton->setEnabled(false);
@@ -181,44 +146,18 @@ frmMicrograph::~frmMicrograph() {
 }
 
 FitSettings frmMicrograph::settings() const {
-    FitSettings s;
-    s.pixelSize = m_pixel->text().toDouble();
-    s.voltage = m_voltage->text().toDouble();
-    s.cs = m_cs->text().toDouble();
-    s.amplitudeContrast = m_amplitude->text().toDouble();
-    if (!readRange(m_resolution->text(), s.lowResolution, s.highResolution))
-        s.lowResolution = s.highResolution = 0;
-    if (!readRange(m_defocus->text(), s.minDefocus, s.maxDefocus))
-        s.minDefocus = s.maxDefocus = 0;
-    s.fitPhaseShift = m_phaseShift->isChecked();
-    if (m_restrained->isChecked()) {
-        bool ok = false;
-        s.expectedAstigmatism = m_expectedAstigmatism->text().toDouble(&ok);
-        if (!ok || !(s.expectedAstigmatism > 0))
-            s.expectedAstigmatism = -1; // refused by the settings' check
-    }
-    return s;
+    return m_form->settings();
 }
 
 void frmMicrograph::setSettings(const FitSettings& s) {
-    m_pixel->setText(s.pixelSize > 0 ? number(s.pixelSize) : QString());
-    m_voltage->setText(number(s.voltage));
-    m_cs->setText(number(s.cs));
-    m_amplitude->setText(number(s.amplitudeContrast));
-    m_resolution->setText(number(s.lowResolution) + QLatin1Char(':') + number(s.highResolution));
-    m_defocus->setText(number(s.minDefocus) + QLatin1Char(':') + number(s.maxDefocus));
-    m_phaseShift->setChecked(s.fitPhaseShift);
-    m_restrained->setChecked(s.expectedAstigmatism > 0);
-    m_expectedAstigmatism->setEnabled(s.expectedAstigmatism > 0);
-    m_expectedAstigmatism->setText(
-        number(s.expectedAstigmatism > 0 ? s.expectedAstigmatism : kDefaultExpectedAstigmatism));
+    m_form->setSettings(s);
 }
 
 // The spectrum centred, log-scaled; after a fit its right half shows the fitted CTF².
 void frmMicrograph::showSpectrum() {
     const int n = m_power.box;
     if (n <= 0) {
-        const double px = m_pixel->text().toDouble();
+        const double px = m_form->settings().pixelSize;
         const SpectrumResult s = averagedPowerSpectrum(m_image, 512, px > 0 ? px : 1.0);
         if (!s.error.isEmpty())
             return;

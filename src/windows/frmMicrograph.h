@@ -16,14 +16,14 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
 
 namespace aberly {
+
+class FitSettingsForm;
 
 class frmMicrograph : public QMainWindow {
     Q_OBJECT
@@ -73,15 +73,7 @@ private:
 
     QLabel* m_thumbnail = nullptr;
     QLabel* m_spectrum = nullptr;
-    QLineEdit* m_pixel = nullptr;
-    QLineEdit* m_voltage = nullptr;
-    QLineEdit* m_cs = nullptr;
-    QLineEdit* m_amplitude = nullptr;
-    QLineEdit* m_resolution = nullptr;
-    QLineEdit* m_defocus = nullptr;
-    QCheckBox* m_phaseShift = nullptr;
-    QCheckBox* m_restrained = nullptr;
-    QLineEdit* m_expectedAstigmatism = nullptr;
+    FitSettingsForm* m_form = nullptr;
     QPushButton* m_fit = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_useButton = nullptr;

@@ -28,7 +28,7 @@ frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     m_pic->setObjectName(QStringLiteral("pic"));
     m_scroll->setWidget(m_pic);
     setCentralWidget(m_scroll);
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileSave",
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "FileSave",
                             "FileSaveAs", "EditCopy", "EditCut", "EditPaste", "EditClear",
                             "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);

@@ -209,7 +209,7 @@ void frmOrigin::buildStepControls(QWidget* page, int row, const char* up, const 
 }
 
 void frmOrigin::buildMenu() {
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "EditCut",
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "EditCut",
                             "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });

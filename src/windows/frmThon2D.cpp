@@ -79,7 +79,7 @@ frmThon2D::frmThon2D(frmOrigin* graph) : QMainWindow(graph, Qt::Window), m_graph
 }
 
 void frmThon2D::buildMenu() {
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "EditCut",
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "EditCut",
                             "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });

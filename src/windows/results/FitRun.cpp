@@ -1,0 +1,111 @@
+#include "FitRun.h"
+
+#include "CtfFitter.h"
+#include "MicrographFile.h"
+#include "PowerSpectrum.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace aberly {
+
+FitRun::FitRun(const QStringList& micrographs, const FitSettings& settings, QObject* parent)
+    : QObject(parent), m_paths(micrographs), m_settings(settings),
+      m_cancel(std::make_shared<std::atomic<bool>>(false)),
+      m_abort(std::make_shared<std::atomic<bool>>(false)) {
+    // One micrograph per thread of the pool; each fit's own threads share the cores with the
+    // other fits running, so that together they don't oversubscribe them.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int fits = std::max(1, std::min(cores, int(micrographs.size())));
+    m_pool.setMaxThreadCount(fits);
+    if (m_settings.threads <= 0)
+        m_settings.threads = std::max(1, cores / fits);
+}
+
+FitRun::~FitRun() {
+    m_cancel->store(true);
+    m_abort->store(true);
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void FitRun::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_paths.isEmpty()) {
+        QMetaObject::invokeMethod(this, &FitRun::finished, Qt::QueuedConnection);
+        return;
+    }
+    for (int i = 0; i < m_paths.size(); ++i) {
+        const QString path = m_paths[i];
+        const FitSettings settings = m_settings;
+        const auto cancel = m_cancel;
+        const auto abort = m_abort;
+        m_pool.start([this, i, path, settings, cancel, abort] {
+            if (cancel->load()) {
+                QMetaObject::invokeMethod(
+                    this, [this, i] { report(i + 1, {}, 0, true); }, Qt::QueuedConnection);
+                return;
+            }
+            double pixel = 0;
+            const FitResultsRow row = fitMicrograph(path, settings, abort.get(), &pixel);
+            QMetaObject::invokeMethod(
+                this, [this, i, row, pixel] { report(i + 1, row, pixel, false); },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void FitRun::cancel() {
+    m_cancel->store(true);
+}
+
+void FitRun::report(int number, const FitResultsRow& row, double pixelSize, bool skipped) {
+    if (skipped)
+        ++m_skipped;
+    else {
+        ++m_done;
+        emit fitted(number, row, pixelSize);
+    }
+    if (m_done + m_skipped == total())
+        emit finished();
+}
+
+FitResultsRow FitRun::fitMicrograph(const QString& path, const FitSettings& settings,
+                                    const std::atomic<bool>* abort, double* pixelSize) {
+    FittedMicrograph m;
+    m.file = path;
+    MicrographRead read = readMicrograph(path);
+    if (!read.error.isEmpty()) {
+        m.result.error = read.error;
+        return fitResultsRow(m);
+    }
+    m.frames = read.image.frames;
+    FitSettings s = settings;
+    if (!(s.pixelSize > 0))
+        s.pixelSize = read.image.pixelSize;
+    if (pixelSize)
+        *pixelSize = s.pixelSize > 0 ? s.pixelSize : 0;
+    if (!(s.pixelSize > 0)) {
+        m.result.error = QStringLiteral("%1: %2").arg(
+            path, tr("the file gives no pixel size: give it in the fit settings"));
+        return fitResultsRow(m);
+    }
+    const SpectrumResult spectrum =
+        averagedPowerSpectrum(read.image, s.box, s.pixelSize, abort, s.threads);
+    read.image = Micrograph(); // the pixels are no longer needed
+    if (!spectrum.error.isEmpty()) {
+        m.result.error = QStringLiteral("%1: %2").arg(path, spectrum.error);
+        return fitResultsRow(m);
+    }
+    FitHooks hooks;
+    hooks.cancel = abort;
+    m.result = fitCtf(spectrum.spectrum, s, hooks);
+    if (!m.result.error.isEmpty())
+        m.result.error = QStringLiteral("%1: %2").arg(path, m.result.error);
+    return fitResultsRow(m);
+}
+
+} // namespace aberly

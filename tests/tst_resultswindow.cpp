@@ -1,0 +1,427 @@
+// The results window as a user meets it: its table sorts numbers as numbers; Export writes the
+// selected rows and no others; fitting several micrographs fills a row for each as it finishes,
+// the one that can't be read marked; Cancel ends a run early and the window goes on working;
+// closing it during a run doesn't wait for the run; a click on a plot point selects its row,
+// Enter opens the selected row's micrograph and Tab leaves the table; File > Open Results names a
+// bad file and opens no window; File > Open Micrograph with several files asks the settings once
+// and fits them all.
+#include "DialogAnswerer.h"
+#include "FitResultsModel.h"
+#include "FitRun.h"
+#include "MicrographFile.h"
+#include "MrcFile.h"
+#include "ParameterWindowFixture.h"
+#include "ResultsPlot.h"
+#include "SimulatedMicrograph.h"
+#include "frmMicrograph.h"
+#include "frmResults.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <optional>
+
+using namespace aberly;
+
+class TestResultsWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_good[2];
+    QString m_broken;
+    FitSettings m_settings;
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void sortsNumbersAsNumbers_data();
+    void sortsNumbersAsNumbers();
+    void exportWritesTheSelection_data();
+    void exportWritesTheSelection();
+    void runFillsARowPerMicrograph();
+    void cancelEndsTheRunEarly();
+    void closingDuringARunDoesNotWait();
+    void plotClickSelectsTheRow();
+    void enterOpensTheSelectedMicrograph();
+    void badResultsFileIsNamed_data();
+    void badResultsFileIsNamed();
+    void severalMicrographsOpenAResultsWindow();
+};
+
+namespace {
+
+FitResultsRow row(const char* name, double d1, double d2, double score, double resolution) {
+    FitResultsRow r;
+    r.micrograph = QStringLiteral("/data/%1").arg(QLatin1String(name));
+    r.defocus1 = d1;
+    r.defocus2 = d2;
+    r.azimuth = 12.5;
+    r.score = score;
+    r.fitResolution = resolution;
+    return r;
+}
+
+// Numbers whose text order differs from their numeric order in every column sorted below.
+FitResultsTable sampleTable() {
+    FitResultsTable t;
+    t.pixelSize = 1.1;
+    t.voltage = 200; // not FitSettings' defaults, so that the prefill shows where it came from
+    t.cs = 1.4;
+    t.amplitudeContrast = 0.07;
+    t.rows = {row("a.mrc", 9000, 8900, 0.09, 9.5), row("b.mrc", 10000, 9800, 0.1, 10.5),
+              row("c.mrc", 850.5, 800, 0.2, 3.25), row("d.mrc", 25000, 24000, 0.05, 100)};
+    FitResultsRow bad;
+    bad.micrograph = QStringLiteral("/data/e.mrc");
+    bad.error = QStringLiteral("/data/e.mrc: not an image");
+    t.rows.push_back(bad);
+    return t;
+}
+
+QStringList names(const FitResultsTable& t) {
+    QStringList n;
+    for (const FitResultsRow& r : t.rows)
+        n << QFileInfo(r.micrograph).fileName();
+    return n;
+}
+
+QList<frmResults*> resultsWindows() {
+    QList<frmResults*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<frmResults*>(w); r && r->isVisible())
+            found << r;
+    return found;
+}
+
+void closeResultsWindows() {
+    for (frmResults* w : resultsWindows())
+        w->close();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void TestResultsWindow::initTestCase() {
+    for (int i = 0; i < 2; ++i) {
+        Simulation s;
+        s.size = 512;
+        s.pixelSize = 1.2;
+        s.defocus1 = 10000 + 4000 * i;
+        s.defocus2 = s.defocus1 - 600;
+        s.azimuthDeg = 30;
+        s.signal = 3;
+        s.seed = unsigned(7 + i);
+        m_good[i] = m_dir.filePath(QStringLiteral("good%1.mrc").arg(i + 1));
+        QCOMPARE(writeMicrographBytes(m_good[i], mrcBytes(simulatedMicrograph(s), 2)), QString());
+    }
+    m_broken = m_dir.filePath(QStringLiteral("broken.mrc"));
+    QCOMPARE(writeMicrographBytes(m_broken, QByteArray("no image in here\n")), QString());
+    m_settings.box = 256;
+    m_settings.lowResolution = 30;
+    m_settings.highResolution = 5;
+    m_settings.minDefocus = 5000;
+    m_settings.maxDefocus = 40000;
+}
+
+void TestResultsWindow::cleanup() {
+    closeResultsWindows();
+    QCOMPARE(cancelDialogAnswers(), 0);
+}
+
+void TestResultsWindow::sortsNumbersAsNumbers_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending"); // the fitted rows; the one not fitted comes last
+    QTest::newRow("defocus 1") << int(FitResultsModel::Defocus1)
+                               << QStringList{"c.mrc", "a.mrc", "b.mrc", "d.mrc"};
+    QTest::newRow("defocus 2") << int(FitResultsModel::Defocus2)
+                               << QStringList{"c.mrc", "a.mrc", "b.mrc", "d.mrc"};
+    QTest::newRow("score") << int(FitResultsModel::Score)
+                           << QStringList{"d.mrc", "a.mrc", "b.mrc", "c.mrc"};
+    QTest::newRow("fit resolution")
+        << int(FitResultsModel::FitResolution) << QStringList{"c.mrc", "a.mrc", "b.mrc", "d.mrc"};
+}
+
+void TestResultsWindow::sortsNumbersAsNumbers() {
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    FitResultsModel model;
+    model.setTable(sampleTable());
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&model);
+    sorted.setSortRole(FitResultsModel::SortRole);
+    sorted.sort(column, Qt::AscendingOrder);
+    QStringList order;
+    for (int r = 0; r < sorted.rowCount(); ++r)
+        order << sorted.index(r, FitResultsModel::Name).data().toString();
+    QCOMPARE(order, ascending + QStringList{"e.mrc"});
+    // Only the micrograph not fitted carries the warning mark.
+    for (int r = 0; r < model.rowCount(); ++r)
+        QCOMPARE(!model.index(r, FitResultsModel::Warning).data().toString().isEmpty(), r == 4);
+}
+
+void TestResultsWindow::exportWritesTheSelection_data() {
+    QTest::addColumn<QString>("file");
+    // Rows of the table as sorted by defocus 1, downwards: e (not fitted), d, b, a, c.
+    QTest::addColumn<QList<int>>("select");
+    QTest::addColumn<QStringList>("written"); // in the micrographs' order
+    QTest::newRow("txt, two") << "two.txt" << QList<int>{1, 3} << QStringList{"a.mrc", "d.mrc"};
+    QTest::newRow("star, two") << "two.star" << QList<int>{2, 4} << QStringList{"b.mrc", "c.mrc"};
+    QTest::newRow("star, one") << "one.star" << QList<int>{1} << QStringList{"d.mrc"};
+    QTest::newRow("txt, none: all fitted")
+        << "all.txt" << QList<int>{} << QStringList{"a.mrc", "b.mrc", "c.mrc", "d.mrc"};
+    QTest::newRow("txt, with the unfitted")
+        << "some.txt" << QList<int>{0, 1} << QStringList{"d.mrc"};
+}
+
+void TestResultsWindow::exportWritesTheSelection() {
+    QFETCH(QString, file);
+    QFETCH(QList<int>, select);
+    QFETCH(QStringList, written);
+    const QString path = m_dir.filePath(file);
+    const QString table = m_dir.filePath(QStringLiteral("table.txt"));
+    QCOMPARE(writeFitResults(table, sampleTable()), QString());
+    QString error;
+    frmResults* w = frmResults::openFile(table, &error);
+    QVERIFY2(w, qPrintable(error));
+    QCOMPARE(w->model()->rowCount(), 5);
+    w->show();
+    w->table()->sortByColumn(FitResultsModel::Defocus1, Qt::DescendingOrder);
+    for (int r : select)
+        w->table()->selectionModel()->select(
+            w->sorted()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(w->exportTo(path), QString());
+    const FitResultsRead read = readFitResults(path);
+    QCOMPARE(read.error, QString());
+    QCOMPARE(names(read.table), written);
+    // The values went with their names.
+    const FitResultsTable original = sampleTable();
+    for (const FitResultsRow& r : read.table.rows)
+        for (const FitResultsRow& o : original.rows)
+            if (o.micrograph.endsWith(QFileInfo(r.micrograph).fileName())) {
+                QVERIFY(std::abs(r.defocus1 - o.defocus1) < 0.5);
+                QVERIFY(std::abs(r.fitResolution - o.fitResolution) < 0.01);
+            }
+    QFile::remove(path);
+}
+
+void TestResultsWindow::runFillsARowPerMicrograph() {
+    frmResults* w = frmResults::fitMicrographs({m_good[0], m_broken, m_good[1]}, m_settings);
+    QSignalSpy finished(w, &frmResults::runFinished);
+    w->show();
+    QVERIFY(finished.wait(120000));
+    QVERIFY(!w->isRunning());
+    FitResultsModel* model = w->model();
+    QCOMPARE(model->rowCount(), 3);
+    int marked = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const FitResultsRow& row = model->resultsRow(r);
+        const bool mark = !model->index(r, FitResultsModel::Warning).data().toString().isEmpty();
+        if (row.micrograph == m_broken) {
+            QCOMPARE(model->number(r), 2);
+            QVERIFY(mark);
+            QVERIFY2(row.error.startsWith(m_broken), qPrintable(row.error));
+            ++marked;
+            continue;
+        }
+        marked += mark ? 1 : 0;
+        QVERIFY2(row.error.isEmpty(), qPrintable(row.error));
+        // The simulated mean defocus, found again.
+        const int i = row.micrograph == m_good[0] ? 0 : 1;
+        QCOMPARE(model->number(r), i == 0 ? 1 : 3);
+        const double mean = (row.defocus1 + row.defocus2) / 2;
+        QVERIFY2(std::abs(mean - (9700 + 4000 * i)) < 500, qPrintable(QString::number(mean)));
+    }
+    QCOMPARE(marked, 1);
+}
+
+void TestResultsWindow::cancelEndsTheRunEarly() {
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << m_good[i % 2];
+    frmResults* w = frmResults::fitMicrographs(many, m_settings);
+    QSignalSpy finished(w, &frmResults::runFinished);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(w->model()->rowCount() >= 1, 60000);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Cancel"))
+            cancel = b;
+    QVERIFY(cancel && cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(finished.wait(60000) || finished.count() == 1);
+    QVERIFY(!w->isRunning());
+    const int rows = w->model()->rowCount();
+    QVERIFY2(rows < many.size(), qPrintable(QString::number(rows)));
+    // No row comes after the run ended, and the window still works.
+    QTest::qWait(200);
+    QCOMPARE(w->model()->rowCount(), rows);
+    w->table()->selectRow(0);
+    QCOMPARE(int(w->selectedRows().size()), 1);
+}
+
+void TestResultsWindow::closingDuringARunDoesNotWait() {
+    QStringList many; // long enough that waiting for the run would show
+    for (int i = 0; i < 120; ++i)
+        many << m_good[i % 2];
+    frmResults* w = frmResults::fitMicrographs(many, m_settings);
+    w->show();
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    w->close(); // the fits under way stop; the rest never start
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestResultsWindow::plotClickSelectsTheRow() {
+    const QString table = m_dir.filePath(QStringLiteral("plot.txt"));
+    QCOMPARE(writeFitResults(table, sampleTable()), QString());
+    QString error;
+    frmResults* w = frmResults::openFile(table, &error);
+    QVERIFY2(w, qPrintable(error));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->table()->sortByColumn(FitResultsModel::Score, Qt::AscendingOrder);
+    ResultsPlot* plot = w->plot();
+    for (int target : {2, 0, 3}) {
+        const QPointF at = plot->pointOf(target);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(plot, Qt::LeftButton, {}, (at + QPointF(2, 1)).toPoint());
+        QCOMPARE(w->selectedRows(), std::vector<int>{target});
+    }
+    // Away from every point: the selection stays.
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(w->selectedRows(), std::vector<int>{3});
+}
+
+void TestResultsWindow::enterOpensTheSelectedMicrograph() {
+    const QString table = m_dir.filePath(QStringLiteral("open.txt"));
+    QCOMPARE(writeFitResults(table, sampleTable()), QString());
+    QString error;
+    frmResults* w = frmResults::openFile(table, &error);
+    QVERIFY2(w, qPrintable(error));
+    QStringList opened;
+    FitSettings given;
+    w->setOpenMicrograph([&](const QString& path, const FitSettings& prefill) {
+        opened << path;
+        given = prefill;
+    });
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->table()->sortByColumn(FitResultsModel::Defocus1, Qt::AscendingOrder);
+    w->table()->setFocus();
+    w->table()->selectRow(0);
+    QTest::keyClick(w->table(), Qt::Key_Return);
+    QCOMPARE(opened, QStringList{"/data/c.mrc"});
+    // With the microscope the file names.
+    QCOMPARE(given.voltage, 200.0);
+    QCOMPARE(given.cs, 1.4);
+    QTest::keyClick(w->table(), Qt::Key_Down);
+    QTest::keyClick(w->table(), Qt::Key_Enter);
+    QCOMPARE(opened, (QStringList{"/data/c.mrc", "/data/a.mrc"}));
+    // Tab leaves the table for the next control instead of walking its cells.
+    QTest::keyClick(w->table(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != w->table());
+    QCOMPARE(QApplication::focusWidget(), w->findChild<QCheckBox*>());
+}
+
+void TestResultsWindow::badResultsFileIsNamed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::newRow("missing") << "none.star" << QByteArray();
+    QTest::newRow("prose") << "notes.txt" << QByteArray("Tuesday: the microscope was cold.\n");
+    QTest::newRow("binary") << "image.star" << QByteArray("\x00\x01\x02\xff\xfe", 5);
+    QTest::newRow("star, no micrographs")
+        << "empty.star" << QByteArray("data_optics\nloop_\n_rlnOpticsGroup #1\n1\n");
+}
+
+void TestResultsWindow::badResultsFileIsNamed() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(name);
+    if (!bytes.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    frmCTFmain* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    QString said;
+    std::optional<DialogAnswer> message;
+    if (bytes.isEmpty()) { // the file dialog offers no missing file: straight to the opening
+        message = answerMessage(QStringLiteral("OK"), &said);
+        main->openResults(path);
+    } else {
+        // File > Open Results: the file dialog, then the message once it is gone.
+        whenDialogAppears([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            QVERIFY(d);
+            d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+            message = answerMessage(QStringLiteral("OK"), &said);
+        });
+        AppMenu::findItem(main, QStringLiteral("FileOpenResults"))->trigger();
+    }
+    QVERIFY(message && message->fired());
+    QVERIFY2(said.contains(path), qPrintable(said));
+    QVERIFY2(said.size() > path.size() + 4, qPrintable(said));
+    QVERIFY(resultsWindows().isEmpty());
+    closeParameterWindow(main, dir);
+}
+
+void TestResultsWindow::severalMicrographsOpenAResultsWindow() {
+    frmCTFmain* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    bool asked = false;
+    // The file dialog takes two micrographs; the settings are asked once, for both.
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        d->setDirectory(m_dir.path());
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\"good1.mrc\" \"broken.mrc\""));
+        static_cast<QDialog*>(d)->accept();
+        whenDialogAppears([&](QWidget* settings) {
+            asked = settings->windowTitle() == QLatin1String("Fit Micrographs");
+            QVERIFY(clickButton(settings, QStringLiteral("Fit")));
+        });
+    });
+    AppMenu::findItem(main, QStringLiteral("FileOpenMicrograph"))->trigger();
+    QVERIFY(asked);
+    QCOMPARE(resultsWindows().size(), 1);
+    frmResults* w = resultsWindows().constFirst();
+    QSignalSpy finished(w, &frmResults::runFinished);
+    QVERIFY(finished.count() == 1 || finished.wait(120000));
+    QCOMPARE(w->model()->rowCount(), 2);
+    // One micrograph still opens its own window, as it always did.
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        d->selectFile(m_good[1]);
+        static_cast<QDialog*>(d)->accept();
+    });
+    AppMenu::findItem(main, QStringLiteral("FileOpenMicrograph"))->trigger();
+    QCOMPARE(resultsWindows().size(), 1);
+    bool micrographWindow = false;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<frmMicrograph*>(t); m && m->isVisible()) {
+            micrographWindow = true;
+            m->close();
+        }
+    QVERIFY(micrographWindow);
+    closeParameterWindow(main, dir);
+}
+
+QTEST_MAIN(TestResultsWindow)
+#include "tst_resultswindow.moc"
