@@ -10,7 +10,7 @@ namespace aberly {
 
 struct CorrectorAberrations {
     struct Value {
-        double magnitude = 0;  // Angstrom, Krivanek's
+        double magnitude = 0; // Angstrom, Krivanek's
         double azimuthDeg = 0;
         bool operator==(const Value& o) const {
             return magnitude == o.magnitude && azimuthDeg == o.azimuthDeg;
