@@ -1,5 +1,7 @@
 #pragma once
-// The corrected-lens aberrations beyond C1, A1, C3 and C5, as numbers.
+// The corrected-lens aberrations beyond C1, A1, C3 and C5 (the aberration table's rows C21 ...
+// C56), as numbers: a magnitude in Angstrom (Krivanek's coefficient) and an azimuth in degrees.
+// The focus-spread setting (FocusSpreadSetting, FocusSpread.h) travels beside them.
 
 #include "AberrationTable.h"
 #include "FocusSpread.h"
@@ -10,33 +12,26 @@ namespace aberly {
 
 struct CorrectorAberrations {
     struct Value {
-        double magnitude = 0; // Angstrom, Krivanek's
-        double azimuthDeg = 0;
+        double magnitude = 0;  // Angstrom, Krivanek's
+        double azimuthDeg = 0; // degrees
         bool operator==(const Value& o) const {
             return magnitude == o.magnitude && azimuthDeg == o.azimuthDeg;
         }
+        bool operator!=(const Value& o) const { return !(*this == o); }
     };
     std::array<Value, kAberrationCount> values{}; // indexed by Aberration; C1, A1, C3, C5 stay 0
+
     Value& operator[](Aberration a) { return values[std::size_t(a)]; }
     const Value& operator[](Aberration a) const { return values[std::size_t(a)]; }
-    bool any() const {
-        for (const Value& v : values)
-            if (v.magnitude != 0 || v.azimuthDeg != 0)
-                return true;
-        return false;
-    }
-    bool operator==(const CorrectorAberrations& o) const { return values == o.values; }
-};
 
-struct FocusSpreadSetting {
-    bool fromCc = false;
-    FocusSpreadInputs inputs;
-    bool operator==(const FocusSpreadSetting& o) const {
-        return fromCc == o.fromCc && inputs.ccMm == o.inputs.ccMm &&
-               inputs.kilovolts == o.inputs.kilovolts && inputs.energyEv == o.inputs.energyEv &&
-               inputs.voltageRel == o.inputs.voltageRel &&
-               inputs.currentRel == o.inputs.currentRel && inputs.fwhm == o.inputs.fwhm;
-    }
+    // Whether a row is one of these (not C1, A1, C3 or C5).
+    static bool isCorrectorRow(Aberration a);
+    // Whether a row holds a value: a nonzero magnitude or azimuth.
+    bool inUse(Aberration a) const;
+    // Whether any of these rows holds a value.
+    bool any() const;
+    bool operator==(const CorrectorAberrations& o) const { return values == o.values; }
+    bool operator!=(const CorrectorAberrations& o) const { return !(*this == o); }
 };
 
 } // namespace aberly

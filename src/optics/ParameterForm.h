@@ -67,6 +67,8 @@ struct ParameterForm {
     QString lblBfactorU = QStringLiteral("Angstrom\u00B2");
     QString lblAstigAmpU = QStringLiteral("Angstrom");
 
+    // The corrected-lens rows (Angstrom and degrees, whatever the unit setting) and whether the
+    // defocus spread is computed from Cc: numbers, not texts.
     CorrectorAberrations corrector;
     FocusSpreadSetting focusSpread;
 
