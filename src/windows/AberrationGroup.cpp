@@ -17,25 +17,11 @@ namespace aberly {
 
 namespace {
 
-// Angstrom per unit of a row's entered magnitude (a Length row: per Angstrom).
-double unitScale(AberrationUnit unit) {
+// The unit a row's magnitude field shows, as the window's other unit labels write it.
+QString unitText(AberrationUnit unit, bool angstrom) {
     switch (unit) {
     case AberrationUnit::Length:
-        return 1;
-    case AberrationUnit::Nanometre:
-        return 10;
-    case AberrationUnit::Micrometre:
-        return 1e4;
-    case AberrationUnit::Millimetre:
-        return 1e7;
-    }
-    return 1;
-}
-
-QString unitText(AberrationUnit unit) {
-    switch (unit) {
-    case AberrationUnit::Length:
-        return QStringLiteral("Angstrom");
+        return angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
     case AberrationUnit::Nanometre:
         return QStringLiteral("nm");
     case AberrationUnit::Micrometre:
@@ -66,10 +52,6 @@ constexpr double kPpm = 1e-6;
 
 } // namespace
 
-bool AberrationGroup::inGroup(Aberration a) {
-    return a != Aberration::C1 && a != Aberration::A1 && a != Aberration::C3 && a != Aberration::C5;
-}
-
 AberrationGroup::AberrationGroup(QWidget* parent, int fieldWidth) : QWidget(parent) {
     setObjectName(QStringLiteral("AberrationGroup"));
     const int w = fieldWidth;
@@ -98,11 +80,11 @@ AberrationGroup::AberrationGroup(QWidget* parent, int fieldWidth) : QWidget(pare
     // columns, the table's order down the first column, then the second.
     int count = 0;
     for (const AberrationRow& row : aberrationTable())
-        count += inGroup(row.id) ? 1 : 0;
+        count += CorrectorAberrations::isCorrectorRow(row.id) ? 1 : 0;
     const int perColumn = (count + 1) / 2;
     int i = 0;
     for (const AberrationRow& t : aberrationTable()) {
-        if (!inGroup(t.id))
+        if (!CorrectorAberrations::isCorrectorRow(t.id))
             continue;
         const int x = kLeft + (i / perColumn) * (column + 16);
         const int y = 46 + (i % perColumn) * kRow;
@@ -115,7 +97,7 @@ AberrationGroup::AberrationGroup(QWidget* parent, int fieldWidth) : QWidget(pare
         r.otherName->setForegroundRole(QPalette::PlaceholderText);
         const int fx = x + 2 * (kName + 4);
         r.magnitude = field(this, QStringLiteral("txtAberr_") + key, {fx, y, w, 20});
-        r.unit = label(this, QStringLiteral("lblAberrU_") + key, unitText(t.unit),
+        r.unit = label(this, QStringLiteral("lblAberrU_") + key, unitText(t.unit, m_angstrom),
                        {fx + w + 4, y, kUnit, 20}, true);
         if (t.symmetry > 0) {
             const int ax = fx + w + 4 + kUnit + 8;
@@ -206,7 +188,7 @@ AberrationGroup::AberrationGroup(QWidget* parent, int fieldWidth) : QWidget(pare
 
 double AberrationGroup::magnitudeScale(const Row& r) const {
     const AberrationRow& t = aberrationRow(r.id);
-    return unitScale(t.unit) * (m_haider ? t.haiderFactor : 1.0);
+    return aberrationUnitAngstrom(t.unit, m_angstrom) * (m_haider ? t.haiderFactor : 1.0);
 }
 
 double AberrationGroup::number(const NumEditField* f, double scale) const {
@@ -271,6 +253,17 @@ void AberrationGroup::writeRows(const CorrectorAberrations& c) {
     }
 }
 
+void AberrationGroup::setLengthUnit(bool angstrom) {
+    if (angstrom == m_angstrom)
+        return;
+    const CorrectorAberrations values = corrector();
+    m_angstrom = angstrom;
+    writeRows(values);
+    for (const Row& r : m_rows)
+        r.unit->setText(unitText(aberrationRow(r.id).unit, m_angstrom));
+    showNotation();
+}
+
 bool AberrationGroup::haiderNotation() const {
     return m_haider;
 }
@@ -290,8 +283,9 @@ void AberrationGroup::showNotation() {
         QString factor;
         if (t.haiderFactor != 1)
             factor = tr(" (%1 = %2 %3)").arg(krivanek, Str(t.haiderFactor), other);
-        r.magnitude->setToolTip(tr("The magnitude of %1%2, in %3")
-                                    .arg(haider ? other : krivanek, factor, unitText(t.unit)));
+        r.magnitude->setToolTip(
+            tr("The magnitude of %1%2, in %3")
+                .arg(haider ? other : krivanek, factor, unitText(t.unit, m_angstrom)));
         if (r.azimuth)
             r.azimuth->setToolTip(tr("The azimuth of %1 (%2), in degrees").arg(krivanek, other));
     }
@@ -329,12 +323,12 @@ QString AberrationGroup::refusal() const {
     for (const Row& r : m_rows) {
         const AberrationRow& t = aberrationRow(r.id);
         const double shown = Val(r.magnitude->text());
-        const double scale = magnitudeScale(r) / unitScale(t.unit); // the notation's factor
+        const double scale = m_haider ? t.haiderFactor : 1.0;
         const double low = t.minimum / scale;
         const double high = t.maximum / scale;
         const QString name =
             haider ? QString::fromLatin1(t.haiderName) : QString::fromLatin1(t.name);
-        const QString unit = QLatin1Char(' ') + unitText(t.unit);
+        const QString unit = QLatin1Char(' ') + unitText(t.unit, m_angstrom);
         if (!std::isfinite(shown))
             return tr("The aberration %1 is not a finite number.").arg(name);
         if (shown < low || shown > high)

@@ -39,8 +39,9 @@ public:
     bool haiderNotation() const;
     void setHaiderNotation(bool haider);
 
-    // Whether a row stands in this group (not C1, A1, C3 or C5, which have their own fields).
-    static bool inGroup(Aberration a);
+    // The length unit of the rows that follow the window's unit setting (Angstrom or nm); the
+    // numbers stay, their texts follow.
+    void setLengthUnit(bool angstrom);
 
     // Why the values typed can't be drawn, naming the value as its field shows it and its
     // range; empty when they can.
@@ -81,7 +82,8 @@ private:
     void showWidths();
 
     std::vector<Row> m_rows;
-    bool m_haider = false; // the notation the magnitude fields show
+    bool m_haider = false;  // the notation the magnitude fields show
+    bool m_angstrom = true; // the length unit of the rows that follow the unit setting
     QHash<const NumEditField*, Kept> m_kept;
     QRadioButton* optKrivanek = nullptr;
     QRadioButton* optHaider = nullptr;

@@ -404,6 +404,7 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
     chkEB->setChecked(f.chkEB);
     lblBfactorU->setText(f.lblBfactorU);
     lblAstigAmpU->setText(f.lblAstigAmpU);
+    m_aberrations->setLengthUnit(f.units().angstrom);
     m_aberrations->setValues(f.corrector, f.focusSpread);
     {
         const QSignalBlocker spread(txtDefocS);
