@@ -333,7 +333,7 @@ QString AberrationGroup::refusal() const {
             return tr("The aberration %1 is not a finite number.").arg(name);
         if (shown < low || shown > high)
             return tr("The aberration %1 is %2%3; it must lie between %4 and %5%3.")
-                .arg(name, Str(shown), unit, Str(low), Str(high));
+                .arg(name, Str(shown), unit, NumberText(low), NumberText(high));
         if (r.azimuth && !std::isfinite(Val(r.azimuth->text())))
             return tr("The azimuth of %1 is not a finite number.").arg(name);
     }
