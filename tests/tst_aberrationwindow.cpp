@@ -313,7 +313,7 @@ void TestAberrationWindow::focusSpreadFromCc() {
         m_main->applyForm(g);
     }
     openGroup();
-    type("txtAcc", "300");
+    type("txtAcc", "200");
     auto* spread = field("txtDefocS");
     QVERIFY(!spread->isReadOnly());
     QTest::mouseClick(control<QCheckBox>(m_main, "chkFromCc"), Qt::LeftButton);
@@ -326,6 +326,7 @@ void TestAberrationWindow::focusSpreadFromCc() {
     type("txtEnergySpread", "0.8");
     type("txtVoltageRipple", "0.07");
     type("txtCurrentRipple", "0.1");
+    type("txtAcc", "300"); // the spread follows the voltage
     QVERIFY(spread->isReadOnly());
     QVERIFY(spread->toolTip().contains("1/e"));
     const double shown = Val(spread->text());
