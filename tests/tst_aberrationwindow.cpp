@@ -7,6 +7,8 @@
 #include "FieldNumbers.h"
 #include "NumEditField.h"
 #include "ParameterWindowFixture.h"
+#include "PlotLayout.h"
+#include "PlotRenderer.h"
 #include "TextFormat.h"
 #include "UnitSwitching.h"
 #include "frmCTFmain.h"
@@ -38,6 +40,8 @@ private slots:
     void writtenValuesReadBackExactly();
     void unitChangeThereAndBackKeepsEveryValue();
     void tabPassesThroughTheRowsInOrder();
+    void captionAndStepRowsForValuesInUse_data();
+    void captionAndStepRowsForValuesInUse();
     void focusSpreadFromCc_data();
     void focusSpreadFromCc();
     void valuesThatCantBeDrawnAreNamed_data();
@@ -290,6 +294,61 @@ void TestAberrationWindow::tabPassesThroughTheRowsInOrder() {
     }
     want << "chkFromCc";
     QCOMPARE(passed, want);
+}
+
+void TestAberrationWindow::captionAndStepRowsForValuesInUse_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("magnitude");
+    QTest::addColumn<QString>("azimuth");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("stepped"); // the field's text after one step
+    QTest::newRow("C21 up") << QByteArray("C21") << "12.5"
+                            << "30"
+                            << "C21=12.5 nm @ 30 deg" << 1 << "22.5";
+    QTest::newRow("C34 down") << QByteArray("C34") << "1.5"
+                              << "45"
+                              << "C34=1.5 um @ 45 deg" << -1 << "0.5";
+    QTest::newRow("C56 down to 0") << QByteArray("C56") << "0.4"
+                                   << "0"
+                                   << "C56=0.4 mm @ 0 deg" << -1 << "0";
+}
+
+void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, magnitude);
+    QFETCH(QString, azimuth);
+    QFETCH(QString, caption);
+    QFETCH(int, direction);
+    QFETCH(QString, stepped);
+    openGroup();
+    type("txtAberr_" + name, magnitude);
+    type("txtAberrAngle_" + name, azimuth);
+    draw();
+    frmOrigin* g = graph(1);
+    const PlotParameters& p = g->P;
+    // One caption row more than at the defaults, the row's own, last.
+    QCOMPARE(captionRowCount(p), 7);
+    QCOMPARE(captionRow(p, 6, QString()), caption);
+    // Its step row beside it; the other rows' are not shown.
+    for (const AberrationRow& row : aberrationTable()) {
+        if (!CorrectorAberrations::isCorrectorRow(row.id))
+            continue;
+        auto* up = control<QToolButton>(g, "BtnUp" + QByteArray(row.name));
+        QCOMPARE(up->isVisibleTo(g), QByteArray(row.name) == name);
+    }
+    auto* up = control<QToolButton>(g, "BtnUp" + name);
+    auto* down = control<QToolButton>(g, "BtnDown" + name);
+    const QPoint middle = up->mapTo(g->centralWidget(), up->rect().center());
+    QVERIFY2(std::abs(middle.y() - captionRowMiddle(p, 6)) <= 1,
+             qPrintable(QString::number(middle.y())));
+    QTest::mouseClick(direction > 0 ? up : down, Qt::LeftButton);
+    // The step reaches the graph and, through it, the parameter window.
+    QTRY_COMPARE(field("txtAberr_" + name)->text(), stepped);
+    // A row stepped to no value stays in reach.
+    QVERIFY(up->isVisibleTo(g));
+    QVERIFY(
+        g->centralWidget()->rect().contains(up->mapTo(g->centralWidget(), up->rect().center())));
 }
 
 void TestAberrationWindow::focusSpreadFromCc_data() {
