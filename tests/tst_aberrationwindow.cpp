@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace aberly;
@@ -342,6 +343,17 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     const QPoint middle = up->mapTo(g->centralWidget(), up->rect().center());
     QVERIFY2(std::abs(middle.y() - captionRowMiddle(p, 6)) <= 1,
              qPrintable(QString::number(middle.y())));
+    // Its name fits, and the caption row ends left of the buttons.
+    const QList<QLabel*> labels = up->parentWidget()->findChildren<QLabel*>();
+    const auto named = std::find_if(labels.cbegin(), labels.cend(), [&](const QLabel* l) {
+        return l->text() == QLatin1String(name) && l->isVisibleTo(g);
+    });
+    QVERIFY(named != labels.cend());
+    QVERIFY2((*named)->fontMetrics().horizontalAdvance((*named)->text()) <= (*named)->width(),
+             name.constData());
+    const int captionRight =
+        Data_AreaX(p, 0) + QFontMetrics(plotFont()).horizontalAdvance(captionRow(p, 6, QString()));
+    QVERIFY(captionRight < up->parentWidget()->mapTo(g->centralWidget(), QPoint(0, 0)).x());
     QTest::mouseClick(direction > 0 ? up : down, Qt::LeftButton);
     // The step reaches the graph and, through it, the parameter window.
     QTRY_COMPARE(field("txtAberr_" + name)->text(), stepped);

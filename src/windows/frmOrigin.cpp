@@ -413,9 +413,10 @@ void frmOrigin::placeStepPanel() {
             continue;
         const int middle = captionRowMiddle(P, captionRow) - top;
         const int rowTop = middle - height / 2;
-        w.name->setGeometry(0, rowTop, 16, height);
-        w.up->setGeometry(16, rowTop, 19, height);
-        w.down->setGeometry(35, rowTop, 19, height);
+        // A three-character name: narrower buttons than the extended rows' give it room.
+        w.name->setGeometry(0, rowTop, 22, height);
+        w.up->setGeometry(22, rowTop, 16, height);
+        w.down->setGeometry(38, rowTop, 16, height);
         w.field->setGeometry(kFieldLeft, middle - fieldHeight / 2, kFieldWidth, fieldHeight);
         bottom = std::max(bottom, rowTop + height);
     }
