@@ -203,6 +203,39 @@ bool extendedValueShown(const PlotParameters& p, int i) {
 constexpr int kExtendedValues = 4;
 } // namespace
 
+int correctorRowsInUse(const PlotParameters& p) {
+    int n = 0;
+    for (const AberrationRow& row : aberrationTable())
+        n += CorrectorAberrations::isCorrectorRow(row.id) && p.corrector.inUse(row.id) ? 1 : 0;
+    return n;
+}
+
+QString correctorCaption(const PlotParameters& p, Aberration a) {
+    const AberrationRow& row = aberrationRow(a);
+    const CorrectorAberrations::Value& v = p.corrector[a];
+    QString text = QCoreApplication::translate("PlotRenderer", row.caption) +
+                   NumberText(v.magnitude / aberrationUnitAngstrom(row.unit, p.units.angstrom)) +
+                   QLatin1Char(' ') + QLatin1String(aberrationUnitName(row.unit, p.units.angstrom));
+    if (row.symmetry > 0)
+        text += QCoreApplication::translate("PlotRenderer", " @ ") + NumberText(v.azimuthDeg) +
+                QStringLiteral(" deg");
+    return text;
+}
+
+int correctorCaptionRow(const PlotParameters& p, Aberration a) {
+    if (!CorrectorAberrations::isCorrectorRow(a) || !p.corrector.inUse(a))
+        return -1;
+    int row = 6;
+    for (int i = 0; i < kExtendedValues; ++i)
+        row += int(extendedValueShown(p, i));
+    for (const AberrationRow& r : aberrationTable()) {
+        if (r.id == a)
+            break;
+        row += CorrectorAberrations::isCorrectorRow(r.id) && p.corrector.inUse(r.id) ? 1 : 0;
+    }
+    return row;
+}
+
 QStringList extendedCaptionRows(const PlotParameters& p) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList rows;
@@ -218,6 +251,11 @@ QStringList extendedCaptionRows(const PlotParameters& p) {
         rows << QCoreApplication::translate("PlotRenderer", "Ast=") + NumberText(p.Astig_amp) +
                     QLatin1Char(' ') + u + QCoreApplication::translate("PlotRenderer", " @ ") +
                     NumberText(p.Astig_angle) + QStringLiteral(" deg");
+    // The corrected lens's rows in use, in the table's order.
+    for (const AberrationRow& row : aberrationTable()) {
+        if (CorrectorAberrations::isCorrectorRow(row.id) && p.corrector.inUse(row.id))
+            rows << correctorCaption(p, row.id);
+    }
     return rows;
 }
 
@@ -236,7 +274,8 @@ int stepRowCaptionRow(const PlotParameters& p, int r) {
     }
     if (extendedValueShown(p, value))
         return kClassicRows + shownBefore;
-    return kClassicRows + shown + hiddenBefore;
+    // Below the whole caption, the corrected lens's rows included.
+    return kClassicRows + shown + correctorRowsInUse(p) + hiddenBefore;
 }
 
 QString plotWindowTitle(const PlotParameters& p) {

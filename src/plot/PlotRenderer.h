@@ -55,7 +55,8 @@ QString legendLabel(const PlotParameters& p, Series s);
 QString captionRow(const PlotParameters& p, int r, const QString& voltageText);
 
 // The caption rows of the extended model's values that differ from their defaults, in the order
-// W, phase shift, B-factor, astigmatism ("W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg").
+// W, phase shift, B-factor, astigmatism ("W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"),
+// then the corrected lens's rows that hold a value (correctorCaption).
 QStringList extendedCaptionRows(const PlotParameters& p);
 
 // The caption row beside which step row r sits: rows 0 to 4 (C3, C5, defocus, defocus spread,
@@ -63,6 +64,13 @@ QStringList extendedCaptionRows(const PlotParameters& p);
 // astigmatism (step rows 5 to 8) beside their caption rows while these are shown, else in the
 // rows that follow the caption, in their order.
 int stepRowCaptionRow(const PlotParameters& p, int r);
+
+// The corrected lens's rows (C21 ... C56) that hold a value, and the caption row of one of them
+// (after the extended model's rows, in the table's order; -1 when the row holds no value) with
+// its text, the table's caption text and the value in the row's unit ("C21=12 nm @ 30 deg").
+int correctorRowsInUse(const PlotParameters& p);
+int correctorCaptionRow(const PlotParameters& p, Aberration a);
+QString correctorCaption(const PlotParameters& p, Aberration a);
 
 // The window title after a drawing, e.g. "Default_500A".
 QString plotWindowTitle(const PlotParameters& p);

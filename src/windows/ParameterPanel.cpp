@@ -1,5 +1,8 @@
 #include "ParameterPanel.h"
 
+#include "AberrationGroup.h"
+#include "FieldNumbers.h"
+#include "FocusSpread.h"
 #include "NumEditField.h"
 #include "Placed.h"
 #include "TextFormat.h"
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <tuple>
@@ -47,6 +51,7 @@ ParameterPanel::ParameterPanel(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildExtendedControls();
     fitNumberFields();
+    buildAberrationGroup();
     connectHandlers();
 }
 
@@ -222,7 +227,91 @@ void ParameterPanel::connectHandlers() {
 void ParameterPanel::onVoltageChanged() {
     lblWaveLength->setText(
         WaveLength(txtAcc->text(), lblDefocSU->text() == QLatin1String("Angstrom")));
+    showComputedSpread(); // the focus spread from Cc depends on the voltage
     emit inputsChanged();
+}
+
+void ParameterPanel::buildAberrationGroup() {
+    // Closed, the window is as it always was: the toggle stands in the free room below the
+    // extended group, and the group opens below everything else.
+    m_closedHeight = height();
+    const QWidget* extended = findChild<QWidget*>(QStringLiteral("Frame4"));
+    const QRect beside = extended->geometry();
+    cmdAberrations =
+        placed<QToolButton>(this, "cmdAberrations", {beside.left(), beside.bottom() + 14, 200, 22});
+    cmdAberrations->setText(tr("&Aberrations"));
+    cmdAberrations->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    cmdAberrations->setArrowType(Qt::RightArrow);
+    cmdAberrations->setAutoRaise(true);
+    cmdAberrations->setCheckable(true);
+    cmdAberrations->setFocusPolicy(Qt::StrongFocus);
+    cmdAberrations->setToolTip(tr("Shows or hides the aberrations of a corrected lens (C21 to "
+                                  "C56) and the defocus spread from Cc"));
+    m_aberrations = new AberrationGroup(this, txtSph->width());
+    m_aberrations->move(12, m_closedHeight);
+    m_aberrations->hide();
+    connect(cmdAberrations, &QToolButton::toggled, this, &ParameterPanel::setAberrationsShown);
+    connect(m_aberrations, &AberrationGroup::valuesChanged, this, [this] {
+        showComputedSpread();
+        emit inputsChanged();
+    });
+    connect(m_aberrations, &AberrationGroup::userEdited, this, &ParameterPanel::userEdited);
+    QList<QWidget*> order{chkEB, cmdAberrations};
+    order << m_aberrations->tabOrder();
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (NumEditField* f : m_aberrations->findChildren<NumEditField*>())
+        f->installEventFilter(this);
+    txtDefocS->setToolTip(tr("The defocus spread: the 1/e half-width of the focus spread "
+                             "(\u221A2 \u03C3), as the envelope Ef takes it"));
+}
+
+bool ParameterPanel::aberrationsShown() const {
+    return cmdAberrations->isChecked();
+}
+
+void ParameterPanel::setAberrationsShown(bool shown) {
+    if (cmdAberrations->isChecked() != shown) {
+        cmdAberrations->setChecked(shown); // comes back here through its signal
+        return;
+    }
+    cmdAberrations->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    m_aberrations->setVisible(shown);
+    setFixedSize(width(), shown ? m_closedHeight + m_aberrations->height() + 8 : m_closedHeight);
+    emit resized();
+}
+
+QString ParameterPanel::aberrationRefusal() const {
+    if (const QString why = m_aberrations->refusal(); !why.isEmpty())
+        return why;
+    const FocusSpreadSetting spread = m_aberrations->focusSpread(Val(txtAcc->text()));
+    if (spread.fromCc)
+        return focusSpreadInputError(spread.inputs);
+    return QString();
+}
+
+void ParameterPanel::showComputedSpread() {
+    const FocusSpreadSetting spread = m_aberrations->focusSpread(Val(txtAcc->text()));
+    txtDefocS->setReadOnly(spread.fromCc);
+    if (!spread.fromCc) {
+        m_aberrations->showFocusSpreadProblem(QString());
+        return;
+    }
+    const QString problem = focusSpreadInputError(spread.inputs);
+    m_aberrations->showFocusSpreadProblem(problem);
+    if (!problem.isEmpty()) {
+        txtDefocS->clear(); // no spread to show: Draw waits for inputs that give one
+        return;
+    }
+    // Written as a unit change writes a field: the exact number stays behind the text.
+    ParameterForm f = form();
+    UnitSetting angstrom = f.units();
+    angstrom.angstrom = true;
+    writeField(f, UnitField::DefocusSpread, defocusSpreadFromCc(spread.inputs), angstrom,
+               f.wavelengthAngstrom());
+    m_kept = f.kept;
+    if (txtDefocS->text() != f.txtDefocS)
+        txtDefocS->setText(f.txtDefocS);
 }
 
 bool ParameterPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -267,6 +356,8 @@ ParameterForm ParameterPanel::form() const {
     f.lblBfactorU = lblBfactorU->text();
     f.lblAstigAmpU = lblAstigAmpU->text();
     f.kept = m_kept;
+    f.corrector = m_aberrations->corrector();
+    f.focusSpread = m_aberrations->focusSpread(Val(txtAcc->text()));
     return f;
 }
 
@@ -313,6 +404,12 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
     chkEB->setChecked(f.chkEB);
     lblBfactorU->setText(f.lblBfactorU);
     lblAstigAmpU->setText(f.lblAstigAmpU);
+    m_aberrations->setLengthUnit(f.units().angstrom);
+    m_aberrations->setValues(f.corrector, f.focusSpread);
+    {
+        const QSignalBlocker spread(txtDefocS);
+        showComputedSpread();
+    }
     // With their signals blocked the fields can't see the new text: show each from its start.
     for (NumEditField* field :
          {txtSph, txtFifthSphAbe, txtDefocV, txtDefocS, txtBeam, txtAcc, txtAper, txtAmpContrast,

@@ -13,9 +13,11 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace aberly {
 
+class AberrationGroup;
 class NumEditField;
 
 class ParameterPanel : public QWidget {
@@ -45,6 +47,12 @@ public:
     QPushButton* redrawButton() const { return cmdRedraw; }
     QLineEdit* titleField() const { return txtTitle; }
 
+    // The "Aberrations" group below the others: shown or not (the panel grows by its height).
+    bool aberrationsShown() const;
+    void setAberrationsShown(bool shown);
+    // Why the aberrations or the focus-spread inputs typed can't be drawn; empty when they can.
+    QString aberrationRefusal() const;
+
 signals:
     // A value or a choice changed (typed, put in, or computed): the input checks follow.
     void inputsChanged();
@@ -52,6 +60,8 @@ signals:
     void userEdited();
     // Draw (false) or Redraw (true) was clicked.
     void drawClicked(bool redraw);
+    // The panel's size changed (the aberrations group opened or closed).
+    void resized();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +74,10 @@ private:
     void fitNumberFields();
     void connectHandlers();
     void onVoltageChanged();
+    void buildAberrationGroup();
+    // While the defocus spread comes from Cc: the field shows it (read only), else it is the
+    // user's again.
+    void showComputedSpread();
 
     int m_iDefocusSign = 0;
     // The exact numbers behind the unit fields' texts that Aberly wrote.
@@ -101,6 +115,10 @@ private:
     QLabel* lblBfactorU = nullptr;
     QLabel* lblAstigAmpU = nullptr;
     QCheckBox* chkEB = nullptr;
+    // The corrected lens's aberrations and the focus spread from Cc, opened by the toggle.
+    QToolButton* cmdAberrations = nullptr;
+    AberrationGroup* m_aberrations = nullptr;
+    int m_closedHeight = 0;
 };
 
 } // namespace aberly

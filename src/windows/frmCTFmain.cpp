@@ -65,6 +65,7 @@ frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
                                  [this] { return largestPlotSize(graphContentArea()); });
     connect(m_sizes, &SizeFieldGuard::sizeEdited, this, &frmCTFmain::checkInputs);
     connect(m_panel, &ParameterPanel::drawClicked, this, &frmCTFmain::drawCommand);
+    connect(m_panel, &ParameterPanel::resized, this, &frmCTFmain::fitToPanel);
     buildMenu();
     setFixedSize(sizeHint());
     WindowOrder::instance();
@@ -204,7 +205,18 @@ void frmCTFmain::InvertDefocusValue() {
     SetDefocusValue(-GetDefocusValue());
 }
 
+void frmCTFmain::fitToPanel() {
+    setFixedSize(sizeHint());
+    // The window grown by the aberrations group stays whole on the screen it is on.
+    if (isVisible())
+        placeInsideScreen(this, geometry().topLeft());
+}
+
 void frmCTFmain::drawCommand(bool redraw) {
+    if (const QString why = m_panel->aberrationRefusal(); !why.isEmpty()) {
+        showMessage(this, tr("%1 Nothing was drawn.").arg(why));
+        return;
+    }
     QPushButton* button = redraw ? m_panel->redrawButton() : m_panel->drawButton();
     button->setCursor(Qt::WaitCursor);
     Wsizechk();

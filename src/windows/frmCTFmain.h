@@ -143,6 +143,8 @@ private:
     void showResults(frmResults* window);
     void userEdited();
     void drawCommand(bool redraw);
+    // Takes the panel's size after the aberrations group opened or closed.
+    void fitToPanel();
     bool closeRequestAllowed();
     bool writeParameterFile(const QString& path, int graphNumber);
     void setTiedFile(const QString& path);

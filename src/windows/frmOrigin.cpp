@@ -173,8 +173,60 @@ void frmOrigin::buildStepPanel() {
         m_stepFields[row] = m_rowWidgets[row].field;
     }
     buildExtraStepRows(page);
+    buildCorrectorStepRows(page);
     for (const StepRowWidgets& w : m_rowWidgets)
         w.field->installEventFilter(this);
+    for (const CorrectorStepRow& r : m_correctorRows)
+        r.widgets.field->installEventFilter(this);
+}
+
+void frmOrigin::buildCorrectorStepRows(QWidget* page) {
+    QFont small = page->font();
+    small.setPixelSize(11);
+    for (const AberrationRow& t : aberrationTable()) {
+        if (!CorrectorAberrations::isCorrectorRow(t.id) || t.step <= 0)
+            continue;
+        const int index = int(m_correctorRows.size());
+        const QString key = QString::fromLatin1(t.name);
+        StepRowWidgets w;
+        w.name = new QLabel(key, page);
+        w.name->setFont(small);
+        w.name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        w.up = stepButton(page, qPrintable(QStringLiteral("BtnUp") + key),
+                          QStringLiteral(":/aberly/Up.png"));
+        w.down = stepButton(page, qPrintable(QStringLiteral("BtnDown") + key),
+                            QStringLiteral(":/aberly/Down.png"));
+        w.field = new NumEditField(page);
+        w.field->setObjectName(QStringLiteral("txtStep") + key);
+        w.field->setText(NumberText(t.step));
+        w.field->setFont(small);
+        const QString tip =
+            tr("%1 (%2), magnitude in %3")
+                .arg(key, QString::fromLatin1(t.haiderName),
+                     QString::fromLatin1(aberrationUnitName(t.unit, P.units.angstrom)));
+        for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
+                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)}) {
+            c->setToolTip(tip);
+            c->hide();
+        }
+        connect(w.up, &QToolButton::clicked, this, [this, index] { stepCorrector(index, +1); });
+        connect(w.down, &QToolButton::clicked, this, [this, index] { stepCorrector(index, -1); });
+        m_correctorRows.push_back({t.id, w});
+    }
+}
+
+void frmOrigin::stepCorrector(int index, int direction) {
+    const CorrectorStepRow& r = m_correctorRows[size_t(index)];
+    const AberrationRow& t = aberrationRow(r.id);
+    const double s = Val(r.widgets.field->text());
+    // Stepped in the row's own unit as a person adds decimals, kept within its range.
+    const double perUnit = aberrationUnitAngstrom(t.unit, P.units.angstrom);
+    double& magnitude = P.corrector[r.id].magnitude;
+    const double stepped = AddDecimal(magnitude / perUnit, direction > 0 ? s : -s);
+    if (std::isfinite(stepped))
+        magnitude = std::clamp(stepped, t.minimum, t.maximum) * perUnit;
+    m_correctorRows[size_t(index)].stepped = true; // stays in reach if stepped to 0
+    UpdateGraph();
 }
 
 void frmOrigin::buildExtraStepRows(QWidget* page) {
@@ -340,6 +392,31 @@ void frmOrigin::placeStepPanel() {
             w.up->setGeometry(7, rowTop, 22, height);
             w.down->setGeometry(28, rowTop, 22, height);
         }
+        w.field->setGeometry(kFieldLeft, middle - fieldHeight / 2, kFieldWidth, fieldHeight);
+        bottom = std::max(bottom, rowTop + height);
+    }
+    // The corrected lens's rows beside their caption rows while they hold a value; a row
+    // stepped back to 0 keeps its buttons, below the caption and the extended model's rows.
+    int below = captionRowCount(P) + kExtraStepRows - int(extendedCaptionRows(P).size()) +
+                correctorRowsInUse(P);
+    for (CorrectorStepRow& r : m_correctorRows) {
+        const StepRowWidgets& w = r.widgets;
+        int captionRow = correctorCaptionRow(P, r.id);
+        r.stepped = r.stepped && captionRow < 0;
+        if (captionRow < 0 && r.stepped)
+            captionRow = below++;
+        const bool shown = captionRow >= 0;
+        for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
+                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)})
+            c->setVisible(shown);
+        if (!shown)
+            continue;
+        const int middle = captionRowMiddle(P, captionRow) - top;
+        const int rowTop = middle - height / 2;
+        // A three-character name: narrower buttons than the extended rows' give it room.
+        w.name->setGeometry(0, rowTop, 22, height);
+        w.up->setGeometry(22, rowTop, 16, height);
+        w.down->setGeometry(38, rowTop, 16, height);
         w.field->setGeometry(kFieldLeft, middle - fieldHeight / 2, kFieldWidth, fieldHeight);
         bottom = std::max(bottom, rowTop + height);
     }

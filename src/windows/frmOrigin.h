@@ -87,6 +87,9 @@ protected:
 private:
     void buildStepPanel();
     void buildExtraStepRows(QWidget* page);
+    // A step row for each corrected-lens aberration, shown while the plot's value is in use.
+    void buildCorrectorStepRows(QWidget* page);
+    void stepCorrector(int row, int direction);
     // Row row's step buttons and its step field (object names up, down and field) on page,
     // the buttons stepping the row.
     void buildStepControls(QWidget* page, int row, const char* up, const char* down,
@@ -114,6 +117,12 @@ private:
         NumEditField* field = nullptr;
     };
     StepRowWidgets m_rowWidgets[kStepRows + kExtraStepRows];
+    struct CorrectorStepRow {
+        Aberration id;
+        StepRowWidgets widgets;
+        bool stepped = false; // stepped to no value: still shown, below the caption
+    };
+    std::vector<CorrectorStepRow> m_correctorRows;
     QLabel* m_stepHeading = nullptr;
     NumEditField* m_stepFields[kStepRows] = {};
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
