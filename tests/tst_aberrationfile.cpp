@@ -128,6 +128,9 @@ void TestAberrationFile::defocusSpreadFromCc() {
     // Bad inputs are a sentence, not a NaN curve.
     p.focusSpread.inputs.energyEv = -1;
     QVERIFY(ParameterDocument::valuesRefusal(p).contains(QLatin1String("energy spread")));
+    p.focusSpread.inputs.energyEv = 0.8;
+    p.focusSpread.inputs.ccMm = 1e305; // finite, but not the spread it gives
+    QVERIFY(ParameterDocument::valuesRefusal(p).contains(QLatin1String("too large")));
 }
 
 void TestAberrationFile::transferKeepsTheValues() {
