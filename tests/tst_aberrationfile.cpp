@@ -54,6 +54,8 @@ private slots:
     void defocusSpreadFromCc_data();
     void defocusSpreadFromCc();
     void transferKeepsTheValues();
+    void directionTakesTheEvenPartAndTheWholeGradient_data();
+    void directionTakesTheEvenPartAndTheWholeGradient();
     void everyRowRoundTripsExactly_data();
     void everyRowRoundTripsExactly();
     void focusSpreadRoundTripsExactly_data();
@@ -152,31 +154,89 @@ void TestAberrationFile::transferKeepsTheValues() {
     QVERIFY2(std::fabs(Val(back.txtDefocS) - inUse) < 1e-6 * inUse, qPrintable(back.txtDefocS));
 }
 
+void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient_data() {
+    QTest::addColumn<Aberration>("row");
+    QTest::addColumn<double>("magnitude"); // Angstrom
+    QTest::addColumn<bool>("odd");         // drops out of the curves along a direction
+    for (const AberrationRow& row : aberrationTable()) {
+        if (CorrectorAberrations::isCorrectorRow(row.id))
+            QTest::addRow("%s", row.name)
+                << row.id << 0.2 * row.maximum * aberrationUnitAngstrom(row.unit, true)
+                << (row.symmetry % 2 == 1);
+    }
+}
+
+void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient() {
+    QFETCH(Aberration, row);
+    QFETCH(double, magnitude);
+    QFETCH(bool, odd);
+    PlotParameters p = defaultSet();
+    p.Beam_conv = 0.05;
+    p.Astig_amp = 300;
+    p.Astig_angle = 20;
+    p.curvesAlongAzimuth = true;
+    p.curveAzimuthDeg = 47;
+    p.corrector[row] = {magnitude, 10};
+    convValue(p);
+    const double k[] = {0.05, 0.11, 0.23, 0.31};
+    double sin[4], cos[4], ef[4], es[4], eb[4];
+    curvesAt(p, 0, k, 4, {sin, cos, ef, es, eb});
+    // The same lens without the row, and the phase function itself.
+    PlotParameters without = p;
+    without.corrector = {};
+    double sin0[4], cos0[4], es0[4];
+    curvesAt(without, 0, k, 4, {sin0, cos0, ef, es0, eb});
+    const PhaseFunction f = phaseFunction(p, 0);
+    const double theta = 47 * M_PI / 180;
+    double change = 0; // what the row does to the curve
+    for (int i = 0; i < 4; ++i) {
+        const double kx = k[i] * std::cos(theta), ky = k[i] * std::sin(theta);
+        const double even = 0.5 * (f.chi(kx, ky) + f.chi(-kx, -ky));
+        QVERIFY(std::fabs(sin[i] - std::sin(even)) < 1e-12);
+        change = std::max(change, std::fabs(sin[i] - sin0[i]));
+        // Es from the gradient of chi by central differences, both of its parts.
+        const double h = 1e-6;
+        const double gx = (f.chi(kx + h, ky) - f.chi(kx - h, ky)) / (2 * h);
+        const double gy = (f.chi(kx, ky + h) - f.chi(kx, ky - h)) / (2 * h);
+        const double want = std::exp(-std::pow(p.q / 2, 2) * (gx * gx + gy * gy));
+        QVERIFY2(std::fabs(es[i] - want) < 1e-6 * want + 1e-12,
+                 qPrintable(QStringLiteral("Es %1, want %2").arg(es[i]).arg(want)));
+    }
+    if (odd)
+        QVERIFY(change < 1e-12);
+    else
+        QVERIFY(change > 1e-3);
+}
+
 void TestAberrationFile::everyRowRoundTripsExactly_data() {
     QTest::addColumn<Aberration>("row");
     QTest::addColumn<double>("magnitude"); // Angstrom
     QTest::addColumn<double>("azimuth");   // degrees
     QTest::addColumn<QString>("unit");     // the unit the line writes the row in; empty: any
+    QTest::addColumn<QString>("written");  // the number the line holds; empty: any
     QRandomGenerator g(2212);
     for (const AberrationRow& row : aberrationTable()) {
         if (!CorrectorAberrations::isCorrectorRow(row.id))
             continue;
         const QString unit = QString::fromLatin1(aberrationUnitName(row.unit, true));
         const double perUnit = aberrationUnitAngstrom(row.unit, true);
-        // As the window gives them: a number in the row's unit, converted.
-        for (int i = 0; i < 3; ++i) {
-            QTest::addRow("%s typed %d", row.name, i)
-                << row.id << randomMagnitude(g, row) / perUnit * perUnit << 360 * g.generateDouble()
-                << unit;
+        // As the window gives them: a decimal typed in the row's unit, converted; the line
+        // writes what was typed (0.007 nm is 0.07 A, and 0.07 / 10 is 0.007000000000000001).
+        for (const char* typed :
+             {"3", "0.1", "1.7", "0.3", "123.4567", "77.01", "0.0029", "0.007", "0.013"}) {
+            QTest::addRow("%s typed %s", row.name, typed)
+                << row.id << QByteArray(typed).toDouble() * perUnit << 22.5 << unit
+                << QString::fromLatin1(typed);
         }
-        QTest::addRow("%s 3 units", row.name) << row.id << 3 * perUnit << 0.0 << unit;
-        QTest::addRow("%s 0.1 of a unit", row.name) << row.id << 0.1 * perUnit << -12.5 << unit;
+        QTest::addRow("%s at azimuth 0", row.name) << row.id << 3 * perUnit << 0.0 << unit << "3";
         // Any double at all: in the row's unit where a decimal gives it back, else in Angstrom.
         for (int i = 0; i < 3; ++i) {
             QTest::addRow("%s any %d", row.name, i)
-                << row.id << randomMagnitude(g, row) << 360 * g.generateDouble() << QString();
+                << row.id << randomMagnitude(g, row) << 360 * g.generateDouble() << QString()
+                << QString();
         }
-        QTest::addRow("%s smallest", row.name) << row.id << 5e-324 << 1e-300 << "A";
+        QTest::addRow("%s smallest", row.name) << row.id << 5e-324 << 1e-300 << "A"
+                                               << "5e-324";
     }
 }
 
@@ -185,6 +245,7 @@ void TestAberrationFile::everyRowRoundTripsExactly() {
     QFETCH(double, magnitude);
     QFETCH(double, azimuth);
     QFETCH(QString, unit);
+    QFETCH(QString, written);
     ParameterForm f = defaultForm();
     f.corrector[row] = {magnitude, azimuth};
     const QString line = sixthLine(f);
@@ -197,6 +258,8 @@ void TestAberrationFile::everyRowRoundTripsExactly() {
     if (!unit.isEmpty())
         QCOMPARE(m.captured(3), unit);
     QCOMPARE(m.captured(4).isEmpty(), azimuth == 0);
+    if (!written.isEmpty())
+        QCOMPARE(m.captured(2), written);
     ParameterDocument document;
     QCOMPARE(document.readText(SaveData(f, LineStyles()).text), QString());
     QCOMPARE(valueOf(document.form(), row).magnitude, magnitude);

@@ -51,7 +51,7 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus_dat
     QTest::addColumn<bool>("extremum"); // theta - thetaA a multiple of 90: Es too is round there
     QTest::newRow("along thetaA") << 30.0 << true;
     QTest::newRow("across thetaA") << 120.0 << true;
-    QTest::newRow("between") << 75.0 << false;
+    QTest::newRow("between") << 60.0 << false;
     QTest::newRow("negative azimuth") << -40.0 << false;
 }
 
