@@ -267,6 +267,8 @@ ParameterForm ParameterPanel::form() const {
     f.lblBfactorU = lblBfactorU->text();
     f.lblAstigAmpU = lblAstigAmpU->text();
     f.kept = m_kept;
+    f.corrector = m_corrector;
+    f.focusSpread = m_focusSpread;
     return f;
 }
 
@@ -278,6 +280,8 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
         QSignalBlocker(txtDefocS), QSignalBlocker(txtBeam),        QSignalBlocker(txtAcc),
         QSignalBlocker(txtAper),   QSignalBlocker(txtHeight),      QSignalBlocker(txtWidth)};
     window()->setWindowTitle(f.windowTitle);
+    m_corrector = f.corrector;
+    m_focusSpread = f.focusSpread;
     txtTitle->setText(f.txtTitle);
     txtSph->setText(f.txtSph);
     txtFifthSphAbe->setText(f.txtFifthSphAbe);

@@ -68,6 +68,10 @@ private:
     int m_iDefocusSign = 0;
     // The exact numbers behind the unit fields' texts that Aberly wrote.
     decltype(ParameterForm::kept) m_kept;
+    // The corrected-lens rows and the focus-spread setting the window was given (a file, a
+    // graph), kept for the forms it gives until it has controls of its own for them.
+    CorrectorAberrations m_corrector;
+    FocusSpreadSetting m_focusSpread;
 
     QLineEdit* txtTitle = nullptr;
     NumEditField* txtSph = nullptr;
