@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace aberly {
@@ -25,11 +24,15 @@ const LengthUnit kLengthUnits[] = {{"A", 1}, {"nm", 10}, {"um", 1e4}, {"mm", 1e7
 // A number as the line writes it: a decimal, optionally with an exponent; no inf or nan.
 const QString kNumber = QStringLiteral("[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?");
 
+// Read as C reads it whatever the locale says (a Qt program runs in the user's locale, which may
+// take a decimal comma).
 bool readNumber(const QString& text, double& value) {
-    const std::string s = text.toStdString();
-    char* end = nullptr;
-    value = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(value);
+    std::string s = text.toStdString();
+    if (!s.empty() && s[0] == '+')
+        s.erase(0, 1);
+    const char* end = s.data() + s.size();
+    const std::from_chars_result r = std::from_chars(s.data(), end, value);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
 QString problem(const QString& token, const QString& why) {
