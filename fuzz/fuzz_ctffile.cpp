@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             again.txtAcc != FormatEx(form.txtAcc).trimmed() || again.chkSin != form.chkSin)
             std::abort();
         // The fifth line, when written, brings the extended model back; without it, defaults.
-        const bool fifthLine = saved.text.count(QLatin1Char('\n')) == 5;
+        // The sixth brings the corrected-lens rows and the focus spread from Cc back exactly.
+        const bool fifthLine = saved.text.count(QLatin1Char('\n')) >= 5;
+        if (again.corrector != form.corrector || again.focusSpread != form.focusSpread)
+            std::abort();
         if (fifthLine ? again.txtBfactor != FormatEx(form.txtBfactor).trimmed() ||
                             again.chkEB != form.chkEB
                       : again.txtBfactor != QLatin1String("0") || again.chkEB)

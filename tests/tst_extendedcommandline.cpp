@@ -27,6 +27,8 @@ class TestExtendedCommandLine : public QObject {
 private slots:
     void csvHasTheEBColumn();
     void infoNamesTheNewValues();
+    void infoNamesTheAberrations_data();
+    void infoNamesTheAberrations();
     void renderDrawsTheCaptionRows();
     void outOfRangeFilesAreRefused_data();
     void outOfRangeFilesAreRefused();
@@ -83,6 +85,50 @@ void TestExtendedCommandLine::infoNamesTheNewValues() {
     const double without = Val(linesOf(plain.out).last().mid(prefix.size()));
     QVERIFY2(withEB > 0 && withEB < without, qPrintable(lines.last()));
     QCOMPARE(linesOf(plain.out).size(), 4);
+}
+
+void TestExtendedCommandLine::infoNamesTheAberrations_data() {
+    QTest::addColumn<QString>("line6");
+    QTest::addColumn<QString>("voltage"); // the parameter line's voltage columns
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("coma by both names, with its Haider magnitude")
+        << "B2=40nm@15 Aberrations"
+        << "         200" << QStringList{"C21 / B2: 120 nm (B2 = 40 nm) at 15 deg"};
+    QTest::newRow("rows in table order, each in its unit")
+        << "C56=2mm@30 C34=1.5um@45 Aberrations"
+        << "         200" << QStringList{"C34 / A3: 1.5 um at 45 deg", "C56 / A5: 2 mm at 30 deg"};
+    QTest::newRow("the worked focus spread")
+        << "Cc=2.7mm dE=0.8eV dV=0.07ppm dI=0.1ppm fwhm Aberrations"
+        << "         300"
+        << QStringList{"focus spread from Cc: Cc 2.7 mm, dE 0.8 eV, dV/V 0.07 ppm, dI/I 0.1 ppm "
+                       "(each a FWHM) at 300 kV",
+                       "focus spread sigma: 37.597 Angstrom; defocus spread (1/e half-width): "
+                       "53.17 Angstrom"};
+}
+
+void TestExtendedCommandLine::infoNamesTheAberrations() {
+    QFETCH(QString, line6);
+    QFETCH(QString, voltage);
+    QFETCH(QStringList, added);
+    QFile base(fixture("Default.CTF"));
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(base.readAll());
+    text.replace(text.indexOf(QLatin1Char('\n')) + 1 + 60, 12, voltage);
+    const QString path = m_dir.filePath(QStringLiteral("corrected.CTF"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((text + QString(60, QLatin1Char(' ')) + QStringLiteral("0 Extras\n") + line6 +
+                QLatin1Char('\n'))
+                   .toUtf8());
+    file.close();
+    const Run r = runAberly({QStringLiteral("--info"), path});
+    QCOMPARE(QString::fromUtf8(r.err), QString());
+    QCOMPARE(r.code, 0);
+    const QStringList lines = linesOf(r.out);
+    // Before the information limit, after the figures of the lens.
+    QCOMPARE(lines.size(), 4 + added.size());
+    QCOMPARE(lines.mid(3, added.size()), added);
+    QVERIFY(lines.last().startsWith(QLatin1String("information limit: ")));
 }
 
 void TestExtendedCommandLine::renderDrawsTheCaptionRows() {

@@ -35,6 +35,7 @@ private slots:
     void graphKeepsValuesThroughActivation();
     void unitSwitchAndRedrawConvertIntoTheGraphsUnits();
     void savingAndOpeningTheFifthLine();
+    void theSixthLineGoesThroughTheWindowAndItsGraphs();
 
 private:
     void draw();
@@ -325,6 +326,30 @@ void TestExtendedWindows::savingAndOpeningTheFifthLine() {
     m_main->SaveDataFile(true, m_main->frmNumber());
     QVERIFY2(said.contains(QLatin1String("Astigmatism azimuth")), qPrintable(said));
     QCOMPARE(fileBytes(extended), fileBytes(fixture("extended.CTF")));
+}
+
+void TestExtendedWindows::theSixthLineGoesThroughTheWindowAndItsGraphs() {
+    // A file with corrected-lens rows and the spread from Cc, opened, drawn and saved again.
+    const QString line6 = QStringLiteral("C23=35nm@80 C34=1.5um@45 Cc=2.7mm dE=0.8eV dV=0.07ppm "
+                                         "dI=0.1ppm fwhm Aberrations");
+    const QString opened = m_dir->filePath(QStringLiteral("corrected.CTF"));
+    QFile file(opened);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fileBytes(fixture("extended.CTF")) + line6.toUtf8() + "\n");
+    file.close();
+    QVERIFY(m_main->OpenDataFile(opened));
+    draw();
+    const PlotParameters& p = graph(1)->P;
+    QCOMPARE(p.corrector[Aberration::C23].magnitude, 350.0);
+    QCOMPARE(p.corrector[Aberration::C34].azimuthDeg, 45.0);
+    QVERIFY(p.focusSpread.fromCc);
+    QCOMPARE(p.focusSpread.inputs.ccMm, 2.7);
+    const QString saved = m_dir->filePath(QStringLiteral("again.CTF"));
+    answerFileDialog(saved);
+    m_main->SaveDataFile(false, m_main->frmNumber());
+    const QList<QByteArray> lines = fileBytes(saved).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(QString::fromUtf8(lines[5]), line6);
 }
 
 QTEST_MAIN(TestExtendedWindows)

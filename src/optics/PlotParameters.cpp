@@ -91,6 +91,10 @@ QString extendedModelRangeError(const PlotParameters& p) {
                                                "The defocus spread from Cc can't be computed: "
                                                "%1.")
                 .arg(why);
+        if (!std::isfinite(defocusSpreadInUse(p)))
+            return QCoreApplication::translate("PlotParameters",
+                                               "The defocus spread from Cc is too large to "
+                                               "compute.");
     }
     for (const AberrationRow& row : aberrationTable()) {
         // Magnitudes in Angstrom; the table's range is in the row's own unit.
