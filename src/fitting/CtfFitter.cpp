@@ -561,7 +561,9 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     const double halfMax = std::max(1500.0, 0.1 * bestDefocus);
     const int halfCount = int(halfMax / halfStep);
     // Split over the cores by astigmatism; each keeps its own best, the first one reports.
-    const int threads = std::max(1, std::min(halfCount, int(std::thread::hardware_concurrency())));
+    const int cores =
+        settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency());
+    const int threads = std::max(1, std::min(halfCount, cores));
     std::vector<std::array<double, 4>> bests(size_t(threads), best);
     std::vector<double> bestValues(size_t(threads), bestValue);
     const auto search = [&](int t) {

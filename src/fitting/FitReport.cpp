@@ -15,16 +15,8 @@ QString number(double v, int decimals) {
 QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s,
                const QString& what) {
     QString t = QStringLiteral("# Aberly %1: %2\n").arg(QStringLiteral(ABERLY_VERSION), what);
-    t += QStringLiteral("# Acceleration voltage: %1 keV ; spherical aberration: %2 mm ; amplitude "
-                        "contrast: %3\n")
-             .arg(number(s.voltage, 1), number(s.cs, 2), number(s.amplitudeContrast, 3));
-    t += QStringLiteral("# Box size: %1 pixels ; min. res.: %2 Angstroms ; max. res.: %3 "
-                        "Angstroms ; min. def.: %4 Angstroms ; max. def.: %5 Angstroms ; phase "
-                        "shift fitted: %6\n")
-             .arg(s.box)
-             .arg(number(s.lowResolution, 1), number(s.highResolution, 1), number(s.minDefocus, 1),
-                  number(s.maxDefocus, 1),
-                  s.fitPhaseShift ? QStringLiteral("yes") : QStringLiteral("no"));
+    for (const QString& line : fitSettingsLines(s))
+        t += line + QLatin1Char('\n');
     for (size_t i = 0; i < micrographs.size(); ++i) {
         const FittedMicrograph& m = micrographs[i];
         if (!m.result.error.isEmpty())
@@ -44,6 +36,25 @@ QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettin
 }
 
 } // namespace
+
+QStringList fitSettingsLines(const FitSettings& s) {
+    QString range =
+        QStringLiteral("# Box size: %1 pixels ; min. res.: %2 Angstroms ; max. res.: %3 "
+                       "Angstroms ; min. def.: %4 Angstroms ; max. def.: %5 Angstroms ; phase "
+                       "shift fitted: %6")
+            .arg(s.box)
+            .arg(number(s.lowResolution, 1), number(s.highResolution, 1), number(s.minDefocus, 1),
+                 number(s.maxDefocus, 1),
+                 s.fitPhaseShift ? QStringLiteral("yes") : QStringLiteral("no"));
+    // A restraint changes the fit, so a run that goes on from this file must know it.
+    if (s.expectedAstigmatism > 0)
+        range += QStringLiteral(" ; astigmatism restrained to: %1 Angstroms")
+                     .arg(number(s.expectedAstigmatism, 1));
+    return {QStringLiteral("# Acceleration voltage: %1 keV ; spherical aberration: %2 mm ; "
+                           "amplitude contrast: %3")
+                .arg(number(s.voltage, 1), number(s.cs, 2), number(s.amplitudeContrast, 3)),
+            range};
+}
 
 QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
     QString t = header(micrographs, s, QStringLiteral("CTF fit summary"));

@@ -26,6 +26,10 @@ QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs,
 QString fitProfilesText(const std::vector<FittedMicrograph>& micrographs,
                         const FitSettings& settings);
 
+// The two settings lines both files begin with (after the title): voltage, C3 and amplitude
+// contrast; box, fitted range, defocus range, phase shift and a restraint of the astigmatism.
+QStringList fitSettingsLines(const FitSettings& settings);
+
 // OUT.txt -> OUT_avrot.txt (the profiles' file beside the summary).
 QString profilesPathFor(const QString& summaryPath);
 

@@ -18,6 +18,9 @@ struct FitSettings {
     // Astigmatism restrained: |defocus 1 − defocus 2| beyond this many Å is penalised in the
     // score; 0: the astigmatism is free.
     double expectedAstigmatism = 0;
+    // Threads one fit may start (spectrum tiles, the astigmatism search); 0: one per core. A
+    // batch that fits several micrographs at once gives each its share of the cores.
+    int threads = 0;
 };
 
 } // namespace aberly

@@ -61,7 +61,7 @@ void boxMeanTransposed(const std::vector<float>& in, std::vector<float>& out, in
 } // namespace
 
 SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pixelSize,
-                                     const std::atomic<bool>* cancel) {
+                                     const std::atomic<bool>* cancel, int threadCount) {
     SpectrumResult result;
     const int shorter = std::min(image.width, image.height);
     if (shorter < kMinBox) {
@@ -91,7 +91,8 @@ SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pi
         ComplexBuffer out(complexSize);
         plan = fftwf_plan_dft_r2c_2d(box, box, in.p, out.p, FFTW_ESTIMATE);
     }
-    const int threads = std::max(1, std::min<int>(tiles, int(std::thread::hardware_concurrency())));
+    const int cores = threadCount > 0 ? threadCount : int(std::thread::hardware_concurrency());
+    const int threads = std::max(1, std::min<int>(tiles, cores));
     std::vector<std::vector<double>> sums(size_t(threads), std::vector<double>(complexSize, 0.0));
     std::atomic<int> next{0};
     const auto work = [&](int t) {

@@ -38,9 +38,10 @@ struct SpectrumResult {
 // Tiles of box × box pixels, half overlapping, each less its mean and windowed (Hann in x and y),
 // averaged. A box larger than the image shrinks to the image's shorter side (even); images
 // smaller than kMinBox on a side are refused. Stops early, with an error, when cancel is set.
+// The tiles are shared among `threads` threads (0: one per core).
 constexpr int kMinBox = 64;
 SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pixelSize,
-                                     const std::atomic<bool>* cancel = nullptr);
+                                     const std::atomic<bool>* cancel = nullptr, int threads = 0);
 
 // The amplitude spectrum (√power) less its smooth background: the mean over a square of
 // `width` frequencies around each one (taken periodically, as the spectrum is).
