@@ -1,5 +1,5 @@
 # aberly.fit_many and its helpers: compiled into the module and run in its namespace at import,
-# so that these functions are the module's own (aberly._fit_or_error is what Dask's workers
+# so that these functions are the module's own (aberly._fit_task is what Dask's workers
 # import by name). Dask schedules; nothing here decides where a fit runs.
 import concurrent.futures as _futures
 import os as _os
@@ -11,6 +11,17 @@ def _fit_or_error(path, **settings):
         return fit(path, **settings)
     except (OSError, ValueError, MemoryError) as e:
         return {"file": _os.fsdecode(path), "error": str(e)}
+
+
+def _fit_task(path, **settings):
+    """One Dask task: _fit_or_error with the threads the worker's environment allows a fit.
+    Dask's nanny starts its worker processes with OMP_NUM_THREADS=1 (one core per task slot);
+    a facility that gives each task several cores says so there too."""
+    try:
+        threads = int(_os.environ.get("OMP_NUM_THREADS", ""))
+    except ValueError:
+        threads = 0
+    return _fit_or_error(path, threads=threads if threads > 0 else None, **settings)
 
 
 def _failure_text(exception):
@@ -30,8 +41,9 @@ def fit_many(paths, *, pixel=None, voltage, cs, amplitude_contrast=0.07, phase_s
 
     Without a client the fits run on this machine's cores, several at a time, each on its
     share of the cores. With a dask.distributed Client every micrograph is one task,
-    client.map(aberly._fit_or_error, ...), on the cluster's workers (which must import this
+    client.map(aberly._fit_task, ...), on the cluster's workers (which must import this
     same module: PYTHONPATH or the installed package), and the results are gathered in order;
+    a fit there takes OMP_NUM_THREADS threads (Dask's nanny sets 1) or, unset, one per core;
     a task lost with its worker gives an error entry too. A LocalCluster, or dask-jobqueue's
     SLURMCluster or PBSCluster behind Client(cluster): the same call.
 
@@ -62,8 +74,11 @@ def _fit_here(paths, settings):
         return []
     cores = _cores()
     parallel = max(1, min(len(paths), cores))
+    # Each fit's own steps take its share of the cores, so that together they don't ask for
+    # more threads than there are cores.
+    threads = max(1, cores // parallel)
     with _futures.ThreadPoolExecutor(max_workers=parallel) as pool:
-        return list(pool.map(lambda p: _fit_or_error(p, **settings), paths))
+        return list(pool.map(lambda p: _fit_or_error(p, threads=threads, **settings), paths))
 
 
 def _cores():
@@ -77,7 +92,7 @@ def _fit_on(client, paths, settings):
     import distributed
 
     # pure=False: a micrograph listed twice is fitted twice, as the command line does.
-    tasks = client.map(_fit_or_error, paths, pure=False, **settings)
+    tasks = client.map(_fit_task, paths, pure=False, **settings)
     distributed.wait(tasks)
     done = [t for t in tasks if t.status == "finished"]
     values = iter(client.gather(done))

@@ -3,6 +3,8 @@ known defocus, the same numbers as `aberly --fit` for the same file, the command
 for files that can't be fitted, and fit_many on this machine's cores and on a Dask cluster of
 two worker processes."""
 import os
+import subprocess
+import sys
 import threading
 import time
 
@@ -192,6 +194,53 @@ def test_fit_many_on_a_dask_cluster(three, cluster):
 
 
 def test_fit_many_on_a_cluster_fits_a_file_listed_twice_twice(three, cluster):
+    import distributed
+
     paths = [three[0][0], three[0][0]]
-    results = aberly.fit_many(paths, box=256, client=cluster, **MICROSCOPE)
+    with distributed.get_task_stream(cluster) as stream:
+        results = aberly.fit_many(paths, box=256, client=cluster, **MICROSCOPE)
     assert [r["defocus_1"] for r in results] == [results[0]["defocus_1"]] * 2
+    assert len(stream.data) == 2
+
+
+def test_fit_many_writes_the_command_lines_summary_and_a_star_file_relion_reads(three,
+                                                                               tmp_path):
+    txt, star = tmp_path / "many.txt", tmp_path / "many.star"
+    results = aberly.fit_many(three[0], box=256, txt=txt, star=star, **MICROSCOPE)
+    check_three(results, three)
+    out = tmp_path / "command.txt"
+    run = run_program("--fit", out, *three[0], "--voltage", 300, "--cs", 2.7, "--box", 256)
+    assert run.returncode == 1
+    # The same lines, numbered by their place in the list: the broken file keeps its number.
+    assert data_lines(txt) == data_lines(out)
+    assert [line.split()[0] for line in data_lines(txt)] == ["1.000000", "3.000000"]
+    printed = subprocess.run(["relion_star_printtable", str(star), "data_micrographs",
+                              "rlnMicrographName", "rlnDefocusU", "rlnDefocusV"],
+                             capture_output=True, text=True, timeout=60)
+    assert printed.returncode == 0, printed.stderr
+    rows = [line.split() for line in printed.stdout.splitlines() if line.strip()]
+    assert [row[0] for row in rows] == [three[0][0], three[0][2]]
+    for row, r in zip(rows, (results[0], results[2])):
+        assert float(row[1]) == pytest.approx(r["defocus_1"], abs=1e-5)
+        assert float(row[2]) == pytest.approx(r["defocus_2"], abs=1e-5)
+
+
+def test_fit_many_that_cannot_write_raises_os_error_after_the_fits(three, tmp_path):
+    with pytest.raises(OSError, match=str(tmp_path / "missing")):
+        aberly.fit_many(three[0][:1], box=256, txt=tmp_path / "missing" / "many.txt",
+                        **MICROSCOPE)
+
+
+def test_the_first_fits_of_a_process_run_side_by_side(three):
+    """fit_many's first fits in a fresh process: no deadlock while they make their arrays."""
+    script = ("import aberly; r = aberly.fit_many(%r, box=256, voltage=300, cs=2.7); "
+              "print(sum('error' in x for x in r))" % (three[0][::2] * 2))
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         timeout=60, env=dict(os.environ, PYTHONPATH=str(BUILD / "python")))
+    assert run.returncode == 0 and run.stdout == "0\n", run
+
+
+@pytest.mark.parametrize("threads", [0, -2, 1.5, True, "2"])
+def test_threads_takes_a_whole_number_above_0(micrograph, threads):
+    with pytest.raises(ValueError, match="threads takes a whole number above 0"):
+        aberly.fit(micrograph, threads=threads, **MICROSCOPE)
