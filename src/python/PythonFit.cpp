@@ -39,16 +39,13 @@ double number(const py::handle& value, const char* name) {
               .arg(QLatin1String(name), toQString(py::repr(value).cast<std::string>())));
 }
 
-// A (low, high) pair such as resolution=(30, 5).
-void pair(const py::handle& value, const char* name, double& a, double& b) {
+// A (low, high) pair such as resolution=(30, 5); example is such a pair for the message.
+void pair(const py::handle& value, const char* name, const char* example, double& a, double& b) {
     if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value) ||
         py::len(value) != 2)
-        raise(
-            PyExc_ValueError,
-            tr("%1 takes two numbers, such as %2, not %3")
-                .arg(QLatin1String(name),
-                     QLatin1String(std::string(name) == "resolution" ? "(30, 5)" : "(3000, 50000)"),
-                     toQString(py::repr(value).cast<std::string>())));
+        raise(PyExc_ValueError, tr("%1 takes two numbers, such as %2, not %3")
+                                    .arg(QLatin1String(name), QLatin1String(example),
+                                         toQString(py::repr(value).cast<std::string>())));
     const py::sequence s = py::reinterpret_borrow<py::sequence>(value);
     a = number(s[0], name);
     b = number(s[1], name);
@@ -71,8 +68,8 @@ FitSettings settingsFrom(const py::object& pixel, const py::object& voltage, con
     s.cs = number(cs, "cs");
     s.amplitudeContrast = number(amplitudeContrast, "amplitude_contrast");
     s.fitPhaseShift = phaseShift;
-    pair(resolution, "resolution", s.lowResolution, s.highResolution);
-    pair(defocus, "defocus", s.minDefocus, s.maxDefocus);
+    pair(resolution, "resolution", "(30, 5)", s.lowResolution, s.highResolution);
+    pair(defocus, "defocus", "(3000, 50000)", s.minDefocus, s.maxDefocus);
     if (!py::isinstance<py::int_>(box) || py::isinstance<py::bool_>(box))
         raise(PyExc_ValueError, tr("box takes a whole number of pixels, not %1")
                                     .arg(toQString(py::repr(box).cast<std::string>())));

@@ -212,7 +212,7 @@ def installed():
     version = dpkg_deb("-f", DEB, "Version").strip()
     if status.stdout != "install ok installed " + version:
         pytest.fail("the package %s is not installed (scripts/test.sh installs it with "
-                    "apt-get install ./%s): %s" % (version, DEB, status.stdout or status.stderr))
+                    "apt-get install %s): %s" % (version, DEB, status.stdout or status.stderr))
     owner = subprocess.run(["dpkg", "-S", "/" + PROGRAM], capture_output=True, text=True)
     assert owner.stdout.startswith("aberly: "), owner
     return pathlib.Path("/")
