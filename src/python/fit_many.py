@@ -77,8 +77,12 @@ def _fit_here(paths, settings):
     # Each fit's own steps take its share of the cores, so that together they don't ask for
     # more threads than there are cores.
     threads = max(1, cores // parallel)
-    with _futures.ThreadPoolExecutor(max_workers=parallel) as pool:
+    pool = _futures.ThreadPoolExecutor(max_workers=parallel)
+    try:
         return list(pool.map(lambda p: _fit_or_error(p, threads=threads, **settings), paths))
+    finally:
+        # Interrupted (Ctrl+C), the fits not yet begun are dropped; those running end.
+        pool.shutdown(wait=True, cancel_futures=True)
 
 
 def _cores():
@@ -93,7 +97,12 @@ def _fit_on(client, paths, settings):
 
     # pure=False: a micrograph listed twice is fitted twice, as the command line does.
     tasks = client.map(_fit_task, paths, pure=False, **settings)
-    distributed.wait(tasks)
+    try:
+        distributed.wait(tasks)
+    except BaseException:
+        # Interrupted: the cluster stops working for this call.
+        client.cancel(tasks)
+        raise
     done = [t for t in tasks if t.status == "finished"]
     values = iter(client.gather(done))
     results = []

@@ -71,10 +71,11 @@ def test_fit_gives_the_numbers_of_the_command_line(micrograph, tmp_path):
         np.testing.assert_allclose(row, r[key], rtol=1e-6, atol=1e-12, err_msg=key)
 
 
-def command_line_message(path, tmp_path):
+def command_line_messages(path, tmp_path):
+    """The lines `aberly --fit` says about the micrograph (among its progress lines)."""
     run = run_program("--fit", tmp_path / "out.txt", path, "--voltage", 300, "--cs", 2.7)
     assert run.returncode == 1
-    return run.stderr.splitlines()[0].removeprefix("aberly: ")
+    return [line.removeprefix("aberly: ") for line in run.stderr.splitlines()]
 
 
 @pytest.mark.parametrize("make, error", [
@@ -91,7 +92,7 @@ def test_a_file_that_is_not_fitted_raises_with_the_command_lines_message(make, e
     path = make(folder)
     with pytest.raises(error) as raised:
         aberly.fit(path, **MICROSCOPE)
-    assert str(raised.value) == command_line_message(path, tmp_path)
+    assert str(raised.value) in command_line_messages(path, tmp_path)
 
 
 def test_a_file_without_pixel_size_asks_for_one(tmp_path):
@@ -244,3 +245,26 @@ def test_the_first_fits_of_a_process_run_side_by_side(three):
 def test_threads_takes_a_whole_number_above_0(micrograph, threads):
     with pytest.raises(ValueError, match="threads takes a whole number above 0"):
         aberly.fit(micrograph, threads=threads, **MICROSCOPE)
+
+
+def test_an_interrupted_fit_many_drops_the_fits_not_yet_begun(tmp_path):
+    """Ctrl+C during a long local batch: it stops after the fits running, not after all."""
+    path = write_simulated(tmp_path / "m.mrc", size=1024, pixel=1.0)
+    script = """
+import _thread, threading, time, aberly
+threading.Timer(1.0, _thread.interrupt_main).start()
+start = time.monotonic()
+try:
+    aberly.fit_many([%r] * 400, voltage=300, cs=2.7)
+except KeyboardInterrupt:
+    print("interrupted after %%.1f s" %% (time.monotonic() - start))
+""" % str(path)
+    start = time.monotonic()
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         timeout=300, env=dict(os.environ, PYTHONPATH=str(BUILD / "python")))
+    assert run.returncode == 0 and run.stdout.startswith("interrupted"), run
+    fit_alone = time.monotonic()
+    aberly.fit(path, **MICROSCOPE)
+    fit_alone = time.monotonic() - fit_alone
+    # 400 fits would take hundreds of seconds; the interrupted batch ends within a few fits.
+    assert time.monotonic() - start < 1.0 + 20 * fit_alone + 10, run.stdout
