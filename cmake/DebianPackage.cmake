@@ -105,7 +105,8 @@ if(ABERLY_PYTHON)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 
 The Python module aberly gives the same curves, 2D views and plots to
-scripts and notebooks.")
+scripts and notebooks, and fits the CTF of micrographs, many at once on
+this machine's cores or on a Dask cluster (python3-distributed).")
     # The module is built for one Python version's ABI.
     string(REPLACE "." ";" _py "${ABERLY_PYTHON_VERSION}")
     list(GET _py 0 _major)
@@ -113,6 +114,8 @@ scripts and notebooks.")
     math(EXPR _next "${_minor} + 1")
     string(APPEND ABERLY_DEB_DEPENDS ", python3 (>= ${_major}.${_minor}), "
            "python3 (<< ${_major}.${_next}), python3-numpy")
+    # aberly.fit_many(..., client=...) runs on a Dask cluster; without it, on this machine.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ABERLY_DEB_DEPENDS}")
 include(CPack)

@@ -20,3 +20,8 @@ if [ -f "$ABERLY_FIT_MICROGRAPH" ]; then
     /usr/bin/python3 bench/fit_numpy.py "$ABERLY_FIT_MICROGRAPH" 5
 fi
 rm -rf "$micrograph"
+# Micrographs per minute: 100 of 4096² through the command line, fit_many and a Dask LocalCluster
+# (a few minutes; ABERLY_THROUGHPUT=0 leaves it out).
+if [ "${ABERLY_THROUGHPUT:-1}" != 0 ]; then
+    PYTHONPATH=build/bench/python /usr/bin/python3 bench/bench_throughput.py build/bench/bin/aberly
+fi

@@ -7,7 +7,7 @@ packages=(
     qt6-qpa-plugins libgl-dev libgif-dev libhwy-dev libbenchmark-dev fonts-dejavu-core
     libfftw3-dev libtiff-dev python3-scipy
     clang libclang-rt-14-dev
-    pybind11-dev python3-dev python3-numpy python3-pytest dpkg-dev file
+    pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed dpkg-dev file
     poppler-utils help2man lintian desktop-file-utils
     relion
 )

@@ -69,10 +69,22 @@ cmake --build build/release-tests
 
 # --- Python module and Debian package: begin ---
 # scripts/package.sh builds optimised in build/package and makes dist/aberly_<version>_amd64.deb;
-# pytest checks that build's Python module against its program, then the package's file list,
-# the program and module of an unpacked copy, lintian, desktop-file-validate and the manual page.
+# pytest checks that build's Python module against its program (fit_many on a Dask cluster of
+# two worker processes among them), then the package's file list, the program and module of an
+# unpacked copy, lintian, desktop-file-validate and the manual page, and, as root, the package
+# installed with apt-get: its program fits a micrograph and Debian's python3 imports its module.
+# The package is removed again however the tests end.
 bash scripts/package.sh
-ABERLY_BUILD_DIR="$PWD/build/package" ABERLY_DEB="$(ls dist/aberly_*_amd64.deb)" \
+deb=$(ls dist/aberly_*_amd64.deb)
+if [ "$(id -u)" -eq 0 ]; then
+    trap 'apt-get remove -y -qq aberly >/dev/null 2>&1 || true' EXIT
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+fi
+ABERLY_BUILD_DIR="$PWD/build/package" ABERLY_DEB="$deb" \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
+if [ "$(id -u)" -eq 0 ]; then
+    apt-get remove -y -qq aberly >/dev/null
+    trap - EXIT
+fi
 # --- Python module and Debian package: end ---
 

@@ -6,6 +6,7 @@
 #include "FocusSpread.h"
 #include "ParameterSet.h"
 #include "PlotOutput.h"
+#include "PythonFit.h"
 #include "PythonParameters.h"
 #include "PythonSupport.h"
 #include "TextFormat.h"
@@ -240,6 +241,7 @@ standard deviation of the defocus,
 A negative, NaN or infinite value, or a voltage of 0 or less, raises ValueError.)doc");
 
     bindParameters(m);
+    bindFit(m);
 
     m.def("curves", &curves, py::arg("params"), py::arg("k") = py::none(),
           R"doc(The CTF and envelope curves of a parameter set, as a dict of numpy arrays.

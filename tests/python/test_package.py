@@ -197,3 +197,57 @@ def test_changelog_has_an_entry_for_the_package_version(unpacked):
     latest = gzip.decompress((unpacked / CHANGELOG).read_bytes()).decode().splitlines()[0]
     version = dpkg_deb("-f", DEB, "Version").strip()
     assert latest.startswith("aberly (%s) " % version), latest
+
+
+# The package installed with apt-get (scripts/test.sh installs it as root before these tests and
+# removes it after them): what a user gets, run from / with nothing of the build tree in reach.
+INSTALLED = pytest.mark.skipif(os.geteuid() != 0,
+                               reason="installing the package needs root (scripts/test.sh)")
+
+
+@pytest.fixture(scope="module")
+def installed():
+    status = subprocess.run(["dpkg-query", "-W", "-f", "${Status} ${Version}", "aberly"],
+                            capture_output=True, text=True)
+    version = dpkg_deb("-f", DEB, "Version").strip()
+    if status.stdout != "install ok installed " + version:
+        pytest.fail("the package %s is not installed (scripts/test.sh installs it with "
+                    "apt-get install %s): %s" % (version, DEB, status.stdout or status.stderr))
+    owner = subprocess.run(["dpkg", "-S", "/" + PROGRAM], capture_output=True, text=True)
+    assert owner.stdout.startswith("aberly: "), owner
+    return pathlib.Path("/")
+
+
+def outside_the_build_tree():
+    """The environment of a user's shell: no PYTHONPATH, no build tree, started from /."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("PYTHON", "ABERLY_"))}
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    return dict(env=env, cwd="/", capture_output=True, text=True, timeout=300)
+
+
+@INSTALLED
+def test_installed_program_fits_a_simulated_micrograph(installed, tmp_path):
+    from simulated import write_simulated
+
+    micrograph = write_simulated(tmp_path / "m.mrc", defocus_1=21000, defocus_2=20000)
+    out = tmp_path / "fit.txt"
+    run = subprocess.run(["/usr/bin/aberly", "--fit", str(out), str(micrograph), "--voltage",
+                          "300", "--cs", "2.7"], **outside_the_build_tree())
+    assert run.returncode == 0, run.stderr
+    (line,) = [l for l in out.read_text().splitlines() if l and not l.startswith("#")]
+    defocus_1, defocus_2 = map(float, line.split()[1:3])
+    assert abs(defocus_1 - 21000) < 210 and abs(defocus_2 - 20000) < 200, line
+
+
+@INSTALLED
+def test_debians_python3_imports_the_installed_module_and_fits(installed, tmp_path):
+    from simulated import write_simulated
+
+    micrograph = write_simulated(tmp_path / "m.mrc")
+    script = ("import aberly; r = aberly.fit(%r, voltage=300, cs=2.7); "
+              "print(aberly.__file__); print(round(r['defocus_1']))" % str(micrograph))
+    run = subprocess.run(["/usr/bin/python3", "-c", script], **outside_the_build_tree())
+    assert run.returncode == 0, run.stderr
+    path, defocus = run.stdout.split()
+    assert path == "/" + MODULE
+    assert abs(int(defocus) - 16000) < 160
