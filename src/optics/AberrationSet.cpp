@@ -25,6 +25,14 @@ AberrationSet AberrationSet::fromPlotValues(double cs, double cs5, double defocu
     return s;
 }
 
+void AberrationSet::setCorrectorRows(const CorrectorAberrations& rows, bool angstrom) {
+    for (const AberrationRow& row : aberrationTable()) {
+        if (rows.inUse(row.id))
+            set(row.id, angstrom ? rows[row.id].magnitude : rows[row.id].magnitude / 10,
+                rows[row.id].azimuthDeg * M_PI / 180);
+    }
+}
+
 double AberrationSet::meanUnderfocus() const {
     return -(*this)[Aberration::C1].magnitude;
 }

@@ -5,6 +5,7 @@
 // of the defocus is applied here, in fromPlotValues, and nowhere else.
 
 #include "AberrationTable.h"
+#include "CorrectorAberrations.h"
 
 #include <array>
 
@@ -29,6 +30,10 @@ public:
     // the mean defocus is written; the astigmatism is the same lens in either.
     static AberrationSet fromPlotValues(double cs, double cs5, double defocus, int defocusSign,
                                         double astigAmp, double astigAngleRad);
+
+    // Sets the corrected-lens rows that hold a value (magnitudes in Angstrom, azimuths in
+    // degrees), their lengths converted to this set's unit (Angstrom, else nm).
+    void setCorrectorRows(const CorrectorAberrations& rows, bool angstrom);
 
     // The mean defocus as an underfocus, -C1 (what the formulas of the curves call df).
     double meanUnderfocus() const;

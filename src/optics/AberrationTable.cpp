@@ -57,6 +57,34 @@ bool sameName(std::string_view a, const char* b) {
 
 } // namespace
 
+double aberrationUnitAngstrom(AberrationUnit unit, bool angstrom) {
+    switch (unit) {
+    case AberrationUnit::Length:
+        return angstrom ? 1 : 10;
+    case AberrationUnit::Nanometre:
+        return 10;
+    case AberrationUnit::Micrometre:
+        return 1e4;
+    case AberrationUnit::Millimetre:
+        return 1e7;
+    }
+    return 1;
+}
+
+const char* aberrationUnitName(AberrationUnit unit, bool angstrom) {
+    switch (unit) {
+    case AberrationUnit::Length:
+        return angstrom ? "A" : "nm";
+    case AberrationUnit::Nanometre:
+        return "nm";
+    case AberrationUnit::Micrometre:
+        return "um";
+    case AberrationUnit::Millimetre:
+        return "mm";
+    }
+    return "A";
+}
+
 const AberrationRow (&aberrationTable())[kAberrationCount] {
     return kRows;
 }

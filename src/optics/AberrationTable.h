@@ -37,6 +37,11 @@ enum class AberrationUnit {
     Millimetre, // mm whatever the setting
 };
 
+// Angstrom per unit of a row's magnitude (the plot's length unit by angstrom) and the unit's
+// name as files and --info write it ("A", "nm", "um", "mm").
+double aberrationUnitAngstrom(AberrationUnit unit, bool angstrom);
+const char* aberrationUnitName(AberrationUnit unit, bool angstrom);
+
 struct AberrationRow {
     Aberration id;
     const char* name; // Krivanek's notation, C<n><m> (C1, A1, C3, C5 short for C10, C12, C30, C50)

@@ -31,9 +31,10 @@ double bFactorEnvelopeAt(const PlotParameters& p, double k) {
 } // namespace
 
 PhaseFunction phaseFunction(const PlotParameters& p, int defocusSign) {
-    return PhaseFunction(p.lamda,
-                         AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, defocusSign, p.Astig_amp,
-                                                       p.Astig_angle * M_PI / 180));
+    AberrationSet set = AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, defocusSign, p.Astig_amp,
+                                                      p.Astig_angle * M_PI / 180);
+    set.setCorrectorRows(p.corrector, p.units.angstrom);
+    return PhaseFunction(p.lamda, set);
 }
 
 double chiAt(const PlotParameters& p, double k, double df) {

@@ -32,4 +32,18 @@ double focusSpreadSigma(const FocusSpreadInputs& in);
 // in Angstrom: sqrt(2) times focusSpreadSigma. NaN for bad inputs.
 double defocusSpreadFromCc(const FocusSpreadInputs& in);
 
+// Whether a parameter set takes its defocus spread from Cc, and from what; the kilovolts of the
+// inputs are taken from the set's accelerating voltage when the spread is computed.
+struct FocusSpreadSetting {
+    bool fromCc = false;
+    FocusSpreadInputs inputs;
+    bool operator==(const FocusSpreadSetting& o) const {
+        return fromCc == o.fromCc && inputs.ccMm == o.inputs.ccMm &&
+               inputs.kilovolts == o.inputs.kilovolts && inputs.energyEv == o.inputs.energyEv &&
+               inputs.voltageRel == o.inputs.voltageRel &&
+               inputs.currentRel == o.inputs.currentRel && inputs.fwhm == o.inputs.fwhm;
+    }
+    bool operator!=(const FocusSpreadSetting& o) const { return !(*this == o); }
+};
+
 } // namespace aberly

@@ -3,6 +3,7 @@
 // window title and sign convention. The transfer, the file reader/writer and the unit switching
 // work on this; the window copies it to and from its controls.
 
+#include "CorrectorAberrations.h"
 #include "UnitSetting.h"
 
 #include <QString>
@@ -65,6 +66,11 @@ struct ParameterForm {
     bool chkEB = false;
     QString lblBfactorU = QStringLiteral("Angstrom\u00B2");
     QString lblAstigAmpU = QStringLiteral("Angstrom");
+
+    // The corrected-lens rows (Angstrom and degrees, whatever the unit setting) and whether the
+    // defocus spread is computed from Cc: numbers, not texts.
+    CorrectorAberrations corrector;
+    FocusSpreadSetting focusSpread;
 
     // The exact numbers behind the unit fields (see KeptNumber), by UnitField.
     std::array<KeptNumber, kUnitFieldCount> kept;

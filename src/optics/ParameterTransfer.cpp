@@ -69,7 +69,10 @@ void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
     // Redraw captures exactly what the plot holds.
     const double wavelength = wavelengthForVoltage(rec.Acc_volt, true);
     writeField(form, UnitField::Defocus, rec.Def_value, rec.units, wavelength);
-    writeField(form, UnitField::DefocusSpread, rec.Def_spread, rec.units, wavelength);
+    // A spread computed from Cc shows as the number in use.
+    const double spread = defocusSpreadInUse(rec);
+    writeField(form, UnitField::DefocusSpread, std::isfinite(spread) ? spread : rec.Def_spread,
+               rec.units, wavelength);
     writeField(form, UnitField::Range, rec.Cal_range, rec.units, wavelength);
     writeField(form, UnitField::Beam, rec.Beam_conv, rec.units, wavelength);
     form.lblWaveLength = WaveLength(form.txtAcc, form.units().angstrom);
@@ -93,6 +96,8 @@ void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
     rec.Astig_amp = fieldNumber(form, UnitField::Astigmatism, units);
     rec.Astig_angle = Val(form.txtAstigAngle);
     rec.chkEB = form.chkEB;
+    rec.corrector = form.corrector;
+    rec.focusSpread = form.focusSpread;
 }
 
 void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
@@ -103,6 +108,8 @@ void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
     writeField(form, UnitField::Astigmatism, rec.Astig_amp, rec.units, wavelength);
     form.txtAstigAngle = NumberText(rec.Astig_angle);
     form.chkEB = rec.chkEB;
+    form.corrector = rec.corrector;
+    form.focusSpread = rec.focusSpread;
 }
 
 } // namespace aberly

@@ -1,5 +1,6 @@
 #include "PlotParameters.h"
 
+#include "FocusSpread.h"
 #include "TextFormat.h"
 
 #include <QCoreApplication>
@@ -14,13 +15,22 @@ void convValue(PlotParameters& p) {
     p.cs = p.Sph_aber_coeff * lengthPerMm;
     p.cs5 = p.Sph_aber_coeff5 * lengthPerMm;
     p.z = p.Def_value;
-    p.del = p.Def_spread;
+    p.del = defocusSpreadInUse(p);
     if (p.units.mrad && p.WaveLength != 0)
         p.q = (p.Beam_conv / p.WaveLength) / 1e3;
     else
         p.q = p.Beam_conv;
     p.CalRange = p.Cal_range;
     p.pai = 4.0 * std::atan(1.0);
+}
+
+double defocusSpreadInUse(const PlotParameters& p) {
+    if (!p.focusSpread.fromCc)
+        return p.Def_spread;
+    FocusSpreadInputs in = p.focusSpread.inputs;
+    in.kilovolts = p.Acc_volt;
+    const double angstrom = defocusSpreadFromCc(in);
+    return p.units.angstrom ? angstrom : angstrom / 10;
 }
 
 QString firstNonFiniteInput(const PlotParameters& p) {
@@ -44,6 +54,14 @@ QString firstNonFiniteInput(const PlotParameters& p) {
         if (!std::isfinite(value.v))
             return QCoreApplication::translate("PlotParameters", value.name);
     }
+    for (const AberrationRow& row : aberrationTable()) {
+        const CorrectorAberrations::Value& v = p.corrector[row.id];
+        if (!std::isfinite(v.magnitude))
+            return QString::fromLatin1(row.name);
+        if (!std::isfinite(v.azimuthDeg))
+            return QCoreApplication::translate("PlotParameters", "%1 azimuth")
+                .arg(QString::fromLatin1(row.name));
+    }
     return QString();
 }
 
@@ -65,6 +83,28 @@ QString extendedModelRangeError(const PlotParameters& p) {
         {p.Phase_shift, "phase shift", 0, 180, QStringLiteral(" deg")},
         {p.B_factor, "B-factor", 0, HUGE_VAL, QLatin1Char(' ') + length + QStringLiteral("^2")},
         {p.Astig_amp, "astigmatism", 0, HUGE_VAL, QLatin1Char(' ') + length}};
+    if (p.focusSpread.fromCc) {
+        FocusSpreadInputs in = p.focusSpread.inputs;
+        in.kilovolts = p.Acc_volt;
+        if (const QString why = focusSpreadInputError(in); !why.isEmpty())
+            return QCoreApplication::translate("PlotParameters",
+                                               "The defocus spread from Cc can't be computed: "
+                                               "%1.")
+                .arg(why);
+    }
+    for (const AberrationRow& row : aberrationTable()) {
+        // Magnitudes in Angstrom; the table's range is in the row's own unit.
+        const double magnitude = p.corrector[row.id].magnitude;
+        const double perUnit = aberrationUnitAngstrom(row.unit, p.units.angstrom);
+        if (!CorrectorAberrations::isCorrectorRow(row.id) ||
+            (magnitude >= row.minimum * perUnit && magnitude <= row.maximum * perUnit))
+            continue;
+        const QString unit = QLatin1Char(' ') + aberrationUnitName(row.unit, p.units.angstrom);
+        return QCoreApplication::translate("PlotParameters",
+                                           "The %1 is %2; it must lie between %3 and %4%5.")
+            .arg(QString::fromLatin1(row.name), Str(magnitude / perUnit) + unit, Str(row.minimum),
+                 Str(row.maximum), unit);
+    }
     for (const auto& r : ranges) {
         if (r.v >= r.low && r.v <= r.high)
             continue;

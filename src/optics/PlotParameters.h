@@ -2,6 +2,7 @@
 // The parameter set of one plot: its inputs in the plot's own unit setting, the working values
 // the curve formulas read, the sampled curves, the layout metrics, the picture and line styles.
 
+#include "CorrectorAberrations.h"
 #include "LineStyles.h"
 #include "UnitSetting.h"
 
@@ -44,6 +45,11 @@ struct PlotParameters {
     double Astig_amp = 0;    // A, astigmatism amplitude, length
     double Astig_angle = 0;  // thetaA, astigmatism azimuth in degrees
     bool chkEB = false;      // the B-factor envelope is selected
+    // The corrected-lens rows, in Angstrom and degrees whatever the plot's units (the phase
+    // function converts them), and whether the defocus spread comes from Cc (then del is
+    // defocusSpreadFromCc at Acc_volt, converted to the plot's length unit, not Def_spread).
+    CorrectorAberrations corrector;
+    FocusSpreadSetting focusSpread;
 
     // Working values, refreshed by convValue before every computation of curves.
     double lamda = 0;
@@ -85,6 +91,10 @@ struct PlotParameters {
 
 // Fills the working values of p from its inputs.
 void convValue(PlotParameters& p);
+
+// The defocus spread in the plot's length unit: Def_spread, or the one Cc gives at the plot's
+// voltage when the setting says so (NaN when its inputs give none).
+double defocusSpreadInUse(const PlotParameters& p);
 
 // The name of the first input value that is not a finite number ("C3", "defocus", ...), or an
 // empty text when all are finite.

@@ -15,6 +15,8 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     w.WaveLength = p.WaveLength;
     w.Cal_range = p.Cal_range;
     w.units = p.units;
+    w.Acc_volt = p.Acc_volt;
+    w.focusSpread = p.focusSpread;
     convValue(w);
 
     ThonInputs in;
@@ -34,14 +36,17 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     in.bFactor = p.B_factor;
     in.astigAmp = p.Astig_amp;
     in.astigAngleDeg = p.Astig_angle;
+    in.corrector = p.corrector;
+    in.angstrom = p.units.angstrom;
     return in;
 }
 
 PhaseFunction thonPhase(const ThonInputs& in) {
     const double pi = 4.0 * std::atan(1.0);
-    return PhaseFunction(in.lambda,
-                         AberrationSet::fromPlotValues(in.cs, in.cs5, in.defocus, in.defocusSign,
-                                                       in.astigAmp, in.astigAngleDeg * pi / 180));
+    AberrationSet set = AberrationSet::fromPlotValues(in.cs, in.cs5, in.defocus, in.defocusSign,
+                                                      in.astigAmp, in.astigAngleDeg * pi / 180);
+    set.setCorrectorRows(in.corrector, in.angstrom);
+    return PhaseFunction(in.lambda, set);
 }
 
 double thonValue(const ThonInputs& in, double kx, double ky) {

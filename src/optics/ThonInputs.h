@@ -25,6 +25,10 @@ struct ThonInputs {
     double bFactor = 0;       // B, squared length, for EB = exp(-B k^2 / 4)
     double astigAmp = 0;      // A, a length: Δf(θ) = Δf + (A/2) cos(2(θ - θA))
     double astigAngleDeg = 0; // θA, degrees
+    // The corrected-lens rows (Angstrom, degrees) and whether the plot's lengths are Angstrom
+    // (else nm).
+    CorrectorAberrations corrector;
+    bool angstrom = true;
 };
 
 // The inputs of a graph's record (its working values are refreshed from its inputs first) with

@@ -1,0 +1,22 @@
+#include "CorrectorAberrations.h"
+
+namespace aberly {
+
+bool CorrectorAberrations::isCorrectorRow(Aberration a) {
+    return a != Aberration::C1 && a != Aberration::A1 && a != Aberration::C3 && a != Aberration::C5;
+}
+
+bool CorrectorAberrations::inUse(Aberration a) const {
+    const Value& v = (*this)[a];
+    return isCorrectorRow(a) && (v.magnitude != 0 || v.azimuthDeg != 0);
+}
+
+bool CorrectorAberrations::any() const {
+    for (const AberrationRow& row : aberrationTable()) {
+        if (inUse(row.id))
+            return true;
+    }
+    return false;
+}
+
+} // namespace aberly
