@@ -19,7 +19,7 @@ namespace {
 
 const double kPi = 4.0 * std::atan(1.0);
 
-// A lens: the 2D view's inputs and the corrector rows set beside them.
+// A lens: the 2D view's inputs with corrected-lens rows set.
 struct Lens {
     ThonInputs in;
     struct Row {
@@ -29,12 +29,13 @@ struct Lens {
     };
     std::vector<Row> rows;
 
-    PhaseFunction phase() const {
-        AberrationSet set = thonPhase(in).aberrations();
+    ThonInputs inputs() const {
+        ThonInputs with = in;
         for (const Row& r : rows)
-            set.set(r.id, r.magnitude, r.azimuthDeg * kPi / 180);
-        return PhaseFunction(in.lambda, set);
+            with.corrector[r.id] = {r.magnitude, r.azimuthDeg};
+        return with;
     }
+    PhaseFunction phase() const { return thonPhase(inputs()); }
 };
 
 // 200 kV, +-0.5 /A, no envelope, no extra phase: the rows say the rest.
@@ -133,21 +134,29 @@ void TestZemlin::tilesFollowThePlainFormula_data() {
     QTest::addColumn<int>("n");
     const Lens plain{usual(), {}};
     const Lens coma{usual(), {{Aberration::C21, 5000, 20}}};
-    const Lens every{usual(),
-                     {{Aberration::C21, 3000, 10},
-                      {Aberration::C23, 800, 40},
-                      {Aberration::C32, 2e4, 70},
-                      {Aberration::C34, 1e4, 100},
-                      {Aberration::C41, 1e5, 130},
-                      {Aberration::C43, 2e5, 160},
-                      {Aberration::C45, 3e5, 190},
-                      {Aberration::C5, 1e7, 0},
-                      {Aberration::C52, 2e7, 220},
-                      {Aberration::C54, 3e7, 250},
-                      {Aberration::C56, 4e7, 280}}};
-    Lens nm = every;
-    nm.in.lambda /= 10; // the same numbers read in nm: another scale of every term
+    Lens every{usual(),
+               {{Aberration::C21, 3000, 10},
+                {Aberration::C23, 800, 40},
+                {Aberration::C32, 2e4, 70},
+                {Aberration::C34, 1e4, 100},
+                {Aberration::C41, 1e5, 130},
+                {Aberration::C43, 2e5, 160},
+                {Aberration::C45, 3e5, 190},
+                {Aberration::C52, 2e7, 220},
+                {Aberration::C54, 3e7, 250},
+                {Aberration::C56, 4e7, 280}}};
+    every.in.cs5 = 1e7;
+    Lens nm = every; // the same lens in nm
+    nm.in.angstrom = false;
+    nm.in.lambda /= 10;
     nm.in.range *= 10;
+    nm.in.cs /= 10;
+    nm.in.cs5 /= 10;
+    nm.in.defocus /= 10;
+    nm.in.defocusSpread /= 10;
+    nm.in.q *= 10;
+    nm.in.bFactor /= 100;
+    nm.in.astigAmp /= 10;
     Lens phasePlate = coma;
     phasePlate.in.phaseShiftDeg = 90;
     // A range where the phase reaches 1e12 rad: the tile goes through chi pixel by pixel.
@@ -172,15 +181,15 @@ void TestZemlin::tilesFollowThePlainFormula() {
     const double a = azimuthDeg * kPi / 180;
     const QPointF tilt = zemlinTilt(lens.in.lambda, tiltMrad * std::cos(a), tiltMrad * std::sin(a));
     for (ThonMode mode : {ThonMode::Power, ThonMode::Ctf}) {
-        const QImage fast = zemlinTile(lens.in, phase, tilt, n, mode);
-        const QImage plain = zemlinTilePlain(lens.in, phase, tilt, n, mode);
+        const QImage fast = zemlinTile(lens.inputs(), phase, tilt, n, mode);
+        const QImage plain = zemlinTilePlain(lens.inputs(), phase, tilt, n, mode);
         QCOMPARE(fast.size(), QSize(n, n));
         QVERIFY2(worstDifference(fast, plain) <= 1, qPrintable(QString::number(int(mode))));
     }
     // The values are the grey levels' numbers.
     std::vector<double> values(size_t(n) * size_t(n));
-    QVERIFY(zemlinTileValues(lens.in, phase, tilt, n, ThonMode::Ctf, values.data()));
-    const QImage plain = zemlinTilePlain(lens.in, phase, tilt, n, ThonMode::Ctf);
+    QVERIFY(zemlinTileValues(lens.inputs(), phase, tilt, n, ThonMode::Ctf, values.data()));
+    const QImage plain = zemlinTilePlain(lens.inputs(), phase, tilt, n, ThonMode::Ctf);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
             QVERIFY(std::abs(thonGrey(values[size_t(j * n + i)], ThonMode::Ctf) -
@@ -212,10 +221,10 @@ void TestZemlin::centreTileIsTheUntiltedView() {
     QFETCH(Lens, lens);
     QFETCH(int, count);
     const int n = 128;
-    const QImage tableau = zemlinTableau(lens.in, lens.phase(), 10, count, n);
+    const QImage tableau = zemlinTableau(lens.inputs(), 10, count, n);
     const ZemlinLayout layout = zemlinLayout(count, n);
     QCOMPARE(tableau.size(), QSize(layout.side, layout.side));
-    const QImage view = thonPicture(lens.in, n, ThonMode::Power);
+    const QImage view = thonPicture(lens.in, n, ThonMode::Power); // without the rows
     QVERIFY(worstDifference(tableau.copy(layout.tiles[0]), view) <= 1);
 }
 
@@ -246,7 +255,7 @@ void TestZemlin::comaTurnsIntoDefocusAndAstigmatismAtATilt() {
     const PhaseFunction phase = lens.phase();
     const QPointF tilt = zemlinTilt(lens.in.lambda, tiltMrad, tileIndex, 8);
     std::vector<double> v(size_t(n) * size_t(n));
-    QVERIFY(zemlinTileValues(lens.in, phase, tilt, n, ThonMode::Ctf, v.data()));
+    QVERIFY(zemlinTileValues(lens.inputs(), phase, tilt, n, ThonMode::Ctf, v.data()));
 
     const double a = (2 * kPi / 3) * lens.in.lambda * lens.in.lambda * 2e4;
     const double t = std::hypot(tilt.x(), tilt.y());
@@ -278,7 +287,7 @@ void TestZemlin::comaTurnsIntoDefocusAndAstigmatismAtATilt() {
                                 .arg(expected)));
     }
     // The centre tile shows none of it: no phase, sin(0) = 0 everywhere.
-    QVERIFY(zemlinTileValues(lens.in, phase, QPointF(0, 0), n, ThonMode::Ctf, v.data()));
+    QVERIFY(zemlinTileValues(lens.inputs(), phase, QPointF(0, 0), n, ThonMode::Ctf, v.data()));
     double largest = 0;
     for (double x : v)
         largest = std::max(largest, std::abs(x));
@@ -305,7 +314,7 @@ void TestZemlin::aQuadraticPhaseLooksTheSameAtEveryTilt() {
     QFETCH(bool, same);
     const int n = 128;
     const int count = 8;
-    const QImage tableau = zemlinTableau(lens.in, lens.phase(), 20, count, n);
+    const QImage tableau = zemlinTableau(lens.inputs(), 20, count, n);
     const ZemlinLayout layout = zemlinLayout(count, n);
     const QImage centre = tableau.copy(layout.tiles[0]);
     int worst = 0;
@@ -358,9 +367,10 @@ void TestZemlin::tilesLieAtTheirAzimuths() {
     // Each tile of the picture is the tile at its tilt.
     const Lens lens{usual(), {{Aberration::C21, 5000, 20}}};
     const PhaseFunction phase = lens.phase();
-    const QImage tableau = zemlinTableau(lens.in, phase, 15, count, n);
+    const QImage tableau = zemlinTableau(lens.inputs(), phase, 15, count, n);
     for (int i = 0; i < count; ++i) {
-        const QImage tile = zemlinTile(lens.in, phase, zemlinTilt(lens.in.lambda, 15, i, count), n);
+        const QImage tile =
+            zemlinTile(lens.inputs(), phase, zemlinTilt(lens.in.lambda, 15, i, count), n);
         QCOMPARE(worstDifference(tableau.copy(layout.tiles[size_t(i + 1)]), tile), 0);
     }
 }
