@@ -149,7 +149,7 @@ void frmZemlin::render() {
     const int shown = int(std::lround(m_picture.width() / ratio));
     m_canvas->setGeometry((area.width() - shown) / 2, (area.height() - shown) / 2, shown, shown);
     m_canvas->setBackdrop(m_picture);
-    m_caption->setText(tr("%1 mrad, %2 tilted, tiles %3")
+    m_caption->setText(tr("%1 mrad, %2 tilts, each tile %3")
                            .arg(QString::number(tilt(), 'g', 4))
                            .arg(count())
                            .arg(thonScaleLabel(m_inputs.range, m_unit)));
