@@ -166,7 +166,7 @@ void TestZemlin::tilesFollowThePlainFormula_data() {
     QTest::newRow("round lens, untilted") << plain << 0.0 << 0.0 << 256;
     QTest::newRow("round lens, 10 mrad") << plain << 10.0 << 45.0 << 256;
     QTest::newRow("coma, 10 mrad, odd side") << coma << 10.0 << 200.0 << 97;
-    QTest::newRow("coma and phase plate, 25 mrad") << phasePlate << 25.0 << 300.0 << 128;
+    QTest::newRow("coma and phase plate, 25 mrad") << phasePlate << 25.0 << 300.0 << 63;
     QTest::newRow("every row, 10 mrad") << every << 10.0 << 30.0 << 128;
     QTest::newRow("every row in nm, 40 mrad") << nm << 40.0 << 135.0 << 64;
     QTest::newRow("beyond the polynomial's reach") << huge << 10.0 << 0.0 << 64;

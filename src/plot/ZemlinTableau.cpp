@@ -1,9 +1,11 @@
 #include "ZemlinTableau.h"
 
 #include "ParallelBands.h"
+#include "ZemlinKernel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace aberly {
@@ -121,13 +123,6 @@ template <int Terms> struct PlaneFit {
     }
 };
 
-template <int Terms> double horner(const double* p, double x) {
-    double v = p[Terms - 1];
-    for (int d = Terms - 2; d >= 0; --d)
-        v = v * x + p[d];
-    return v;
-}
-
 // x = k / range of pixel i of n (the same for rows, y = -x of row i).
 double unitX(int n, int i) {
     return (i + 0.5 - n / 2.0) * (2.0 / n);
@@ -201,10 +196,7 @@ void sineRow(const ThonInputs& in, const PhaseFunction& phase, const TilePhase& 
     double p[kPhaseTerms];
     tp.fit.row(-unitX(n, j), p);
     p[0] -= psi;
-    for (int i = 0; i < n; ++i)
-        s[i] = horner<kPhaseTerms>(p, unitX(n, i));
-    for (int i = 0; i < n; ++i)
-        s[i] = std::sin(s[i]);
+    zemlinSineRow(p, n, s);
 }
 
 // The values of rows j and n - 1 - j (the point mirror of row j, the tile's phase being the
@@ -261,12 +253,7 @@ std::vector<double> envelopes(const ThonInputs& in, const PhaseFunction& phase, 
                 const double y = -unitX(n, j);
                 double p[kEnvelopeTerms];
                 fit.row(y, p);
-                for (int i = 0; i < n; ++i) {
-                    const double x = unitX(n, i);
-                    const double r2 = x * x + y * y;
-                    // k = 0 is a pixel centre of an odd side; every envelope is 1 there.
-                    row[i] = r2 > 0 ? std::exp(-horner<kEnvelopeTerms>(p, x) / r2) : 1.0;
-                }
+                zemlinEnvelopeRow(p, y, n, row);
             } else {
                 const double ky = thonKy(range, n, j);
                 for (int i = 0; i < n; ++i)
@@ -277,9 +264,20 @@ std::vector<double> envelopes(const ThonInputs& in, const PhaseFunction& phase, 
     return e;
 }
 
+// thonGrey(v, mode) of a whole row; the power spectrum's spelled out so that it inlines: a
+// non-finite value is 0, the rest floor(min(255 v^2 + 1/2, 255)).
 void toGrey(const double* v, int n, ThonMode mode, uchar* row) {
-    for (int i = 0; i < n; ++i)
-        row[i] = uchar(thonGrey(v[i], mode));
+    if (mode != ThonMode::Power) {
+        for (int i = 0; i < n; ++i)
+            row[i] = uchar(thonGrey(v[i], mode));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double g = v[i] * v[i] * 255.0 + 0.5;
+        row[i] = !(std::abs(v[i]) <= std::numeric_limits<double>::max()) ? uchar(0)
+                 : g < 255.0                                             ? uchar(int(g))
+                                                                         : uchar(255);
+    }
 }
 
 bool sizeAllowed(int n) {
