@@ -122,6 +122,8 @@ private slots:
     void comaTurnsIntoDefocusAndAstigmatismAtATilt();
     void aQuadraticPhaseLooksTheSameAtEveryTilt_data();
     void aQuadraticPhaseLooksTheSameAtEveryTilt();
+    void aTileIsTheSameAtKAndMinusK_data();
+    void aTileIsTheSameAtKAndMinusK();
     void tilesLieAtTheirAzimuths_data();
     void tilesLieAtTheirAzimuths();
     void refusesWhatIsOutsideItsLimits();
@@ -324,6 +326,35 @@ void TestZemlin::aQuadraticPhaseLooksTheSameAtEveryTilt() {
         QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
     else
         QVERIFY2(worst > 32, qPrintable(QString::number(worst)));
+}
+
+void TestZemlin::aTileIsTheSameAtKAndMinusK_data() {
+    // A real image's power spectrum is the same at k and -k: the phase is (an even part), and
+    // Es, which with odd rows differs at k and -k, damps the rings by sqrt(Es(k) Es(-k)).
+    QTest::addColumn<Lens>("lens");
+    QTest::addColumn<double>("azimuthDeg");
+    QTest::newRow("round lens") << Lens{usual(), {}} << 30.0;
+    QTest::newRow("coma") << Lens{usual(), {{Aberration::C21, 5000, 20}}} << 0.0;
+    QTest::newRow("coma and three-fold astigmatism")
+        << Lens{usual(), {{Aberration::C21, 5000, 20}, {Aberration::C23, 2000, 50}}} << 135.0;
+}
+
+void TestZemlin::aTileIsTheSameAtKAndMinusK() {
+    QFETCH(Lens, lens);
+    QFETCH(double, azimuthDeg);
+    lens.in.q *= 4; // an Es that shows
+    const int n = 64;
+    const double a = azimuthDeg * kPi / 180;
+    std::vector<double> v(size_t(n) * size_t(n));
+    QVERIFY(zemlinTileValues(lens.inputs(), lens.phase(),
+                             zemlinTilt(lens.in.lambda, 12 * std::cos(a), 12 * std::sin(a)), n,
+                             ThonMode::Power, v.data()));
+    double worst = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            worst = std::max(
+                worst, std::abs(v[size_t(j * n + i)] - v[size_t((n - 1 - j) * n + (n - 1 - i))]));
+    QVERIFY2(worst < 1e-9, qPrintable(QString::number(worst))); // the envelopes' rounding
 }
 
 void TestZemlin::tilesLieAtTheirAzimuths_data() {

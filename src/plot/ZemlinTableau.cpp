@@ -137,7 +137,9 @@ double tiltedPhase(const PhaseFunction& phase, QPointF t, double chiT, double kx
     return 0.5 * (phase.chi(t.x() + kx, t.y() + ky) + phase.chi(t.x() - kx, t.y() - ky)) - chiT;
 }
 
-// The selected envelopes at k, as the untilted view multiplies them in (thonValue).
+// The selected envelopes at k as a diffractogram's rings take them: Ef, EB and, for Es,
+// sqrt(Es(k) Es(-k)) (Es itself where the lens has no odd rows; with them the power spectrum,
+// the same at k and -k, has rings damped by the two together).
 double envelope(const ThonInputs& in, const PhaseFunction& phase, double kx, double ky) {
     const double k2 = kx * kx + ky * ky;
     const double k = std::sqrt(k2);
@@ -147,7 +149,7 @@ double envelope(const ThonInputs& in, const PhaseFunction& phase, double kx, dou
         e *= std::exp(-std::pow(b, 2));
     }
     if (in.applyEs)
-        e *= phase.spatialEnvelope(kx, ky, in.q);
+        e *= std::sqrt(phase.spatialEnvelope(kx, ky, in.q) * phase.spatialEnvelope(-kx, -ky, in.q));
     if (in.applyEB)
         e *= std::exp(-in.bFactor * k2 / 4);
     return e;
