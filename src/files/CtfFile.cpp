@@ -1,5 +1,6 @@
 #include "CtfFile.h"
 
+#include "AberrationLine.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
 
@@ -162,8 +163,17 @@ QString CtfLayoutProblem(const QString& text) {
                                   "CtfFile", "%1 characters, where the sign line holds one (0 "
                                              "or 1)")
                                   .arg(lines[3].trimmed().size()));
-    if (lines.size() > 4)
-        return valueProblem(5, lines[4], kExtras, int(std::size(kExtras)));
+    if (lines.size() > 4) {
+        if (QString why = valueProblem(5, lines[4], kExtras, int(std::size(kExtras)));
+            !why.isEmpty())
+            return why;
+    }
+    if (lines.size() > 5 && !lines[5].trimmed().isEmpty()) {
+        CorrectorAberrations rows;
+        FocusSpreadSetting spread;
+        if (QString why = readAberrationLine(lines[5], rows, spread); !why.isEmpty())
+            return lineProblem(6, why);
+    }
     return QString();
 }
 
@@ -246,13 +256,17 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     const QString sign = form.defocusSign != 0 ? QStringLiteral("1") : QStringLiteral("0");
     result.text = title + QLatin1Char('\n') + params + QLatin1Char('\n') + options +
                   QLatin1Char('\n') + sign + QLatin1Char('\n');
-    if (usesExtendedModel(form)) {
+    // Line 6 follows line 5, which is then written even with its defaults.
+    const bool aberrations = usesAberrationLine(form.corrector, form.focusSpread);
+    if (usesExtendedModel(form) || aberrations) {
         QString extras;
         for (const ValueField& f : kExtras)
             extras += valueColumns(form.*f.text);
         extras += flag(form.chkEB) + QStringLiteral(" Extras");
         result.text += extras + QLatin1Char('\n');
     }
+    if (aberrations)
+        result.text += aberrationLineText(form.corrector, form.focusSpread) + QLatin1Char('\n');
     return result;
 }
 
@@ -301,6 +315,13 @@ DisplaySettings LoadData(const QString& text, ParameterForm& form) {
         form.*f.text = v.isEmpty() ? QStringLiteral("0") : v;
     }
     form.chkEB = columns(l5, kExtrasFlagColumn, 1) == QLatin1String("1");
+
+    // Line 6, when there is one: the corrected-lens rows and the focus spread from Cc (checked
+    // by CtfLayoutProblem before); without it none.
+    form.corrector = {};
+    form.focusSpread = {};
+    if (lines.size() > 5 && !lines[5].trimmed().isEmpty())
+        readAberrationLine(lines[5], form.corrector, form.focusSpread);
 
     form.setUnitLabels(s.units);
     form.lblWaveLength = WaveLength(form.txtAcc, form.lblDefocSU == QLatin1String("Angstrom"));

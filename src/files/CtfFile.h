@@ -1,7 +1,8 @@
 #pragma once
 // The ".CTF" parameter file: four fixed-column text lines holding the parameter window's texts,
 // its graph selection, its unit setting, one set of line styles and the defocus sign, and an
-// optional fifth line with the extended model (W, phase shift, B-factor, astigmatism, EB).
+// optional fifth line with the extended model (W, phase shift, B-factor, astigmatism, EB), and an
+// optional sixth with the corrected-lens aberrations and the focus spread from Cc (AberrationLine).
 
 #include "DisplaySettings.h"
 #include "ParameterForm.h"
@@ -22,8 +23,8 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles);
 // Why a file's text is no parameter file: "line N: ..." for the first line that does not hold
 // the columns it must (a title line, a parameter line of at least the eight values and the five
 // curve flags, an options line of the unit, line widths and colours, a sign line of one
-// character, value columns holding numbers); empty when LoadData can read it. Lines 3 to 5 may
-// be missing; blank lines after the last are ignored.
+// character, value columns holding numbers, a sixth line of known NAME=VALUE tokens); empty when
+// LoadData can read it. Lines 3 to 6 may be missing; blank lines after the last are ignored.
 QString CtfLayoutProblem(const QString& text);
 
 // Reads a file's text (LF, CR or CR LF line ends) into the form and returns the display

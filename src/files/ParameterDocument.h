@@ -17,7 +17,8 @@ struct PlotParameters;
 
 class ParameterDocument {
 public:
-    // All of a file that is read: four short lines and an optional fifth; the rest is ignored.
+    // All of a file that is read: four short lines and an optional fifth and sixth; the rest is
+    // ignored.
     static constexpr qint64 kReadLimit = 64 * 1024;
 
     ParameterDocument() = default;

@@ -1,5 +1,6 @@
 #include "CtfCurves.h"
 
+#include "CurvePhase.h"
 #include "ParallelBands.h"
 
 #include <algorithm>
@@ -103,21 +104,21 @@ namespace {
 // The one place the phase CTF and the amplitude CTF are computed; with both asked for, one phase
 // serves both (a joint sine and cosine costs little more than either).
 void phaseCurves(PlotParameters& p, int defocusSign, bool sine, bool cosine) {
-    const PhaseFunction f = phaseFunction(p, defocusSign);
+    const CurvePhase f(p, defocusSign);
     const double psi = extraPhase(p.Amp_contrast, p.Phase_shift); // 0: chi - psi is chi exactly
     const size_t n = p.kval.size();
     if (sine && cosine) {
         for (size_t i = 0; i < n; ++i) {
-            const double phase = f.chiRound(p.kval[i]) - psi;
+            const double phase = f.chi(p.kval[i]) - psi;
             p.sinval[i] = std::sin(phase);
             p.cosval[i] = std::cos(phase);
         }
     } else if (sine) {
         for (size_t i = 0; i < n; ++i)
-            p.sinval[i] = std::sin(f.chiRound(p.kval[i]) - psi);
+            p.sinval[i] = std::sin(f.chi(p.kval[i]) - psi);
     } else if (cosine) {
         for (size_t i = 0; i < n; ++i)
-            p.cosval[i] = std::cos(f.chiRound(p.kval[i]) - psi);
+            p.cosval[i] = std::cos(f.chi(p.kval[i]) - psi);
     }
 }
 
@@ -137,9 +138,9 @@ void cal_ef(PlotParameters& p) {
 }
 
 void cal_es(PlotParameters& p, int defocusSign) {
-    const PhaseFunction f = phaseFunction(p, defocusSign);
+    const CurvePhase f(p, defocusSign);
     for (size_t i = 0; i < p.kval.size(); ++i)
-        p.esval[i] = f.spatialEnvelopeRound(p.kval[i], p.q);
+        p.esval[i] = f.spatialEnvelope(p.kval[i]);
 }
 
 void cal_eb(PlotParameters& p) {
@@ -149,15 +150,15 @@ void cal_eb(PlotParameters& p) {
 
 void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t n,
               const CurveOutputs& out) {
-    const PhaseFunction f = phaseFunction(p, defocusSign);
+    const CurvePhase f(p, defocusSign);
     const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
     const auto band = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            const double phase = f.chiRound(k[i]) - psi;
+            const double phase = f.chi(k[i]) - psi;
             out.sin[i] = std::sin(phase);
             out.cos[i] = std::cos(phase);
             out.ef[i] = temporalEnvelopeAt(p, k[i]);
-            out.es[i] = f.spatialEnvelopeRound(k[i], p.q);
+            out.es[i] = f.spatialEnvelope(k[i]);
             out.eb[i] = bFactorEnvelopeAt(p, k[i]);
         }
     };

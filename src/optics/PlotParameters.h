@@ -51,6 +51,13 @@ struct PlotParameters {
     CorrectorAberrations corrector;
     FocusSpreadSetting focusSpread;
 
+    // How the graph shows the curves (its display state, never written to a file): the
+    // azimuthal mean of chi (the round rows; false, the default), or chi along the direction at
+    // curveAzimuthDeg (degrees from kx towards ky), its symmetric part with every row, and Es
+    // from the whole gradient of chi there.
+    bool curvesAlongAzimuth = false;
+    double curveAzimuthDeg = 0;
+
     // Working values, refreshed by convValue before every computation of curves.
     double lamda = 0;
     double cs = 0;

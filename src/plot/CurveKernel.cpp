@@ -126,7 +126,7 @@ void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, siz
     const bool coefficientsFinite =
         std::isfinite(c.a6 + c.a4 + c.a2 + c.psi + c.ef + c.es + c.g4 + c.g2 + c.df + c.eb);
     if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0 ||
-        !chi.kernelPolynomialCarriesAll()) {
+        !chi.kernelPolynomialCarriesAll() || p.curvesAlongAzimuth) {
         curvesAt(p, defocusSign, k, n, out);
         return;
     }

@@ -1,6 +1,7 @@
 #include "PlotInfo.h"
 
 #include "CtfCurves.h"
+#include "FocusSpread.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
 
@@ -68,6 +69,45 @@ double firstShiftedPhaseZero(const PlotParameters& p, int sign, double kMax, dou
 QString number(double v) {
     return std::isnan(v) ? QCoreApplication::translate("PlotInfo", "none")
                          : FormatSignificantFigures(v, 5);
+}
+
+// A magnitude in Angstrom in a row's unit, as a text with the unit.
+QString inRowUnit(double angstrom, AberrationUnit unit) {
+    return QStringLiteral("%1 %2").arg(Str(angstrom / aberrationUnitAngstrom(unit, true)),
+                                       QLatin1String(aberrationUnitName(unit, true)));
+}
+
+// The corrected-lens rows in use, by both names, and the focus spread's inputs and result.
+QString correctorInfoText(const PlotParameters& p) {
+    QString out;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (!p.corrector.inUse(row.id))
+            continue;
+        const CorrectorAberrations::Value& v = p.corrector[row.id];
+        QString haider;
+        if (row.haiderFactor != 1)
+            haider = QStringLiteral(" (%1 = %2)")
+                         .arg(QLatin1String(row.haiderName),
+                              inRowUnit(v.magnitude / row.haiderFactor, row.unit));
+        out += QCoreApplication::translate("PlotInfo", "%1 / %2: %3%4 at %5 deg\n")
+                   .arg(QLatin1String(row.name), QLatin1String(row.haiderName),
+                        inRowUnit(v.magnitude, row.unit), haider, Str(v.azimuthDeg));
+    }
+    if (p.focusSpread.fromCc) {
+        FocusSpreadInputs in = p.focusSpread.inputs;
+        in.kilovolts = p.Acc_volt;
+        const QString width = in.fwhm ? QCoreApplication::translate("PlotInfo", "FWHM")
+                                      : QCoreApplication::translate("PlotInfo", "sigma");
+        out += QCoreApplication::translate("PlotInfo", "focus spread from Cc: Cc %1 mm, dE %2 eV, "
+                                                       "dV/V %3 ppm, dI/I %4 ppm (each a %5) at "
+                                                       "%6 kV\n")
+                   .arg(Str(in.ccMm), Str(in.energyEv), Str(in.voltageRel * 1e6),
+                        Str(in.currentRel * 1e6), width, Str(in.kilovolts));
+        out += QCoreApplication::translate("PlotInfo", "focus spread sigma: %1 Angstrom; defocus "
+                                                       "spread (1/e half-width): %2 Angstrom\n")
+                   .arg(number(focusSpreadSigma(in)), number(defocusSpreadFromCc(in)));
+    }
+    return out;
 }
 
 } // namespace
@@ -143,6 +183,7 @@ QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
     if (p.Astig_amp != 0 || p.Astig_angle != 0)
         out += QCoreApplication::translate("PlotInfo", "astigmatism: %1 %2 at %3 deg\n")
                    .arg(Str(p.Astig_amp), length, Str(p.Astig_angle));
+    out += correctorInfoText(p);
     const double limit = informationLimit(p, in.defocusSign, kMax);
     out += QCoreApplication::translate("PlotInfo", "information limit: %1%2\n")
                .arg(number(limit), std::isnan(limit) ? QString() : QLatin1Char(' ') + perLength);

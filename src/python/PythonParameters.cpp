@@ -1,6 +1,7 @@
 #include "PythonParameters.h"
 
 #include "ParameterTransfer.h"
+#include "PythonAberrations.h"
 #include "PythonSupport.h"
 #include "TextFormat.h"
 
@@ -396,10 +397,13 @@ written.)doc");
         [](const ParameterSet& a, const py::object& other) -> py::object {
             if (!py::isinstance<ParameterSet>(other))
                 return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-            return py::bool_(toDict(a).equal(toDict(other.cast<const ParameterSet&>())));
+            const ParameterSet& b = other.cast<const ParameterSet&>();
+            return py::bool_(toDict(a).equal(toDict(b)) && a.form.corrector == b.form.corrector &&
+                             a.form.focusSpread == b.form.focusSpread);
         },
         py::is_operator(), "Sets are equal when every field is (the name is not compared).");
     cls.attr("__hash__") = py::none();
+    bindAberrations(cls);
     cls.def("__repr__", &representation);
 
     m.def("read_ctf", &readCtf, py::arg("path"),

@@ -1,5 +1,6 @@
 #include "frmOrigin.h"
 
+#include "CurveDirectionMenu.h"
 #include "CurveReadout.h"
 #include "ExportPicture.h"
 #include "FileTypes.h"
@@ -154,6 +155,7 @@ frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(ma
     buildMenu();
     m_overlays = new GraphOverlays(this, main);
     m_overlays->addMenuItems(viewMenu());
+    new CurveDirectionMenu(this, viewMenu());
     connect(m_overlays, &GraphOverlays::changed, this, &frmOrigin::followOverlays);
 }
 

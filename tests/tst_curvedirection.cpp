@@ -1,0 +1,113 @@
+// A graph window's curves along one direction (View > Direction...) against the round curves of
+// the defocus there, and back to the azimuthal mean, through the real windows.
+#include "CtfCurves.h"
+#include "DialogAnswerer.h"
+#include "ParameterWindowFixture.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace aberly;
+
+namespace {
+
+// The curves of a graph's record as the round (mean) curves of another record, at its samples.
+PlotParameters roundCurves(PlotParameters p) {
+    p.curvesAlongAzimuth = false;
+    convValue(p);
+    computeAllCurves(p, 0);
+    return p;
+}
+
+} // namespace
+
+class TestCurveDirection : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void directionWithAstigmatismIsTheRoundCurveOfItsDefocus_data();
+    void directionWithAstigmatismIsTheRoundCurveOfItsDefocus();
+
+private:
+    frmCTFmain* m_main = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestCurveDirection::init() {
+    QVERIFY(newDefaultParameterWindow(m_main, m_dir));
+}
+
+void TestCurveDirection::cleanup() {
+    QCOMPARE(cancelDialogAnswers(), 0);
+    closeParameterWindow(m_main, m_dir);
+}
+
+void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus_data() {
+    QTest::addColumn<double>("theta");
+    QTest::addColumn<bool>("extremum"); // theta - thetaA a multiple of 90: Es too is round there
+    QTest::newRow("along thetaA") << 30.0 << true;
+    QTest::newRow("across thetaA") << 120.0 << true;
+    QTest::newRow("between") << 75.0 << false;
+    QTest::newRow("negative azimuth") << -40.0 << false;
+}
+
+void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
+    QFETCH(double, theta);
+    QFETCH(bool, extremum);
+    control<NumEditField>(m_main, "txtAstigAmp")->setText(QStringLiteral("400"));
+    control<NumEditField>(m_main, "txtAstigAngle")->setText(QStringLiteral("30"));
+    control<QCheckBox>(m_main, "chkEs")->setChecked(true);
+    control<QCheckBox>(m_main, "chkEnv")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
+    frmOrigin* g = m_main->View().at(m_main->frmNumber());
+    QVERIFY(g);
+    QCOMPARE(m_main->drawInputs().defocusSign, 0);
+    QAction* mean = AppMenu::findItem(g, QStringLiteral("ViewAzimuthalMean"));
+    QAction* direction = AppMenu::findItem(g, QStringLiteral("ViewDirection"));
+    QVERIFY(mean && direction);
+    QVERIFY(mean->isChecked() && !direction->isChecked());
+    const PlotParameters meanCurves = g->P;
+    const QImage meanPicture = g->picture();
+
+    const DialogAnswer asked = whenDialogAppears([theta](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        QVERIFY(dialog);
+        dialog->setDoubleValue(theta);
+        dialog->accept();
+    });
+    direction->trigger();
+    QVERIFY(asked.fired());
+    QVERIFY(direction->isChecked() && !mean->isChecked());
+    QVERIFY(g->P.curvesAlongAzimuth);
+    QCOMPARE(g->P.curveAzimuthDeg, theta);
+    QVERIFY(g->picture() != meanPicture);
+
+    // The same lens without astigmatism, at the defocus of that direction.
+    PlotParameters round = g->P;
+    round.Def_value = defocusAt(g->P, theta * M_PI / 180, 0);
+    round.Astig_amp = 0;
+    round = roundCurves(round);
+    QCOMPARE(g->P.sinval.size(), round.sinval.size());
+    QVERIFY(round.Def_value != g->P.Def_value);
+    for (size_t i = 0; i < round.sinval.size(); ++i) {
+        QVERIFY2(std::fabs(g->P.sinval[i] - round.sinval[i]) < 1e-9,
+                 qPrintable(QStringLiteral("sin at k = %1").arg(round.kval[i])));
+        if (extremum)
+            QVERIFY2(std::fabs(g->P.esval[i] - round.esval[i]) < 1e-9,
+                     qPrintable(QStringLiteral("Es at k = %1").arg(round.kval[i])));
+    }
+
+    // Back to the mean: today's curves, bit for bit.
+    mean->trigger();
+    QVERIFY(!g->P.curvesAlongAzimuth);
+    QVERIFY(g->P.sinval == meanCurves.sinval);
+    QVERIFY(g->P.esval == meanCurves.esval);
+    QCOMPARE(g->picture(), meanPicture);
+}
+
+QTEST_MAIN(TestCurveDirection)
+#include "tst_curvedirection.moc"
