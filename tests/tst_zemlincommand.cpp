@@ -34,6 +34,8 @@ void TestZemlinCommand::writesTheTableau_data() {
     QTest::newRow("nm, minus sign, 12 tiles, TIFF")
         << QStringList{"--count", "12", "--tilt", "4.5", "--size", "64"} << "t.tif"
         << "nm_mrad_minus.CTF" << 4.5 << 12 << 64;
+    QTest::newRow("axial coma from the file's sixth line") << QStringList{"--size", "48"} << "t.png"
+                                                           << "coma" << 10.0 << 8 << 48;
     QTest::newRow("untilted, 6 smallest tiles, BMP")
         << QStringList{"--size", "16", "--count", "6", "--tilt", "0"} << "t.bmp"
         << "Default.CTF" << 0.0 << 6 << 16;
@@ -47,7 +49,16 @@ void TestZemlinCommand::writesTheTableau() {
     QFETCH(int, count);
     QFETCH(int, tile);
     const QString out = m_dir.filePath(name);
-    const QString ctf = fixture(file.toUtf8().constData());
+    QString ctf = fixture(file.toUtf8().constData());
+    if (file == QLatin1String("coma")) {
+        // extended.CTF with a sixth line: C21 of 2 um at 30 degrees.
+        QFile in(fixture("extended.CTF"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        ctf = m_dir.filePath(QStringLiteral("coma.CTF"));
+        QFile coma(ctf);
+        QVERIFY(coma.open(QIODevice::WriteOnly));
+        coma.write(in.readAll() + "C21=2um@30 Aberrations\n");
+    }
     const Run r = runAberly(options + QStringList{QStringLiteral("--zemlin"), out, ctf});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QByteArray());
@@ -56,7 +67,16 @@ void TestZemlinCommand::writesTheTableau() {
     QCOMPARE(written.size(), QSize(side, side));
     // The file's plot, its units and its sign convention, as the window computes it.
     const LoadedPlot plot = plotFromCtfFile(ctf, QSize(3840, 2160));
-    QCOMPARE(written, zemlinTableau(thonInputs(plot.p, plot.in.defocusSign), tilt, count, tile));
+    QVERIFY2(plot.error.isEmpty(), qPrintable(plot.error));
+    const ThonInputs in = thonInputs(plot.p, plot.in.defocusSign);
+    QCOMPARE(written, zemlinTableau(in, tilt, count, tile));
+    // The coma the file holds is in the tiles: without it they differ.
+    if (file == QLatin1String("coma")) {
+        QCOMPARE(in.corrector[Aberration::C21].magnitude, 2e4);
+        ThonInputs without = in;
+        without.corrector = CorrectorAberrations();
+        QVERIFY(written != zemlinTableau(without, tilt, count, tile));
+    }
 }
 
 void TestZemlinCommand::refusals_data() {
