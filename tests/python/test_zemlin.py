@@ -74,6 +74,33 @@ def test_tiles_are_those_of_the_command_lines_tableau(count, tile_index, tmp_pat
     assert abs(math.sin(math.atan2(y, x) - azimuth)) < 0.05
 
 
+@pytest.mark.parametrize("tile_index", [0, 3, 6])
+def test_a_coma_tile_lies_at_its_own_azimuth(tile_index, tmp_path):
+    # With axial coma chi(k) != chi(-k): the tiles at t and -t differ, and the tile at each tilt
+    # is found where the tableau puts that tilt, not opposite.
+    params = lens("extended.CTF")
+    params.set_aberration("C21", 2e4, 30)
+    path = tmp_path / "coma.CTF"
+    params.write(path)
+    n, count, tilt_mrad = 32, 8, 10
+    picture = tmp_path / "tableau.bmp"
+    run = run_program("--zemlin", picture, "--size", n, "--count", count, path)
+    assert run.returncode == 0, run.stderr
+    program = bmp_grey_levels(picture).astype(int)
+    azimuth = 2 * math.pi * tile_index / count
+    tilt = (tilt_mrad * math.cos(azimuth), tilt_mrad * math.sin(azimuth))
+    tile = power_grey_levels(aberly.thon(params, size=n, tilt=tilt))
+    opposite = power_grey_levels(aberly.thon(params, size=n, tilt=(-tilt[0], -tilt[1])))
+    assert np.abs(tile - opposite).max() > 8
+    windows = np.lib.stride_tricks.sliding_window_view(program, (n, n))
+    worst = np.abs(windows - tile).max(axis=(2, 3))
+    assert worst.min() <= 1
+    row, column = np.unravel_index(worst.argmin(), worst.shape)
+    centre = (program.shape[0] - n) / 2
+    x, y = column - centre, centre - row
+    assert math.cos(math.atan2(y, x) - azimuth) > 0.99
+
+
 @pytest.mark.parametrize("tilt", ["10", (1,), (1, 2, 3), (math.nan, 0), (0, math.inf),
                                   (100, 1), ("a", 1), (True, 0), 5, {"x": 1}])
 def test_tilts_that_are_no_beam_tilt_raise(tilt):
