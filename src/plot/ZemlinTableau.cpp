@@ -239,11 +239,12 @@ std::vector<double> envelopes(const ThonInputs& in, const PhaseFunction& phase, 
         double scale = 0;
         for (const auto& p : kChecks)
             scale = std::max(scale, std::abs(w(p[0], p[1])));
-        // The exponent's error is the fit's rounding, divided by k^2 near the centre.
+        // The exponent W / k^2 takes the fit's rounding of W divided by k^2, most near the
+        // centre, where the envelopes are nearly 1.
         fit.holds = true;
         for (const auto& p : kChecks) {
             const double r2 = p[0] * p[0] + p[1] * p[1];
-            const double tolerance = (1e-9 + 1e-13 * scale) / r2;
+            const double tolerance = 1e-9 + 1e-13 * scale / r2;
             if (!(std::abs(fit.value(p[0], p[1]) - w(p[0], p[1])) / r2 <= tolerance))
                 fit.holds = false;
         }
