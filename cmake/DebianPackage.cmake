@@ -93,13 +93,15 @@ envelope and astigmatism.
 
 Graph windows step a parameter at a press of a button, read the curves out
 under the cursor, overlay other graphs and measured data, and show the Thon
-rings of the power spectrum in a 2D view. Plots are saved as PNG, JPEG,
-TIFF, BMP or GIF pictures, SVG or PDF drawings or CSV samples, copied and
-printed; parameter sets live in .CTF files.
+rings of the power spectrum in a 2D view and, at a ring of beam tilts
+around it, in a Zemlin tableau. Plots are saved as PNG, JPEG, TIFF, BMP or
+GIF pictures, SVG or PDF drawings or CSV samples, copied and printed;
+parameter sets live in .CTF files.
 
-Without a display, the command line draws plots and 2D views, writes CSV
-samples and prints the wavelength, Scherzer defocus, first zero and
-information limit: aberly --render, --render2d, --csv, --info.")
+Without a display, the command line draws plots, 2D views and Zemlin
+tableaus, writes CSV samples and prints the wavelength, Scherzer defocus,
+first zero and information limit: aberly --render, --render2d, --zemlin,
+--csv, --info.")
 set(ABERLY_DEB_DEPENDS "qt6-image-formats-plugins, fonts-dejavu-core")
 if(ABERLY_PYTHON)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "

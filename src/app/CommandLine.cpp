@@ -9,6 +9,7 @@
 #include "PlotOutput.h"
 #include "ThonPicture.h"
 #include "VectorExport.h"
+#include "ZemlinTableau.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,6 +55,21 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
 // The 2D view of the plot as an n x n picture.
 int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode) {
     const QImage picture = thonPicture(thonInputs(plot.p, plot.in.defocusSign), n, mode);
+    const QString error =
+        picture.isNull()
+            ? QCoreApplication::translate("CommandLine", "Out of memory.")
+            : writePicture(picture, out, GetPictureFormatsWithExtension(GetExtension(out)));
+    if (!error.isEmpty()) {
+        fail(QStringLiteral("%1: %2").arg(out, error));
+        return 1;
+    }
+    return 0;
+}
+
+// The Zemlin tableau of the plot, tiles of n x n pixels.
+int writeZemlin(const QString& out, const LoadedPlot& plot, double tiltMrad, int count, int n) {
+    const QImage picture =
+        zemlinTableau(thonInputs(plot.p, plot.in.defocusSign), tiltMrad, count, n);
     const QString error =
         picture.isNull()
             ? QCoreApplication::translate("CommandLine", "Out of memory.")
@@ -197,8 +213,8 @@ QString CommandLine::whyNoWindows(int argc, char** argv) {
         return QString();
     return QCoreApplication::translate(
         "CommandLine", "there is no display to open windows on (neither DISPLAY nor "
-                       "WAYLAND_DISPLAY is set); --render, --render2d, --csv and --info need "
-                       "none, and -platform offscreen runs the windows without one");
+                       "WAYLAND_DISPLAY is set); --render, --render2d, --zemlin, --csv and --info "
+                       "need none, and -platform offscreen runs the windows without one");
 }
 
 bool CommandLine::isHeadlessCall(int argc, char** argv) {
@@ -270,13 +286,36 @@ int CommandLine::run(int argc, char** argv) {
     const QCommandLineOption size(
         QStringLiteral("size"),
         QCoreApplication::translate(
-            "CommandLine", "With --render2d: the picture's side in pixels, %1 to %2 (default 512).")
+            "CommandLine", "With --render2d: the picture's side in pixels, %1 to %2 (default 512); "
+                           "with --zemlin: each tile's side, %3 to %4 (default %5).")
             .arg(kThonMinSize)
-            .arg(kThonMaxSize),
+            .arg(kThonMaxSize)
+            .arg(kZemlinMinTile)
+            .arg(kZemlinMaxTile)
+            .arg(kZemlinDefaultTile),
         QStringLiteral("N"), QStringLiteral("512"));
     const QCommandLineOption signedCtf(
         QStringLiteral("signed"),
         QCoreApplication::translate("CommandLine", "With --render2d: the signed CTF instead."));
+    const QCommandLineOption zemlin(
+        QStringLiteral("zemlin"),
+        QCoreApplication::translate(
+            "CommandLine", "Write the Zemlin tableau of FILE's plot to OUT as a picture: its "
+                           "power spectrum untilted in the centre and at a ring of beam tilts."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption tilt(
+        QStringLiteral("tilt"),
+        QCoreApplication::translate("CommandLine",
+                                    "With --zemlin: the beam tilt in mrad, 0 to %1 (default %2).")
+            .arg(kZemlinMaxTiltMrad)
+            .arg(kZemlinDefaultTiltMrad),
+        QStringLiteral("MRAD"), QString::number(kZemlinDefaultTiltMrad));
+    const QCommandLineOption count(
+        QStringLiteral("count"),
+        QCoreApplication::translate(
+            "CommandLine", "With --zemlin: the number of tilted tiles, 6, 8 or 12 (default %1).")
+            .arg(kZemlinDefaultCount),
+        QStringLiteral("N"), QString::number(kZemlinDefaultCount));
     const QCommandLineOption overlay(
         QStringLiteral("overlay"),
         QCoreApplication::translate(
@@ -298,8 +337,8 @@ int CommandLine::run(int argc, char** argv) {
             "CommandLine",
             "Scale measured data so that their largest absolute value in the plotted "
             "range is 1."));
-    for (const QCommandLineOption* option :
-         {&render, &csv, &info, &render2d, &size, &signedCtf, &overlay, &data, &normalise})
+    for (const QCommandLineOption* option : {&render, &csv, &info, &render2d, &zemlin, &size, &tilt,
+                                             &count, &signedCtf, &overlay, &data, &normalise})
         parser.addOption(*option);
     // --fit is a mode of its own (FitCommand); its options are listed here so that --help, and
     // the manual page made from it, name them all.
@@ -329,35 +368,65 @@ int CommandLine::run(int argc, char** argv) {
         }
     }
     const int modes = int(parser.isSet(render)) + int(parser.isSet(csv)) + int(parser.isSet(info)) +
-                      int(parser.isSet(render2d));
+                      int(parser.isSet(render2d)) + int(parser.isSet(zemlin));
     if (modes != 1 || parser.positionalArguments().size() != 1) {
         fail(QCoreApplication::translate(
-            "CommandLine", "give one of --render OUT, --render2d OUT, --csv OUT or --info, and "
-                           "one parameter file (see --help)"));
+            "CommandLine", "give one of --render OUT, --render2d OUT, --zemlin OUT, --csv OUT or "
+                           "--info, and one parameter file (see --help)"));
         return 2;
     }
-    if ((parser.isSet(size) || parser.isSet(signedCtf)) && !parser.isSet(render2d)) {
-        fail(QCoreApplication::translate("CommandLine", "--size and --signed go with --render2d"));
+    if (parser.isSet(signedCtf) && !parser.isSet(render2d)) {
+        fail(QCoreApplication::translate("CommandLine", "--signed goes with --render2d"));
         return 2;
     }
+    if (parser.isSet(size) && !parser.isSet(render2d) && !parser.isSet(zemlin)) {
+        fail(QCoreApplication::translate("CommandLine", "--size goes with --render2d or --zemlin"));
+        return 2;
+    }
+    if ((parser.isSet(tilt) || parser.isSet(count)) && !parser.isSet(zemlin)) {
+        fail(QCoreApplication::translate("CommandLine", "--tilt and --count go with --zemlin"));
+        return 2;
+    }
+    const bool tiles = parser.isSet(zemlin);
+    const int smallest = tiles ? kZemlinMinTile : kThonMinSize;
+    const int largest = tiles ? kZemlinMaxTile : kThonMaxSize;
+    const QString sizeText =
+        tiles && !parser.isSet(size) ? QString::number(kZemlinDefaultTile) : parser.value(size);
     bool sizeIsNumber = false;
-    const int side = parser.value(size).toInt(&sizeIsNumber);
-    if (!sizeIsNumber || side < kThonMinSize || side > kThonMaxSize) {
+    const int side = sizeText.toInt(&sizeIsNumber);
+    if (!sizeIsNumber || side < smallest || side > largest) {
         fail(QCoreApplication::translate(
                  "CommandLine", "--size takes a whole number of pixels from %1 to %2, not \"%3\"")
-                 .arg(kThonMinSize)
-                 .arg(kThonMaxSize)
-                 .arg(parser.value(size)));
+                 .arg(smallest)
+                 .arg(largest)
+                 .arg(sizeText));
+        return 2;
+    }
+    bool tiltIsNumber = false;
+    const double tiltMrad = parser.value(tilt).toDouble(&tiltIsNumber);
+    if (!tiltIsNumber || !(tiltMrad >= 0 && tiltMrad <= kZemlinMaxTiltMrad)) {
+        fail(QCoreApplication::translate("CommandLine",
+                                         "--tilt takes a beam tilt from 0 to %1 mrad, not \"%2\"")
+                 .arg(kZemlinMaxTiltMrad)
+                 .arg(parser.value(tilt)));
+        return 2;
+    }
+    bool countIsNumber = false;
+    const int tileCount = parser.value(count).toInt(&countIsNumber);
+    if (!countIsNumber || !zemlinCountAllowed(tileCount)) {
+        fail(QCoreApplication::translate("CommandLine",
+                                         "--count takes 6, 8 or 12 tilted tiles, not \"%1\"")
+                 .arg(parser.value(count)));
         return 2;
     }
     const bool overlaid = parser.isSet(overlay) || parser.isSet(data) || parser.isSet(normalise);
-    if (overlaid && (parser.isSet(info) || parser.isSet(render2d))) {
+    if (overlaid && (parser.isSet(info) || parser.isSet(render2d) || parser.isSet(zemlin))) {
         fail(QCoreApplication::translate(
             "CommandLine", "--overlay, --data and --normalise go with --render or --csv"));
         return 2;
     }
     // An empty name names no file: a wrong call, not a file that can't be found.
-    for (const QCommandLineOption* option : {&render, &csv, &render2d, &overlay, &data}) {
+    for (const QCommandLineOption* option : {&render, &csv, &render2d, &zemlin, &overlay, &data}) {
         if (parser.values(*option).contains(QString())) {
             fail(QCoreApplication::translate("CommandLine", "--%1 takes a file name, not \"\"")
                      .arg(option->names().constFirst()));
@@ -376,10 +445,12 @@ int CommandLine::run(int argc, char** argv) {
             unwritableNameMessage({QStringLiteral(".svg"), QStringLiteral(".pdf")})));
         return 2;
     }
-    if (parser.isSet(render2d) &&
-        !canWritePicture(GetPictureFormatsWithExtension(GetExtension(parser.value(render2d))))) {
-        fail(QStringLiteral("%1: %2").arg(parser.value(render2d), unwritableNameMessage()));
-        return 2;
+    for (const QCommandLineOption* option : {&render2d, &zemlin}) {
+        if (parser.isSet(*option) &&
+            !canWritePicture(GetPictureFormatsWithExtension(GetExtension(parser.value(*option))))) {
+            fail(QStringLiteral("%1: %2").arg(parser.value(*option), unwritableNameMessage()));
+            return 2;
+        }
     }
     const QString file = parser.positionalArguments().constFirst();
     LoadedPlot plot = plotFromCtfFile(file, QSize(3840, 2160));
@@ -398,6 +469,8 @@ int CommandLine::run(int argc, char** argv) {
     if (parser.isSet(render2d))
         return writeView2D(parser.value(render2d), plot, side,
                            parser.isSet(signedCtf) ? ThonMode::Ctf : ThonMode::Power);
+    if (parser.isSet(zemlin))
+        return writeZemlin(parser.value(zemlin), plot, tiltMrad, tileCount, side);
     return writeOutput(parser.value(render), plot, QStringLiteral("render"));
 }
 

@@ -29,7 +29,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         stderr, "aberly: %s\n",
         qPrintable(QCoreApplication::translate("CommandLine",
                                                "the windows can't start: no Qt platform could "
-                                               "open a display (%1, %2, %3); --render, "
+                                               "open a display (%1, %2, %3); --render, --zemlin, "
                                                "--render2d, --csv and --info need none")
                        .arg(shown("QT_QPA_PLATFORM"), shown("DISPLAY"), shown("WAYLAND_DISPLAY"))));
     std::_Exit(1);

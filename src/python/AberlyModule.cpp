@@ -13,6 +13,7 @@
 #include "ThonInputs.h"
 #include "ThonPicture.h"
 #include "Wavelength.h"
+#include "ZemlinTableau.h"
 
 #include <QGuiApplication>
 
@@ -145,9 +146,44 @@ py::dict curves(const ParameterSet& set, const py::object& k) {
     return out;
 }
 
+// A beam tilt (tx, ty) in mrad: two finite numbers, the tilt within the tableau's largest.
+QPointF tiltArgument(const py::object& tiltObject, double lambda) {
+    const auto refuse = [&]() {
+        raise(PyExc_ValueError,
+              QStringLiteral("tilt takes two numbers (tx, ty) in mrad, %1 mrad at most together, "
+                             "not %2")
+                  .arg(kZemlinMaxTiltMrad)
+                  .arg(toQString(py::repr(tiltObject).cast<std::string>())));
+    };
+    if (py::isinstance<py::str>(tiltObject) || !py::isinstance<py::sequence>(tiltObject))
+        refuse();
+    const py::sequence parts = py::reinterpret_borrow<py::sequence>(tiltObject);
+    if (parts.size() != 2)
+        refuse();
+    double t[2] = {0, 0};
+    for (size_t i = 0; i < 2; ++i) {
+        const py::object part = parts[i];
+        if (py::isinstance<py::str>(part) || py::isinstance<py::bool_>(part))
+            refuse();
+        PyObject* number = PyNumber_Float(part.ptr());
+        if (!number) {
+            PyErr_Clear();
+            refuse();
+        }
+        t[i] = PyFloat_AsDouble(number);
+        Py_DECREF(number);
+    }
+    if (!std::isfinite(t[0]) || !std::isfinite(t[1]) ||
+        !(std::hypot(t[0], t[1]) <= kZemlinMaxTiltMrad))
+        refuse();
+    return zemlinTilt(lambda, t[0], t[1]);
+}
+
 // The 2D view's values: thonValue at every pixel centre of the view's n x n picture, squared
-// for the power spectrum; computed as the view's picture is (SIMD, both cores).
-py::array_t<double> thon(const ParameterSet& set, const py::object& sizeObject, bool signedCtf) {
+// for the power spectrum; computed as the view's picture is (SIMD, both cores). With a tilt, a
+// tile of the Zemlin tableau at that beam tilt instead.
+py::array_t<double> thon(const ParameterSet& set, const py::object& sizeObject, bool signedCtf,
+                         const py::object& tiltObject) {
     const py::int_ index = py::reinterpret_steal<py::int_>(
         py::isinstance<py::str>(sizeObject) ? nullptr : PyNumber_Index(sizeObject.ptr()));
     if (!index) {
@@ -166,11 +202,17 @@ py::array_t<double> thon(const ParameterSet& set, const py::object& sizeObject, 
     const int n = int(side);
     const LoadedPlot plot = drawablePlot(set);
     const ThonInputs in = thonInputs(plot.p, plot.in.defocusSign);
+    const bool tilted = !tiltObject.is_none();
+    const QPointF tilt = tilted ? tiltArgument(tiltObject, in.lambda) : QPointF();
     py::array_t<double> values({py::ssize_t(n), py::ssize_t(n)});
     double* out = values.mutable_data();
+    const ThonMode mode = signedCtf ? ThonMode::Ctf : ThonMode::Power;
     {
         py::gil_scoped_release unlocked;
-        thonValues(in, n, signedCtf ? ThonMode::Ctf : ThonMode::Power, out);
+        if (tilted)
+            zemlinTileValues(in, thonPhase(in), tilt, n, mode, out);
+        else
+            thonValues(in, n, mode, out);
     }
     return values;
 }
@@ -264,6 +306,7 @@ A set that can't be drawn raises ValueError naming the field, with the command l
 message.)doc");
 
     m.def("thon", &thon, py::arg("params"), py::arg("size") = 512, py::arg("signed") = false,
+          py::arg("tilt") = py::none(),
           R"doc(The values of the set's 2D view (Thon rings) as a size x size numpy float array.
 
 With signed False the power spectrum CTF^2 (0 ... 1), with signed True the signed CTF
@@ -278,7 +321,14 @@ in 1/unit, with N = size and range the set's calculation_range; so ky grows upwa
 array spans -range ... +range in both directions.
 
 size is an int from 16 to 4096 as for `--render2d --size`; another raises ValueError naming
-that range. A set that can't be drawn raises ValueError naming the field.)doc");
+that range. A set that can't be drawn raises ValueError naming the field.
+
+With tilt=(tx, ty), a beam tilt in mrad along kx and ky (at most 100 mrad together), the array
+is one tile of the Zemlin tableau (`aberly --zemlin`) instead: at the tilt vector t = (tx, ty) /
+lambda it holds sin(1/2 (chi(t + k) + chi(t - k)) - chi(t) - psi) times the envelopes at k as
+the untilted view takes them (their change with the tilt is left out), squared unless signed.
+Tilt (0, 0) gives the untilted view, its odd aberrations (C21, C23, C41, C43, C45) left out of
+the phase as a diffractogram leaves them out.)doc");
 
     m.def("render", &render, py::arg("params"), py::arg("path"),
           R"doc(Draws the set's plot as the program's Draw does and writes it to path.

@@ -15,6 +15,7 @@
 #include "TextFormat.h"
 #include "frmCTFmain.h"
 #include "frmThon2D.h"
+#include "frmZemlin.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -279,6 +280,9 @@ void frmOrigin::buildMenu() {
     item->setObjectName(QStringLiteral("View2DView"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
     connect(item, &QAction::triggered, this, [this] { show2DView(); });
+    QAction* tableau = view->addAction(tr("Zemlin Tableau"));
+    tableau->setObjectName(QStringLiteral("ViewZemlinTableau"));
+    connect(tableau, &QAction::triggered, this, [this] { showZemlinTableau(); });
 }
 
 frmThon2D* frmOrigin::view2D() const {
@@ -292,6 +296,19 @@ frmThon2D* frmOrigin::show2DView() {
     m_view2D->raise();
     m_view2D->activateWindow();
     return m_view2D;
+}
+
+frmZemlin* frmOrigin::zemlinTableau() const {
+    return m_zemlin;
+}
+
+frmZemlin* frmOrigin::showZemlinTableau() {
+    if (!m_zemlin)
+        m_zemlin = new frmZemlin(this);
+    m_zemlin->show();
+    m_zemlin->raise();
+    m_zemlin->activateWindow();
+    return m_zemlin;
 }
 
 bool frmOrigin::drawGraph(Drawing drawing) {
@@ -523,6 +540,8 @@ void frmOrigin::closeEvent(QCloseEvent* event) {
     hide();
     if (m_view2D)
         m_view2D->close();
+    if (m_zemlin)
+        m_zemlin->close();
     emit closed();
     event->accept();
 }

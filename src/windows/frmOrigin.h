@@ -25,6 +25,7 @@ class PlotCanvas;
 struct DrawInputs;
 class NumEditField;
 class frmThon2D;
+class frmZemlin;
 
 class frmOrigin : public QMainWindow {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     // Opens this graph's 2D view beside it (or brings it to the front) and returns it.
     frmThon2D* show2DView();
     frmThon2D* view2D() const;
+    // Opens this graph's Zemlin tableau beside it (or brings it to the front) and returns it.
+    frmZemlin* showZemlinTableau();
+    frmZemlin* zemlinTableau() const;
 
     // The step rows: C3, C5, defocus, defocus spread, beam convergence.
     static constexpr int kStepRows = 5;
@@ -74,7 +78,7 @@ signals:
     void activated();
     void stepped();
     void closed();
-    // A drawing succeeded: the 2D view follows.
+    // A drawing succeeded: the 2D view and the Zemlin tableau follow.
     void drawn();
     // The plot was drawn from its own values (Draw, Redraw, a step): overlays of it follow.
     void redrawn();
@@ -129,6 +133,7 @@ private:
     bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
     QPointer<frmThon2D> m_view2D;
+    QPointer<frmZemlin> m_zemlin;
     GraphOverlays* m_overlays = nullptr;
     std::vector<PlotOverlay> m_drawnOverlays;
     QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow

@@ -1,0 +1,228 @@
+// The Zemlin tableau of a graph driven as a user would: opened from the graph's View menu,
+// following steps and Redraw, changing the tilt and the number of tiles, resizing, saving,
+// copying, printing and closing with its graph.
+#include "AppMenu.h"
+#include "DialogAnswerer.h"
+#include "NumEditField.h"
+#include "ParameterWindowFixture.h"
+#include "PlotCanvas.h"
+#include "Printing.h"
+#include "TestData.h"
+#include "ZemlinTableau.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+#include "frmZemlin.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace aberly;
+
+namespace {
+
+// What the tableau must show for its graph as it is now.
+QImage expectedPicture(const frmOrigin* g, double tilt, int count, int tile) {
+    return zemlinTableau(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), tilt, count, tile);
+}
+
+} // namespace
+
+class TestZemlinWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensFromTheGraphsViewMenu();
+    void followsStepsAndRedraw();
+    void tiltAndCountRedraw_data();
+    void tiltAndCountRedraw();
+    void fillsItsSquareWhenResized();
+    void closesWithItsGraph();
+    void savesCopiesAndPrints();
+
+private:
+    frmOrigin* draw();
+    frmZemlin* openTableau(frmOrigin* g);
+
+    frmCTFmain* m_main = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestZemlinWindow::init() {
+    QVERIFY(newDefaultParameterWindow(m_main, m_dir));
+}
+
+void TestZemlinWindow::cleanup() {
+    closeParameterWindow(m_main, m_dir);
+}
+
+frmOrigin* TestZemlinWindow::draw() {
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
+    frmOrigin* g = m_main->View().at(m_main->frmNumber());
+    if (g)
+        g->SetModified(false);
+    return g;
+}
+
+frmZemlin* TestZemlinWindow::openTableau(frmOrigin* g) {
+    QAction* item = AppMenu::findItem(g, QStringLiteral("ViewZemlinTableau"));
+    if (!item)
+        return nullptr;
+    item->trigger();
+    return g->zemlinTableau();
+}
+
+void TestZemlinWindow::opensFromTheGraphsViewMenu() {
+    frmOrigin* g = draw();
+    QVERIFY(g);
+    QAction* item = AppMenu::findItem(g, QStringLiteral("ViewZemlinTableau"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("Zemlin Tableau"));
+    frmZemlin* z = openTableau(g);
+    QVERIFY(z);
+    QVERIFY(QTest::qWaitForWindowExposed(z));
+    QCOMPARE(z->windowTitle(), g->windowTitle() + QStringLiteral(" Zemlin Tableau"));
+    const QRect screen = z->screen()->availableGeometry();
+    QVERIFY(screen.contains(z->geometry()));
+    // 10 mrad and 8 tiles to begin with; the tableau as large as its square takes.
+    QCOMPARE(z->tilt(), kZemlinDefaultTiltMrad);
+    QCOMPARE(z->count(), kZemlinDefaultCount);
+    const int side = z->picture().width();
+    QCOMPARE(z->picture().size(), QSize(side, side));
+    QCOMPARE(z->tileSize(), zemlinTileFitting(8, side));
+    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
+    QVERIFY(z->caption()->text().contains(QStringLiteral("10 mrad")));
+    QVERIFY(z->caption()->text().contains(QStringLiteral("\u00b10.5 /A")));
+    // A second request shows the same window.
+    QCOMPARE(openTableau(g), z);
+    QCOMPARE(g->findChildren<frmZemlin*>().size(), 1);
+}
+
+void TestZemlinWindow::followsStepsAndRedraw() {
+    frmOrigin* g = draw();
+    frmZemlin* z = openTableau(g);
+    const QImage before = z->picture();
+    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
+                      Qt::LeftButton);
+    QCOMPARE(g->P.Def_value, 501.0);
+    QVERIFY(z->picture() != before);
+    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
+    QCOMPARE(z->windowTitle(), QStringLiteral("Default_501A Zemlin Tableau"));
+    m_main->activateWindow();
+    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2"));
+    m_main->SetDefocusSign(1);
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
+    QCOMPARE(z->inputs().cs, 2e7);
+    QCOMPARE(z->inputs().defocusSign, 1);
+    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
+}
+
+void TestZemlinWindow::tiltAndCountRedraw_data() {
+    QTest::addColumn<QString>("tiltTyped");
+    QTest::addColumn<int>("countIndex");
+    QTest::addColumn<double>("tilt");
+    QTest::addColumn<int>("count");
+    QTest::newRow("25 mrad, 6 tiles") << QStringLiteral("25") << 0 << 25.0 << 6;
+    QTest::newRow("2.5 mrad, 12 tiles") << QStringLiteral("2.5") << 2 << 2.5 << 12;
+    QTest::newRow("0 mrad, 8 tiles") << QStringLiteral("0") << 1 << 0.0 << 8;
+    // The field takes no digit that would go beyond the largest tilt, 100 mrad.
+    QTest::newRow("beyond the largest tilt") << QStringLiteral("250") << 1 << 25.0 << 8;
+}
+
+void TestZemlinWindow::tiltAndCountRedraw() {
+    QFETCH(QString, tiltTyped);
+    QFETCH(int, countIndex);
+    QFETCH(double, tilt);
+    QFETCH(int, count);
+    frmOrigin* g = draw();
+    frmZemlin* z = openTableau(g);
+    QVERIFY(QTest::qWaitForWindowExposed(z));
+    auto* spin = z->findChild<QDoubleSpinBox*>(QStringLiteral("spnTilt"));
+    auto* combo = z->findChild<QComboBox*>(QStringLiteral("cboCount"));
+    QVERIFY(spin && combo);
+    QCOMPARE(combo->count(), 3);
+    spin->selectAll();
+    QTest::keyClicks(spin, tiltTyped);
+    QTest::keyClick(spin, Qt::Key_Return);
+    combo->setCurrentIndex(countIndex);
+    QCOMPARE(z->tilt(), tilt);
+    QCOMPARE(z->count(), count);
+    QCOMPARE(z->tileSize(), zemlinTileFitting(count, std::min(z->centralWidget()->width(),
+                                                              z->centralWidget()->height())));
+    QCOMPARE(z->picture(), expectedPicture(g, tilt, count, z->tileSize()));
+    // A step keeps them.
+    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
+    QCOMPARE(z->picture(), expectedPicture(g, tilt, count, z->tileSize()));
+}
+
+void TestZemlinWindow::fillsItsSquareWhenResized() {
+    frmOrigin* g = draw();
+    frmZemlin* z = openTableau(g);
+    QVERIFY(QTest::qWaitForWindowExposed(z));
+    const QSize chrome = z->size() - z->centralWidget()->size();
+    z->resize(QSize(500, 700) + chrome);
+    QTRY_COMPARE(z->centralWidget()->size(), QSize(500, 700));
+    const double dpr = z->devicePixelRatioF();
+    const int n = zemlinTileFitting(8, int(std::lround(500 * dpr)));
+    QCOMPARE(z->tileSize(), n);
+    const int side = zemlinLayout(8, n).side;
+    QVERIFY(side <= int(std::lround(500 * dpr)));
+    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, n));
+    // Centred in the window.
+    const QRect canvas = z->canvas()->geometry();
+    QVERIFY(std::abs(canvas.center().x() - 250) <= 1);
+    QVERIFY(std::abs(canvas.center().y() - 350) <= 1);
+    QVERIFY(z->caption()->geometry().bottom() < canvas.height());
+}
+
+void TestZemlinWindow::closesWithItsGraph() {
+    frmOrigin* g = draw();
+    QPointer<frmZemlin> z = openTableau(g);
+    AppMenu::findItem(z, QStringLiteral("FileClose"))->trigger();
+    QTRY_VERIFY(z.isNull());
+    QVERIFY(g->isVisible());
+    z = openTableau(g);
+    QVERIFY(z && z->isVisible());
+    QPointer<frmOrigin> graph = g;
+    g->close();
+    QVERIFY(!z || !z->isVisible());
+    QTRY_VERIFY(z.isNull());
+    QTRY_VERIFY(graph.isNull());
+}
+
+void TestZemlinWindow::savesCopiesAndPrints() {
+    frmOrigin* g = draw();
+    frmZemlin* z = openTableau(g);
+    const QString path = m_dir->filePath(QStringLiteral("tableau.png"));
+    QString suggested;
+    whenDialogAppears([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        suggested = dialog->selectedFiles().value(0);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    AppMenu::findItem(z, QStringLiteral("FileSave"))->trigger();
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_Grayscale8), z->picture());
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Default_500A Zemlin Tableau.png"));
+    AppMenu::findItem(z, QStringLiteral("EditCopy"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
+             z->picture());
+    const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
+    PrinterSettings().setOutputFormat(QPrinter::PdfFormat);
+    PrinterSettings().setOutputFileName(pdf);
+    whenDialogAppears([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    AppMenu::findItem(z, QStringLiteral("FilePrint"))->trigger();
+    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+    QVERIFY(!AppMenu::findItem(z, QStringLiteral("FileOpen"))->isEnabled());
+}
+
+QTEST_MAIN(TestZemlinWindow)
+#include "tst_zemlinwindow.moc"
