@@ -41,7 +41,7 @@ inline void addEveryTransition() {
 inline ParameterForm awkwardIn(UnitSetting units) {
     ParameterForm f;
     const bool nm = !units.angstrom;
-    f.setUnitLabels(units);
+    f.setUnits(units);
     f.txtSph = QStringLiteral("1.2");
     f.txtAcc = QStringLiteral("300");
     f.lblWaveLength = WaveLength(f.txtAcc, units.angstrom);

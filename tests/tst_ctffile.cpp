@@ -200,9 +200,7 @@ void TestCtfFile::readsFixtureWithEveryOption() {
     QCOMPARE(s.styles[Series::Cos].color, 65280);
     QCOMPARE(s.styles[Series::Envelope].color, 5649426);
     QCOMPARE(f.defocusSign, 1);
-    QCOMPARE(f.lblDefocVU, QStringLiteral("nm"));
-    QCOMPARE(f.lblBeamU, QStringLiteral("mrad"));
-    QCOMPARE(f.lblAperU, QStringLiteral("/nm"));
+    QVERIFY(f.units() == (UnitSetting{false, true}));
     QCOMPARE(f.lblWaveLength, QStringLiteral("0.001969")); // recomputed in nm
 }
 
@@ -215,8 +213,7 @@ void TestCtfFile::shortFileLoadsWithDefaults() {
     QVERIFY(!s.units.angstrom && !s.units.mrad);
     QVERIFY(s.styles == LineStyles());
     QCOMPARE(f.defocusSign, 0);
-    QCOMPARE(QStringList({f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblBeamU, f.lblWaveLengthU}),
-             QStringList({"nm", "nm", "/nm", "/nm", "nm"}));
+    QVERIFY(f.units() == (UnitSetting{false, false}));
 }
 
 void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter_data() {
@@ -253,7 +250,7 @@ void TestCtfFile::roundTripKeepsEverything() {
     f.chkSin = false;
     f.chkCos = true;
     f.chkEs = false;
-    f.setUnitLabels(UnitSetting{false, true});
+    f.setUnits(UnitSetting{false, true});
     f.defocusSign = 1;
     LineStyles styles;
     styles[Series::Sin].color = 16777215;
@@ -283,7 +280,7 @@ void TestCtfFile::roundTripKeepsEverything() {
         QCOMPARE(back.chkEs, f.chkEs);
         QVERIFY(s.styles == styles);
         QVERIFY(!s.units.angstrom && s.units.mrad);
-        QCOMPARE(back.lblBeamU, QStringLiteral("mrad"));
+        QVERIFY(back.units() == (UnitSetting{false, true}));
         QCOMPARE(back.defocusSign, 1);
     }
 }

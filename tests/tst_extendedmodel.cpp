@@ -60,7 +60,7 @@ QByteArray pixelHash(const QImage& img) {
 // A parameter window holding the default file's values and the given extended-model texts.
 ParameterForm formWith(const QStringList& extras, bool eb, bool angstrom = true) {
     ParameterForm f = defaultForm();
-    f.setUnitLabels(UnitSetting{angstrom, false});
+    f.setUnits(UnitSetting{angstrom, false});
     f.txtAmpContrast = extras.value(0);
     f.txtPhaseShift = extras.value(1);
     f.txtBfactor = extras.value(2);
@@ -342,9 +342,7 @@ void TestExtendedModel::fifthLineRoundTrip() {
         expected << FormatEx(e); // the first comma is written as a period
     QCOMPARE(extrasOf(back), expected);
     QCOMPARE(back.chkEB, eb);
-    QCOMPARE(back.lblAstigAmpU, angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm"));
-    QCOMPARE(back.lblBfactorU,
-             (angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm")) + QChar(0x00B2));
+    QCOMPARE(back.units().angstrom, angstrom);
     // What it loads writes the same file again.
     QCOMPARE(SaveData(back, LineStyles::builtInDefaults()).text, r.text);
 }
@@ -515,12 +513,10 @@ void TestExtendedModel::unitSwitchingConvertsAstigmatismAndBfactor() {
             applyUnit(g, angstrom, angstromMrad);
         applyUnit(g, from, to);
         QCOMPARE(extrasOf(g), QStringList({"0.07", "90", "0.5", "10", "30"}));
-        QCOMPARE(g.lblAstigAmpU, QStringLiteral("nm"));
-        QCOMPARE(g.lblBfactorU, QStringLiteral("nm") + QChar(0x00B2));
+        QVERIFY(g.units() == to);
         applyUnit(g, to, from);
         QCOMPARE(extrasOf(g), QStringList({"0.07", "90", "50", "100", "30"}));
-        QCOMPARE(g.lblAstigAmpU, QStringLiteral("Angstrom"));
-        QCOMPARE(g.lblBfactorU, QStringLiteral("Angstrom") + QChar(0x00B2));
+        QVERIFY(g.units() == from);
     }
     // Into and out of mrad alone the lengths stay; empty fields read 0 after a unit change.
     ParameterForm m = f;

@@ -383,7 +383,7 @@ void TestGraphWindows::drawingAndClickingChangesNoValue() {
 void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     draw();
     ParameterForm f = m_main->form();
-    f.setUnitLabels(UnitSetting{false, false});
+    f.setUnits(UnitSetting{false, false});
     f.txtDefocV = QStringLiteral("50");
     f.txtDefocS = QStringLiteral("3");
     f.txtAper = QStringLiteral("5");

@@ -187,7 +187,7 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         g->SetModified(false); // nothing to save
         g->close();
     }
-    const double scale = f.lblDefocVU == QLatin1String("nm") ? 10 : 1;
+    const double scale = f.units().angstrom ? 1 : 10;
     QVERIFY2(std::fabs(f.txtDefocV.toDouble() * scale - 17500) < 90, qPrintable(f.txtDefocV));
     QVERIFY2(std::fabs(f.txtAstigAmp.toDouble() * scale - 1000) < 60, qPrintable(f.txtAstigAmp));
     QVERIFY2(std::fabs(f.txtAstigAngle.toDouble() - 40) < 2, qPrintable(f.txtAstigAngle));

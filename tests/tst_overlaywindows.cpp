@@ -289,7 +289,7 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     control<NumEditField>(m_main, "txtBeam")->setText(QStringLiteral("0"));
     frmOrigin* angstrom = draw(500);
     ParameterForm f = m_main->form();
-    f.setUnitLabels(UnitSetting{false, false});
+    f.setUnits(UnitSetting{false, false});
     f.txtDefocV = QStringLiteral("50");
     f.txtDefocS = QStringLiteral("3");
     f.txtAper = QStringLiteral("5");

@@ -74,7 +74,7 @@ frmCTFprefer* TestPreferences::open() {
 
 void TestPreferences::openingReadsTheParameterWindow() {
     ParameterForm f = m_main->form();
-    f.setUnitLabels(UnitSetting{false, true});
+    f.setUnits(UnitSetting{false, true});
     m_main->applyForm(f);
     open();
     QVERIFY(m_prefs->findChild<QRadioButton*>(QStringLiteral("optNm"))->isChecked());
@@ -156,7 +156,8 @@ void TestPreferences::applyTwiceChangesNothingTheSecondTime() {
     m_prefs->findChild<QRadioButton*>(QStringLiteral("optNm"))->setChecked(true);
     click("cmdApply");
     const ParameterForm once = m_main->form();
-    QCOMPARE(once.lblDefocVU, QStringLiteral("nm"));
+    QVERIFY(once.units() == (UnitSetting{false, false}));
+    QCOMPARE(control<QLabel>(m_main, "lblDefocVU")->text(), QStringLiteral("nm"));
     QCOMPARE(once.txtDefocV, QStringLiteral("50"));
     click("cmdApply");
     const ParameterForm twice = m_main->form();
@@ -186,8 +187,9 @@ void TestPreferences::defaultFromNmMradMinus() {
     QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(),
              QStringLiteral("500")); // negated once, then in Angstrom
     const ParameterForm f = m_main->form();
-    QCOMPARE(f.lblDefocVU, QStringLiteral("Angstrom"));
-    QCOMPARE(f.lblBeamU, QStringLiteral("/Angstrom"));
+    QVERIFY(f.units() == (UnitSetting{true, false}));
+    QCOMPARE(control<QLabel>(m_main, "lblDefocVU")->text(), QStringLiteral("Angstrom"));
+    QCOMPARE(control<QLabel>(m_main, "lblBeamU")->text(), QStringLiteral("/Angstrom"));
     QCOMPARE(m_main->GetDefocusSign(), 0);
     const DisplaySettings& settings = m_main->displaySettings();
     QVERIFY(settings.styles == LineStyles::builtInDefaults());
@@ -228,10 +230,10 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     QVERIFY2(said.contains(QLatin1String("accelerating voltage")), qPrintable(said));
     // Nothing changed: values, labels, sign and the settings for the next Draw.
     const ParameterForm after = m_main->form();
-    for (auto field :
-         {&ParameterForm::txtDefocV, &ParameterForm::txtDefocS, &ParameterForm::txtAper,
-          &ParameterForm::txtBeam, &ParameterForm::lblBeamU, &ParameterForm::lblDefocVU})
+    for (auto field : {&ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
+                       &ParameterForm::txtAper, &ParameterForm::txtBeam})
         QCOMPARE(after.*field, before.*field);
+    QVERIFY(after.units() == before.units());
     QCOMPARE(m_main->GetDefocusSign(), signBefore);
     const DisplaySettings& settings = m_main->displaySettings();
     QCOMPARE(settings.units.mrad, settingsBefore.units.mrad);
@@ -240,7 +242,7 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     // With a voltage the same change goes through.
     control<NumEditField>(m_main, "txtAcc")->setText(QStringLiteral("200"));
     click(button.toLatin1().constData());
-    QVERIFY(m_main->form().lblBeamU != before.lblBeamU);
+    QVERIFY(m_main->form().units() != before.units());
 }
 
 void TestPreferences::colourPickerStartsFromBlack() {

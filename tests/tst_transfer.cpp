@@ -80,7 +80,7 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     PlotParameters rec;
     tmpSave(f, rec);
     // The window switched to nm: 50 nm is stored as 500 Angstrom in the plot.
-    f.setUnitLabels(UnitSetting{false, false});
+    f.setUnits(UnitSetting{false, false});
     f.txtDefocV = QStringLiteral("50");
     f.txtDefocS = QStringLiteral("3");
     f.txtAper = QStringLiteral("5");
@@ -108,7 +108,7 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     QFETCH(bool, mrad);
     QFETCH(QString, beam);
     ParameterForm f = angstromForm();
-    f.setUnitLabels(UnitSetting{angstrom, mrad});
+    f.setUnits(UnitSetting{angstrom, mrad});
     f.lblWaveLength = angstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508");
     f.txtBeam = beam;
     // Values that come back with binary noise from a tenth taken tenfold (or the reverse).
@@ -212,7 +212,7 @@ void TestTransfer::unitChangesConvert() {
     rec.Acc_volt = 200;
     rec.WaveLength = electronWavelength(200, plotAngstrom);
     ParameterForm f = angstromForm();
-    f.setUnitLabels(UnitSetting{windowAngstrom, windowMrad});
+    f.setUnits(UnitSetting{windowAngstrom, windowMrad});
     tmpLoad(rec, f);
     QTEST(f.txtBeam, "windowBeam");
     QTEST(f.txtDefocV, "windowDefocus");
@@ -231,7 +231,7 @@ void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     tmpSave(f, rec);
     rec.Def_value = 1234.56789;
     ParameterForm shown = angstromForm();
-    shown.setUnitLabels(UnitSetting{false, false});
+    shown.setUnits(UnitSetting{false, false});
     tmpLoad(rec, shown);
     QCOMPARE(shown.txtDefocV, QStringLiteral("123.456789"));
     QCOMPARE(shown.txtDefocS, QStringLiteral("3"));
@@ -241,7 +241,7 @@ void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     QCOMPARE(shown.txtFifthSphAbe, QStringLiteral("0"));
     QCOMPARE(shown.txtWidth, QStringLiteral("500"));
     QCOMPARE(shown.windowTitle, QStringLiteral("sample.CTF-CTF"));
-    QCOMPARE(shown.lblDefocVU, QStringLiteral("nm")); // the labels are not written
+    QVERIFY(shown.units() == (UnitSetting{false, false})); // the setting is not written
 }
 
 void TestTransfer::sizesBecomeWholePixels_data() {

@@ -12,8 +12,9 @@ using namespace aberly;
 
 namespace {
 
-QStringList labels(const ParameterForm& f) {
-    return {f.lblDefocVU, f.lblDefocSU, f.lblAperU, f.lblWaveLengthU, f.lblBeamU};
+// The unit setting as text, so that a failed comparison names it.
+QString labels(const ParameterForm& f) {
+    return QLatin1String(unitName(f.units()));
 }
 
 // The five converted texts: defocus, defocus spread, calculation range, wavelength, beam
@@ -30,7 +31,7 @@ ParameterForm shownIn(UnitSetting units) {
     ParameterForm f;
     const bool nm = !units.angstrom;
     const bool mrad = units.mrad;
-    f.setUnitLabels(units);
+    f.setUnits(units);
     f.txtAcc = QStringLiteral("200");
     f.txtDefocV = nm ? QStringLiteral("50") : QStringLiteral("500");
     f.txtDefocS = nm ? QStringLiteral("3") : QStringLiteral("30");

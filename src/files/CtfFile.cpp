@@ -243,9 +243,8 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     params += valueColumns(form.txtFifthSphAbe);
 
     QString options;
-    options +=
-        form.lblDefocVU == QLatin1String("Angstrom") ? QStringLiteral("0") : QStringLiteral("1");
-    options += form.lblBeamU == QLatin1String("mrad") ? QStringLiteral("1") : QStringLiteral("0");
+    options += form.units().angstrom ? QStringLiteral("0") : QStringLiteral("1");
+    options += form.units().mrad ? QStringLiteral("1") : QStringLiteral("0");
     for (Series series : kAllSeries)
         options += FormatEx(Format(styles[series].width, QStringLiteral("#")), QStringLiteral("@"));
     for (Series series : kAllSeries)
@@ -323,8 +322,8 @@ DisplaySettings LoadData(const QString& text, ParameterForm& form) {
     if (lines.size() > 5 && !lines[5].trimmed().isEmpty())
         readAberrationLine(lines[5], form.corrector, form.focusSpread);
 
-    form.setUnitLabels(s.units);
-    form.lblWaveLength = WaveLength(form.txtAcc, form.lblDefocSU == QLatin1String("Angstrom"));
+    form.setUnits(s.units);
+    form.lblWaveLength = WaveLength(form.txtAcc, s.units.angstrom);
     return s;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The parameter window's state as plain values: field texts as typed, check boxes, unit labels,
-// window title and sign convention. The transfer, the file reader/writer and the unit switching
-// work on this; the window copies it to and from its controls.
+// The parameter window's state as plain values: field texts as typed, check boxes, the unit
+// setting, window title and sign convention. The transfer, the file reader/writer and the unit
+// switching work on this; the window copies it to and from its controls.
 
 #include "CorrectorAberrations.h"
 #include "UnitSetting.h"
@@ -48,11 +48,8 @@ struct ParameterForm {
     bool chkEs = false;
     bool chkEnvEnabled = false;
 
-    QString lblDefocVU = QStringLiteral("Angstrom");
-    QString lblDefocSU = QStringLiteral("Angstrom");
-    QString lblBeamU = QStringLiteral("/Angstrom");
-    QString lblAperU = QStringLiteral("/Angstrom");
-    QString lblWaveLengthU = QStringLiteral("Angstrom");
+    // The units the fields are given in; the window's unit labels are written from it.
+    UnitSetting unitSetting{true, false};
 
     int defocusSign = 0;
 
@@ -64,8 +61,6 @@ struct ParameterForm {
     QString txtAstigAmp = QStringLiteral("0");
     QString txtAstigAngle = QStringLiteral("0");
     bool chkEB = false;
-    QString lblBfactorU = QStringLiteral("Angstrom\u00B2");
-    QString lblAstigAmpU = QStringLiteral("Angstrom");
 
     // The corrected-lens rows (Angstrom and degrees, whatever the unit setting) and whether the
     // defocus spread is computed from Cc: numbers, not texts.
@@ -80,14 +75,12 @@ struct ParameterForm {
     const QString& text(UnitField field) const;
 
     // The electron wavelength of the voltage at full precision, in Angstrom (or in the length
-    // unit the labels name); 0 when the voltage gives none. The wavelength label only shows it.
+    // unit of the unit setting); 0 when the voltage gives none. The wavelength label only shows it.
     double wavelengthAngstrom() const;
     double wavelength() const;
 
-    // The unit setting the labels name.
-    UnitSetting units() const;
-    // Rewrites the five unit labels for a unit setting.
-    void setUnitLabels(UnitSetting u);
+    UnitSetting units() const { return unitSetting; }
+    void setUnits(UnitSetting u) { unitSetting = u; }
 };
 
 } // namespace aberly

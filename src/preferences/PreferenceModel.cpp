@@ -3,9 +3,9 @@
 namespace aberly {
 
 void PreferenceModel::Load_Prefer_Data(const ParameterForm& pw, const LineStyles& place0) {
-    optAng = pw.lblDefocVU == QLatin1String("Angstrom");
+    optAng = pw.units().angstrom;
     optNm = !optAng;
-    chkmrad = pw.lblBeamU == QLatin1String("mrad");
+    chkmrad = pw.units().mrad;
     tmp = place0;
     oldUnits = units();
 }

@@ -42,11 +42,11 @@ QString applyUnit(ParameterForm& f, UnitSetting from, UnitSetting to) {
         return why;
     const bool lengthChanges = from.angstrom != to.angstrom;
     const double wavelength = f.wavelengthAngstrom();
-    // The numbers behind the fields, as the old units show them, before the labels change.
+    // The numbers behind the fields, as the old units show them, before the setting changes.
     KeptNumber behind[kUnitFieldCount];
     for (UnitField field : kUnitFields)
         behind[size_t(field)] = numberBehind(f, field, from);
-    f.setUnitLabels(to);
+    f.setUnits(to);
     for (UnitField field : kUnitFields) {
         // An angle in mrad stays as it is, as does every value when the length unit stays.
         const bool unchanged = field == UnitField::Beam

@@ -76,7 +76,7 @@ LoadedPlot ParameterSet::plot() const {
 }
 
 void ParameterSet::setUnits(UnitSetting units) {
-    form.setUnitLabels(units);
+    form.setUnits(units);
 }
 
 } // namespace aberly

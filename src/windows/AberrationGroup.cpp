@@ -17,11 +17,13 @@ namespace aberly {
 
 namespace {
 
-// The unit a row's magnitude field shows, as the window's other unit labels write it.
+// The unit a row's magnitude field shows, as the window's other unit labels write it (the
+// length words are the parameter panel's, translated with them).
 QString unitText(AberrationUnit unit, bool angstrom) {
     switch (unit) {
     case AberrationUnit::Length:
-        return angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
+        return angstrom ? QCoreApplication::translate("aberly::ParameterPanel", "Angstrom")
+                        : QCoreApplication::translate("aberly::ParameterPanel", "nm");
     case AberrationUnit::Nanometre:
         return QStringLiteral("nm");
     case AberrationUnit::Micrometre:

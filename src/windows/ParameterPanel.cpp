@@ -50,6 +50,7 @@ QGroupBox* group(QWidget* parent, const char* name, const QString& title, QRect 
 ParameterPanel::ParameterPanel(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildExtendedControls();
+    showUnits(m_units);
     fitNumberFields();
     buildAberrationGroup();
     connectHandlers();
@@ -75,23 +76,22 @@ void ParameterPanel::buildControls() {
     txtFifthSphAbe = placed<NumEditField>(c, "txtFifthSphAbe", {239, 83, 58, 20});
     txtFifthSphAbe->setText(QStringLiteral("0"));
     label(c, "lblFifthSphAbeUnit", tr("mm"), {302, 82, 64, 20}, true);
-    // The length unit labels stay untranslated: unit switching and the parameter file read them.
+    // The unit labels are written by showUnits from the unit setting.
     label(c, "lblDefocV", tr("Defocus values:"), {40, 108, 192, 20}, false);
     txtDefocV = placed<NumEditField>(c, "txtDefocV", {239, 108, 58, 20});
-    lblDefocVU = label(c, "lblDefocVU", QStringLiteral("Angstrom"), {302, 108, 80, 20}, true);
+    lblDefocVU = label(c, "lblDefocVU", QString(), {302, 108, 80, 20}, true);
     label(c, "lblDefocS", tr("Defocus spread:"), {40, 136, 192, 20}, false);
     txtDefocS = placed<NumEditField>(c, "txtDefocS", {239, 136, 58, 20});
-    lblDefocSU = label(c, "lblDefocSU", QStringLiteral("Angstrom"), {302, 136, 80, 20}, true);
+    lblDefocSU = label(c, "lblDefocSU", QString(), {302, 136, 80, 20}, true);
     label(c, "lblBeam", tr("Beam convergence:"), {40, 164, 192, 20}, false);
     txtBeam = placed<NumEditField>(c, "txtBeam", {239, 164, 58, 20});
-    lblBeamU = label(c, "lblBeamU", QStringLiteral("/Angstrom"), {302, 164, 80, 20}, true);
+    lblBeamU = label(c, "lblBeamU", QString(), {302, 164, 80, 20}, true);
     label(c, "lblAcc", tr("Accelerating voltage:"), {40, 192, 192, 20}, false);
     txtAcc = placed<NumEditField>(c, "txtAcc", {239, 192, 58, 20});
     label(c, "lblAccU", tr("kV"), {302, 192, 64, 20}, true);
     label(c, "lblWaveLabel", tr("Wave length:"), {40, 220, 192, 20}, false);
     lblWaveLength = label(c, "lblWaveLength", QString(), {239, 220, 66, 20}, true);
-    lblWaveLengthU =
-        label(c, "lblWaveLengthU", QStringLiteral("Angstrom"), {306, 220, 80, 20}, true);
+    lblWaveLengthU = label(c, "lblWaveLengthU", QString(), {306, 220, 80, 20}, true);
 
     group(c, "Frame3", tr("Graph selection"), {12, 260, 215, 164});
     chkSin = check(c, "chkSin", tr("Phase CTF (sin)"), {24, 280, 196, 20});
@@ -103,7 +103,7 @@ void ParameterPanel::buildControls() {
 
     label(c, "lblAper", tr("Calculation range:"), {226, 260, 118, 16}, false);
     txtAper = placed<NumEditField>(c, "txtAper", {246, 280, 54, 20});
-    lblAperU = label(c, "lblAperU", QStringLiteral("/Angstrom"), {304, 280, 80, 20}, true);
+    lblAperU = label(c, "lblAperU", QString(), {304, 280, 80, 20}, true);
     group(c, "Frame2", tr("Size"), {234, 308, 164, 80});
     label(c, "lblHeight", tr("Height:"), {238, 328, 52, 20}, false);
     txtHeight = placed<QLineEdit>(c, "txtHeight", {294, 328, 54, 20});
@@ -185,10 +185,10 @@ void ParameterPanel::buildExtendedControls() {
     txtPhaseShift = row("lblPhaseShift", tr("Phase shift (\u03C6):"), "txtPhaseShift",
                         "lblPhaseShiftU", tr("deg"), 84)
                         .first;
-    std::tie(txtBfactor, lblBfactorU) = row("lblBfactor", tr("B-factor (B):"), "txtBfactor",
-                                            "lblBfactorU", QStringLiteral("Angstrom\u00B2"), 108);
-    std::tie(txtAstigAmp, lblAstigAmpU) = row("lblAstigAmp", tr("Astigmatism (A):"), "txtAstigAmp",
-                                              "lblAstigAmpU", QStringLiteral("Angstrom"), 136);
+    std::tie(txtBfactor, lblBfactorU) =
+        row("lblBfactor", tr("B-factor (B):"), "txtBfactor", "lblBfactorU", QString(), 108);
+    std::tie(txtAstigAmp, lblAstigAmpU) =
+        row("lblAstigAmp", tr("Astigmatism (A):"), "txtAstigAmp", "lblAstigAmpU", QString(), 136);
     txtAstigAngle = row("lblAstigAngle", tr("Astigmatism azimuth (\u03B8A):"), "txtAstigAngle",
                         "lblAstigAngleU", tr("deg"), 164)
                         .first;
@@ -225,8 +225,7 @@ void ParameterPanel::connectHandlers() {
 }
 
 void ParameterPanel::onVoltageChanged() {
-    lblWaveLength->setText(
-        WaveLength(txtAcc->text(), lblDefocSU->text() == QLatin1String("Angstrom")));
+    lblWaveLength->setText(WaveLength(txtAcc->text(), m_units.angstrom));
     showComputedSpread(); // the focus spread from Cc depends on the voltage
     emit inputsChanged();
 }
@@ -314,6 +313,25 @@ void ParameterPanel::showComputedSpread() {
         txtDefocS->setText(f.txtDefocS);
 }
 
+void ParameterPanel::showUnits(UnitSetting units) {
+    m_units = units;
+    const QString length = units.angstrom ? tr("Angstrom") : tr("nm");
+    const QString perLength = units.angstrom ? tr("/Angstrom") : tr("/nm");
+    lblDefocVU->setText(length);
+    lblDefocSU->setText(length);
+    lblWaveLengthU->setText(length);
+    lblAperU->setText(perLength);
+    lblBeamU->setText(units.mrad ? tr("mrad") : perLength);
+    lblAstigAmpU->setText(length);
+    lblBfactorU->setText(length + QChar(0x00B2));
+}
+
+void ParameterPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        showUnits(m_units);
+    QWidget::changeEvent(event);
+}
+
 bool ParameterPanel::eventFilter(QObject* watched, QEvent* event) {
     auto* f = qobject_cast<QLineEdit*>(watched);
     if (f && event->type() == QEvent::FocusIn)
@@ -341,11 +359,7 @@ ParameterForm ParameterPanel::form() const {
     f.chkEf = chkEf->isChecked();
     f.chkEs = chkEs->isChecked();
     f.chkEnvEnabled = chkEnv->isEnabled();
-    f.lblDefocVU = lblDefocVU->text();
-    f.lblDefocSU = lblDefocSU->text();
-    f.lblBeamU = lblBeamU->text();
-    f.lblAperU = lblAperU->text();
-    f.lblWaveLengthU = lblWaveLengthU->text();
+    f.setUnits(m_units);
     f.defocusSign = m_iDefocusSign;
     f.txtAmpContrast = txtAmpContrast->text();
     f.txtPhaseShift = txtPhaseShift->text();
@@ -353,8 +367,6 @@ ParameterForm ParameterPanel::form() const {
     f.txtAstigAmp = txtAstigAmp->text();
     f.txtAstigAngle = txtAstigAngle->text();
     f.chkEB = chkEB->isChecked();
-    f.lblBfactorU = lblBfactorU->text();
-    f.lblAstigAmpU = lblAstigAmpU->text();
     f.kept = m_kept;
     f.corrector = m_aberrations->corrector();
     f.focusSpread = m_aberrations->focusSpread(Val(txtAcc->text()));
@@ -386,11 +398,7 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
     txtAper->setText(f.txtAper);
     lblWaveLength->setText(f.lblWaveLength);
     txtBeam->setText(f.txtBeam);
-    lblDefocVU->setText(f.lblDefocVU);
-    lblDefocSU->setText(f.lblDefocSU);
-    lblBeamU->setText(f.lblBeamU);
-    lblAperU->setText(f.lblAperU);
-    lblWaveLengthU->setText(f.lblWaveLengthU);
+    showUnits(f.units());
     m_iDefocusSign = f.defocusSign;
     m_kept = f.kept;
     const QSignalBlocker extendedBlockers[] = {
@@ -402,8 +410,6 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
     txtAstigAmp->setText(f.txtAstigAmp);
     txtAstigAngle->setText(f.txtAstigAngle);
     chkEB->setChecked(f.chkEB);
-    lblBfactorU->setText(f.lblBfactorU);
-    lblAstigAmpU->setText(f.lblAstigAmpU);
     m_aberrations->setLengthUnit(f.units().angstrom);
     m_aberrations->setValues(f.corrector, f.focusSpread);
     {

@@ -63,8 +63,14 @@ signals:
     // The panel's size changed (the aberrations group opened or closed).
     void resized();
 
+    // The unit setting the fields are given in; the unit labels show it, translated.
+    UnitSetting units() const { return m_units; }
+    void showUnits(UnitSetting units);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new translator: the unit labels are written again in its words.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -80,6 +86,7 @@ private:
     void showComputedSpread();
 
     int m_iDefocusSign = 0;
+    UnitSetting m_units{true, false};
     // The exact numbers behind the unit fields' texts that Aberly wrote.
     decltype(ParameterForm::kept) m_kept;
 

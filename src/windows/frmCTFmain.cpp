@@ -537,8 +537,8 @@ void frmCTFmain::drawFit(const FitResult& fit, const FitSettings& settings,
 void frmCTFmain::useFittedValues(const CtfPhase& fit) {
     ParameterForm f = form();
     const FittedParameters p = FittedParameters::of(fit, f.defocusSign);
-    // Lengths in the window's unit (its labels say Angstrom or nm).
-    const double scale = f.lblDefocVU == QLatin1String("nm") ? 0.1 : 1.0;
+    // Lengths in the unit setting of the window (Angstrom or nm).
+    const double scale = f.units().angstrom ? 1.0 : 0.1;
     const auto text = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
     f.txtDefocV = text(p.defocus * scale, scale < 1 ? 2 : 1);
     f.txtAstigAmp = text(p.astigmatism * scale, scale < 1 ? 2 : 1);
