@@ -165,20 +165,31 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     QVERIFY(m_main->form().units() == units);
     QCOMPARE(labelTexts(), labels);
 
-    // A graph: drawn in this setting, then brought forward over one drawn in another.
+    // A graph: drawn in this setting, it keeps it while the window shows another; brought
+    // forward, its values come back in the window's setting, and Redraw keeps the graph's.
     draw();
     QVERIFY(graph(1)->P.units == units);
+    const double defocus = graph(1)->P.Def_value;
+    QCOMPARE(defocus, shown.txtDefocV.toDouble());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->applyForm(defaultIn(other));
+    const ParameterForm otherForm = defaultIn(other);
+    m_main->applyForm(otherForm);
+    const QStringList otherLabels = labelTexts();
     draw();
     QVERIFY(graph(2)->P.units == other);
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
     QCOMPARE(m_main->frmNumber(), 1);
-    QVERIFY(m_main->form().units() == units);
-    QCOMPARE(labelTexts(), labels);
-    QCOMPARE(m_main->form().txtDefocV, shown.txtDefocV);
+    QVERIFY(m_main->form().units() == other);
+    QCOMPARE(labelTexts(), otherLabels);
+    QCOMPARE(m_main->form().txtDefocV, otherForm.txtDefocV);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
+    QVERIFY(graph(1)->P.units == units);
+    QCOMPARE(graph(1)->P.Def_value, defocus);
+    QVERIFY(graph(2)->P.units == other);
 }
 
 void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
@@ -191,10 +202,10 @@ void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
 
     m_translator = new OneWordTranslator("Angstrom", QStringLiteral("\u00C5ngstr\u00F6m"));
     QVERIFY(QCoreApplication::installTranslator(m_translator));
-    // The labels in use take the new words at once, those of another setting when they are shown.
-    QCOMPARE(labelTexts(),
-             (QStringList{"\u00C5ngstr\u00F6m", "\u00C5ngstr\u00F6m", "/Angstrom", "/Angstrom",
-                          "\u00C5ngstr\u00F6m", "\u00C5ngstr\u00F6m\u00B2", "\u00C5ngstr\u00F6m"}));
+    // The labels take the new word when the language change reaches the window.
+    QTRY_COMPARE(labelTexts(), (QStringList{"\u00C5ngstr\u00F6m", "\u00C5ngstr\u00F6m", "/Angstrom",
+                                            "/Angstrom", "\u00C5ngstr\u00F6m",
+                                            "\u00C5ngstr\u00F6m\u00B2", "\u00C5ngstr\u00F6m"}));
     QVERIFY(m_main->form().units() == kAngstrom);
 
     // The file is the same, byte for byte.

@@ -53,6 +53,10 @@ public:
     // Why the aberrations or the focus-spread inputs typed can't be drawn; empty when they can.
     QString aberrationRefusal() const;
 
+    // The unit setting the fields are given in; the unit labels show it, translated.
+    UnitSetting units() const { return m_units; }
+    void showUnits(UnitSetting units);
+
 signals:
     // A value or a choice changed (typed, put in, or computed): the input checks follow.
     void inputsChanged();
@@ -62,10 +66,6 @@ signals:
     void drawClicked(bool redraw);
     // The panel's size changed (the aberrations group opened or closed).
     void resized();
-
-    // The unit setting the fields are given in; the unit labels show it, translated.
-    UnitSetting units() const { return m_units; }
-    void showUnits(UnitSetting units);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
