@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -40,7 +41,12 @@ QStringList MicrographFolder::list(const QString& folder, QString* error) {
                      .arg(shown);
         return {};
     }
-    QCollator order;
+    // The C locale (a bare shell's) collates by code point and ignores numeric mode; names are
+    // then put in English order, which has numbers in it.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator order(locale);
     order.setNumericMode(true);
     order.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(), [&order](const QString& a, const QString& b) {
