@@ -28,8 +28,8 @@ QStringList MicrographFolder::list(const QString& folder, QString* error) {
         return {};
     }
     QStringList names;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::NoSort);
+    // A micrograph that can't be read is still listed: its row says why, as Open Micrograph's do.
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files, QDir::NoSort);
     for (const QFileInfo& entry : entries)
         if (isMicrographName(entry.fileName()))
             names << entry.fileName();
