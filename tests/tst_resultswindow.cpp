@@ -4,11 +4,13 @@
 // closing it during a run doesn't wait for the run; a click on a plot point selects its row,
 // Enter opens the selected row's micrograph and Tab leaves the table; File > Open Results names a
 // bad file and opens no window; File > Open Micrograph with several files asks the settings once
-// and fits them all.
+// and fits them all; File > Fit Folder fits the micrographs directly in a folder in the order a
+// person reads their names, and names a folder it finds none in.
 #include "DialogAnswerer.h"
 #include "FitResultsModel.h"
 #include "FitRun.h"
 #include "MicrographFile.h"
+#include "MicrographFolder.h"
 #include "MrcFile.h"
 #include "ParameterWindowFixture.h"
 #include "ResultsPlot.h"
@@ -17,6 +19,7 @@
 #include "frmResults.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -55,6 +58,8 @@ private slots:
     void badResultsFileIsNamed_data();
     void badResultsFileIsNamed();
     void severalMicrographsOpenAResultsWindow();
+    void fitFolder_data();
+    void fitFolder();
 };
 
 namespace {
@@ -420,6 +425,97 @@ void TestResultsWindow::severalMicrographsOpenAResultsWindow() {
             m->close();
         }
     QVERIFY(micrographWindow);
+    closeParameterWindow(main, dir);
+}
+
+void TestResultsWindow::fitFolder_data() {
+    // Names ending in "/" are subfolders; micrographs are copies of the simulated ones.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("rows"); // in run order; none: a message, no window
+    QTest::newRow("three micrographs among other things")
+        << QStringList{"img10.mrc",        "notes.txt",     "img2.MRC", "sub.mrc/",
+                       "sub.mrc/img0.mrc", "img1.tiff.bak", "img1.mrcs"}
+        << QStringList{"img1.mrcs", "img2.MRC", "img10.mrc"};
+    QTest::newRow("empty") << QStringList{} << QStringList{};
+    QTest::newRow("micrographs only in a subfolder")
+        << QStringList{"notes.txt", "raw/", "raw/img1.mrc"} << QStringList{};
+    QTest::newRow("missing") << QStringList{"-"} << QStringList{};
+}
+
+void TestResultsWindow::fitFolder() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, rows);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir into(folder.path());
+    const bool missing = files == QStringList{"-"};
+    int copied = 0;
+    for (const QString& f : std::as_const(files)) {
+        if (missing)
+            break;
+        if (f.endsWith(QLatin1Char('/')))
+            QVERIFY(into.mkpath(f));
+        else if (MicrographFolder::isMicrographName(f))
+            QVERIFY(QFile::copy(m_good[copied++ % 2], into.filePath(f)));
+        else {
+            QFile text(into.filePath(f));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a micrograph\n");
+        }
+    }
+    const QString path = missing ? into.filePath(QStringLiteral("gone")) : folder.path();
+    frmCTFmain* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    QString said;
+    std::optional<DialogAnswer> message;
+    int asked = 0;
+    if (missing) { // the folder dialog offers no missing folder: straight to the listing
+        message = answerMessage(QStringLiteral("OK"), &said);
+        main->fitFolder(path);
+    } else {
+        // File > Fit Folder: a folder dialog, then the settings once or the message.
+        whenDialogAppears([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            QVERIFY(d);
+            QCOMPARE(d->fileMode(), QFileDialog::Directory);
+            d->setDirectory(path);
+            static_cast<QDialog*>(d)->accept();
+            if (rows.isEmpty()) {
+                message = answerMessage(QStringLiteral("OK"), &said);
+                return;
+            }
+            whenDialogAppears([&](QWidget* settings) {
+                if (settings->windowTitle() == QLatin1String("Fit Micrographs"))
+                    ++asked;
+                QVERIFY(clickButton(settings, QStringLiteral("Fit")));
+            });
+        });
+        AppMenu::findItem(main, QStringLiteral("FileFitFolder"))->trigger();
+    }
+    if (rows.isEmpty()) {
+        QVERIFY(message && message->fired());
+        QVERIFY2(said.contains(path), qPrintable(said));
+        QVERIFY(resultsWindows().isEmpty());
+        closeParameterWindow(main, dir);
+        return;
+    }
+    QCOMPARE(asked, 1);
+    QCOMPARE(resultsWindows().size(), 1);
+    frmResults* w = resultsWindows().constFirst();
+    QVERIFY(!AppMenu::findItem(w, QStringLiteral("FileFitFolder"))->isEnabled());
+    QSignalSpy finished(w, &frmResults::runFinished);
+    QVERIFY(finished.count() == 1 || finished.wait(120000));
+    // The rows come as their fits finish; their numbers are their places in the run.
+    QStringList run(w->model()->rowCount());
+    for (int r = 0; r < w->model()->rowCount(); ++r) {
+        const int n = w->model()->number(r);
+        QVERIFY(n >= 1 && n <= run.size());
+        run[n - 1] = QFileInfo(w->model()->resultsRow(r).micrograph).fileName();
+        QVERIFY2(w->model()->resultsRow(r).error.isEmpty(),
+                 qPrintable(w->model()->resultsRow(r).error));
+    }
+    QCOMPARE(run, rows);
     closeParameterWindow(main, dir);
 }
 

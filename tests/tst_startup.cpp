@@ -220,9 +220,10 @@ void TestStartup::droppedFileOpens() {
 void TestStartup::menuBarItems() {
     QMenuBar* bar = app()->mainWindow()->menuBar();
     QCOMPARE(itemsOf(bar, "FileMenu"),
-             QStringList({"Open...|Ctrl+O", "LoadImage...", "Open Micrograph...", "Open Results...",
-                          "Close|Ctrl+W", "-", "Save|Ctrl+S", "Save As...|Ctrl+Shift+S", "-",
-                          "Page Setup...|Ctrl+Shift+P", "Print...|Ctrl+P", "-", "Quit|Ctrl+Q"}));
+             QStringList({"Open...|Ctrl+O", "LoadImage...", "Open Micrograph...", "Fit Folder...",
+                          "Open Results...", "Close|Ctrl+W", "-", "Save|Ctrl+S",
+                          "Save As...|Ctrl+Shift+S", "-", "Page Setup...|Ctrl+Shift+P",
+                          "Print...|Ctrl+P", "-", "Quit|Ctrl+Q"}));
     QCOMPARE(itemsOf(bar, "EditMenu"), QStringList({"Copy|Ctrl+C", "Cut|Ctrl+X", "Paste|Ctrl+V",
                                                     "Clear", "-", "Preferences..."}));
     QCOMPARE(itemsOf(bar, "HelpMenu"), QStringList({"About Aberly...", "System Information..."}));
@@ -259,14 +260,14 @@ void TestStartup::menuEnablingPerWindow() {
     };
     QVERIFY(enabled(main, "FileOpen") && enabled(main, "FileSave") &&
             enabled(main, "EditPreferences") && enabled(main, "FileOpenMicrograph") &&
-            enabled(main, "FileOpenResults"));
+            enabled(main, "FileFitFolder") && enabled(main, "FileOpenResults"));
     QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
     app()->NewDocument();
     drawOne();
     frmOrigin* g = main->View().at(1);
     QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") &&
-            !enabled(g, "FileOpenMicrograph") && !enabled(g, "FileOpenResults") &&
-            !enabled(g, "EditPreferences"));
+            !enabled(g, "FileOpenMicrograph") && !enabled(g, "FileFitFolder") &&
+            !enabled(g, "FileOpenResults") && !enabled(g, "EditPreferences"));
     QVERIFY(!enabled(g, "EditCut") && !enabled(g, "EditPaste") && !enabled(g, "EditClear"));
     QVERIFY(enabled(g, "EditCopy") && enabled(g, "FilePrint") && enabled(g, "FileSave"));
     // Copy puts the plot picture on the clipboard at its full size.

@@ -25,6 +25,8 @@ struct Item {
     const char* caption; // "-" separator; translated when the bar is built
     QKeySequence::StandardKey standardKey;
     const char* shortcut; // when standardKey is UnknownKey; nullptr: none
+    // An item offered wherever another is: enabled as that one is, unless a window says.
+    const char* follows = nullptr;
 
     QKeySequence keys() const {
         if (standardKey != QKeySequence::UnknownKey)
@@ -48,6 +50,8 @@ const MenuDef kMenus[] = {
       {"FileLoadImage", QT_TRANSLATE_NOOP("AppMenu", "LoadImage..."), kNoStandardKey, nullptr},
       {"FileOpenMicrograph", QT_TRANSLATE_NOOP("AppMenu", "Open Micrograph..."), kNoStandardKey,
        nullptr},
+      {"FileFitFolder", QT_TRANSLATE_NOOP("AppMenu", "Fit Folder..."), kNoStandardKey, nullptr,
+       "FileOpenMicrograph"},
       {"FileOpenResults", QT_TRANSLATE_NOOP("AppMenu", "Open Results..."), kNoStandardKey, nullptr},
       {"FileClose", QT_TRANSLATE_NOOP("AppMenu", "Close"), kNoStandardKey, "Ctrl+W"},
       {"UntitledMenu5", "-", kNoStandardKey, nullptr},
@@ -153,7 +157,9 @@ QMenuBar* AppMenu::install(QMainWindow* window) {
             if (action->isSeparator())
                 continue;
             action->setShortcut(item.keys());
-            const auto enabled = m_enabled.find(name.toLower());
+            auto enabled = m_enabled.find(name.toLower());
+            if (enabled == m_enabled.end() && item.follows)
+                enabled = m_enabled.find(QString::fromUtf8(item.follows).toLower());
             action->setEnabled(enabled == m_enabled.end() || *enabled);
             QObject::connect(action, &QAction::triggered, window, [this, name] { trigger(name); });
         }

@@ -94,6 +94,15 @@ QStringList askOpenFiles(QWidget* parent, const QString& caption, const QString&
     return dialog.selectedFiles();
 }
 
+QString askFolder(QWidget* parent, const QString& caption, const QString& chosenFolder) {
+    // What QFileDialog::getExistingDirectory() shows, as an object so that it is Qt's own dialog.
+    QFileDialog dialog(parent, caption, existingFolder(chosenFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return runDialog(dialog);
+}
+
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
                     const QString& suggestedName, const QStringList& filters,
                     const QStringList& knownExtensions) {

@@ -20,6 +20,8 @@ QString askOpenFile(QWidget* parent, const QString& caption, const QString& fold
 // Several existing files (one or more); empty when cancelled.
 QStringList askOpenFiles(QWidget* parent, const QString& caption, const QString& folder,
                          const QStringList& filters);
+// An existing folder; empty when cancelled.
+QString askFolder(QWidget* parent, const QString& caption, const QString& folder);
 // Returns the chosen path, or an empty text when cancelled. The dialog asks before it lets an
 // existing file be chosen. With knownExtensions (lower case, with their dots), a chosen name
 // whose extension is none of them gets the selected filter's extension, before that question.

@@ -8,6 +8,7 @@
 #include "FittedParameters.h"
 #include "GraphController.h"
 #include "GraphOverlays.h"
+#include "MicrographFolder.h"
 #include "MsgBoxEx.h"
 #include "ParameterDocument.h"
 #include "ParameterPanel.h"
@@ -100,6 +101,11 @@ void frmCTFmain::buildMenu() {
             openMicrograph(paths.constFirst());
         else if (paths.size() > 1)
             openMicrographs(paths);
+    });
+    m_menu.addHandler(QStringLiteral("FileFitFolder"), [this] {
+        const QString folder = askFolder(this, tr("Fit Folder"), dataFolder());
+        if (!folder.isEmpty())
+            fitFolder(folder);
     });
     m_menu.addHandler(QStringLiteral("FileOpenResults"), [this] {
         const QString path = askOpenFile(this, tr("Open Results"), dataFolder(),
@@ -327,10 +333,7 @@ bool frmCTFmain::event(QEvent* event) {
 
 // The names File > Open Micrograph... offers; dropped, they open micrograph windows.
 static bool isMicrographName(const QString& path) {
-    static const QStringList extensions{QStringLiteral("mrc"), QStringLiteral("mrcs"),
-                                        QStringLiteral("map"), QStringLiteral("st"),
-                                        QStringLiteral("tif"), QStringLiteral("tiff")};
-    return extensions.contains(QFileInfo(path).suffix().toLower());
+    return MicrographFolder::isMicrographName(path);
 }
 
 void frmCTFmain::dragEnterEvent(QDragEnterEvent* event) {
@@ -495,6 +498,16 @@ void frmCTFmain::openMicrographs(const QStringList& paths) {
     if (!FitSettingsDialog::ask(this, int(paths.size()), settings))
         return;
     showResults(frmResults::fitMicrographs(paths, settings));
+}
+
+void frmCTFmain::fitFolder(const QString& folder) {
+    QString error;
+    const QStringList paths = MicrographFolder::list(folder, &error);
+    if (paths.isEmpty()) {
+        QMessageBox::warning(this, tr("Fit Folder"), error);
+        return;
+    }
+    openMicrographs(paths);
 }
 
 void frmCTFmain::openResults(const QString& path) {

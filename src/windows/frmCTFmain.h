@@ -80,6 +80,9 @@ public:
     void openMicrograph(const QString& path, const FitSettings& prefill);
     // Several micrographs: their fit settings asked once, then fitted in a results window.
     void openMicrographs(const QStringList& paths);
+    // File > Fit Folder...: the micrographs directly in folder, in name order, as
+    // openMicrographs(); a message naming the folder when it has none or can't be read.
+    void fitFolder(const QString& folder);
     // File > Open Results...: a results file in a results window; a message when it can't be.
     void openResults(const QString& path);
     // Puts a fitted CTF into the fields (mean defocus, astigmatism and its angle, phase shift).
