@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -21,14 +20,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("FitJob", text);
-}
-
-QString writeWhole(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
 }
 
 // A micrograph as a resumed run recognises it: its absolute path.
@@ -191,10 +182,10 @@ FitJobOutcome runFitJob(const QStringList& files, const FitSettings& settings,
     }
     QElapsedTimer clock;
     clock.start();
-    outcome.writeError = writeWhole(summaryPath, fitSummaryText(outcome.micrographs, settings));
+    outcome.writeError = writeFileWhole(summaryPath, fitSummaryText(outcome.micrographs, settings));
     if (outcome.writeError.isEmpty())
-        outcome.writeError = writeWhole(profilesPathFor(summaryPath),
-                                        fitProfilesText(outcome.micrographs, settings));
+        outcome.writeError = writeFileWhole(profilesPathFor(summaryPath),
+                                            fitProfilesText(outcome.micrographs, settings));
     if (timing)
         timing(QStringLiteral("timing: write %1 s").arg(clock.nsecsElapsed() / 1e9, 0, 'f', 4));
     return outcome;
