@@ -15,6 +15,9 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QToolButton>
+
+#include <functional>
 
 namespace aberly {
 
@@ -36,6 +39,29 @@ View* openGraphView(frmOrigin* g, const char* item, View* (frmOrigin::*view)() c
         return nullptr;
     action->trigger();
     return (g->*view)();
+}
+
+// A step of the defocus and a Redraw with C3 at 2 mm and the other defocus sign each reach
+// view v of graph g: its inputs, its title (titleAfterStep after the step) and its picture, which
+// expected gives as the graph's values make it. A failure fails the running test.
+inline void checkFollowsStepsAndRedraw(frmCTFmain* main, frmOrigin* g, GraphViewWindow* v,
+                                       const QString& titleAfterStep,
+                                       const std::function<QImage()>& expected) {
+    const QImage before = v->picture();
+    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
+                      Qt::LeftButton);
+    QCOMPARE(g->P.Def_value, 501.0);
+    QVERIFY(v->picture() != before);
+    QCOMPARE(v->picture(), expected());
+    QCOMPARE(v->windowTitle(), titleAfterStep);
+    main->activateWindow();
+    control<NumEditField>(main, "txtSph")->setText(QStringLiteral("2"));
+    main->SetDefocusSign(1);
+    QTest::mouseClick(control<QPushButton>(main, "cmdRedraw"), Qt::LeftButton);
+    QCOMPARE(g->P.Sph_aber_coeff, 2.0);
+    QCOMPARE(v->inputs().defocusSign, 1);
+    QCOMPARE(v->inputs().cs, 2e7);
+    QCOMPARE(v->picture(), expected());
 }
 
 // Closing the view alone leaves the graph and the menu opens a new one; closing the graph

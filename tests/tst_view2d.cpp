@@ -100,22 +100,8 @@ void TestView2D::followsStepsAndRedraw() {
     frmOrigin* g = draw();
     frmThon2D* v = openView(g);
     const int n = v->picture().width();
-    const QImage before = v->picture();
-    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
-                      Qt::LeftButton);
-    QCOMPARE(g->P.Def_value, 501.0);
-    QVERIFY(v->picture() != before);
-    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
-    QCOMPARE(v->windowTitle(), QStringLiteral("Default_501A 2D"));
-    // Redraw with another C3 and the other sign convention.
-    m_main->activateWindow();
-    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2"));
-    m_main->SetDefocusSign(1);
-    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(g->P.Sph_aber_coeff, 2.0);
-    QCOMPARE(v->inputs().defocusSign, 1);
-    QCOMPARE(v->inputs().cs, 2e7);
-    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+    checkFollowsStepsAndRedraw(m_main, g, v, QStringLiteral("Default_501A 2D"),
+                               [g, n] { return expectedPicture(g, n, ThonMode::Power); });
 }
 
 void TestView2D::switchesModes() {

@@ -95,20 +95,8 @@ void TestZemlinWindow::opensFromTheGraphsViewMenu() {
 void TestZemlinWindow::followsStepsAndRedraw() {
     frmOrigin* g = draw();
     frmZemlin* z = openTableau(g);
-    const QImage before = z->picture();
-    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
-                      Qt::LeftButton);
-    QCOMPARE(g->P.Def_value, 501.0);
-    QVERIFY(z->picture() != before);
-    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
-    QCOMPARE(z->windowTitle(), QStringLiteral("Default_501A Zemlin Tableau"));
-    m_main->activateWindow();
-    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2"));
-    m_main->SetDefocusSign(1);
-    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(z->inputs().cs, 2e7);
-    QCOMPARE(z->inputs().defocusSign, 1);
-    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
+    checkFollowsStepsAndRedraw(m_main, g, z, QStringLiteral("Default_501A Zemlin Tableau"),
+                               [g, z] { return expectedPicture(g, 10, 8, z->tileSize()); });
 }
 
 void TestZemlinWindow::tiltAndCountRedraw_data() {
