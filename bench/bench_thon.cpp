@@ -48,14 +48,27 @@ ThonInputs corrected() {
     return in;
 }
 
-void BM_View2D(benchmark::State& state) {
-    const ThonInputs in = inputs();
+// The 2D view of in, the signed CTF (range(0) set) or the power spectrum.
+void benchView2D(benchmark::State& state, const ThonInputs& in) {
     const ThonMode mode = state.range(0) ? ThonMode::Ctf : ThonMode::Power;
     for (auto _ : state) {
         const QImage picture = thonPicture(in, kSide, mode);
         benchmark::DoNotOptimize(picture.constBits());
     }
     state.counters["pixels"] = double(kSide) * kSide;
+}
+
+// The power spectrum of in drawn without the SIMD kernel: the floor the kernel is measured by.
+void benchView2DPlain(benchmark::State& state, const ThonInputs& in) {
+    for (auto _ : state) {
+        const QImage picture = thonPicturePlain(in, kSide, ThonMode::Power);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["pixels"] = double(kSide) * kSide;
+}
+
+void BM_View2D(benchmark::State& state) {
+    benchView2D(state, inputs());
 }
 BENCHMARK(BM_View2D)
     ->Arg(0)
@@ -66,12 +79,7 @@ BENCHMARK(BM_View2D)
     ->UseRealTime();
 
 void BM_View2DPlainFloor(benchmark::State& state) {
-    const ThonInputs in = inputs();
-    for (auto _ : state) {
-        const QImage picture = thonPicturePlain(in, kSide, ThonMode::Power);
-        benchmark::DoNotOptimize(picture.constBits());
-    }
-    state.counters["pixels"] = double(kSide) * kSide;
+    benchView2DPlain(state, inputs());
 }
 BENCHMARK(BM_View2DPlainFloor)
     ->Unit(benchmark::kMillisecond)
@@ -79,13 +87,7 @@ BENCHMARK(BM_View2DPlainFloor)
     ->UseRealTime();
 
 void BM_View2DEveryAberration(benchmark::State& state) {
-    const ThonInputs in = corrected();
-    const ThonMode mode = state.range(0) ? ThonMode::Ctf : ThonMode::Power;
-    for (auto _ : state) {
-        const QImage picture = thonPicture(in, kSide, mode);
-        benchmark::DoNotOptimize(picture.constBits());
-    }
-    state.counters["pixels"] = double(kSide) * kSide;
+    benchView2D(state, corrected());
 }
 BENCHMARK(BM_View2DEveryAberration)
     ->Arg(0)
@@ -96,12 +98,7 @@ BENCHMARK(BM_View2DEveryAberration)
     ->UseRealTime();
 
 void BM_View2DEveryAberrationPlainFloor(benchmark::State& state) {
-    const ThonInputs in = corrected();
-    for (auto _ : state) {
-        const QImage picture = thonPicturePlain(in, kSide, ThonMode::Power);
-        benchmark::DoNotOptimize(picture.constBits());
-    }
-    state.counters["pixels"] = double(kSide) * kSide;
+    benchView2DPlain(state, corrected());
 }
 BENCHMARK(BM_View2DEveryAberrationPlainFloor)
     ->Unit(benchmark::kMillisecond)

@@ -4,6 +4,7 @@
 // or a quoted pattern.
 #include "FitJob.h"
 #include "MicrographFile.h"
+#include "MicrographFit.h"
 #include "MrcFile.h"
 #include "RunAberly.h"
 #include "SimulatedMicrograph.h"
@@ -26,6 +27,8 @@ class TestBatchFit : public QObject {
 
 private slots:
     void initTestCase();
+    void oneMicrographEachStep_data();
+    void oneMicrographEachStep();
     void resultsInOrderPastBrokenMicrographs_data();
     void resultsInOrderPastBrokenMicrographs();
     void resumedRunEqualsOneRun_data();
@@ -104,6 +107,86 @@ void TestBatchFit::initTestCase() {
                  QString());
     }
     QVERIFY(write(m_dir.filePath(QStringLiteral("garbage.mrc")), QByteArray(4000, 'x')));
+    // The same micrograph with no cell in its header, and one too small for a spectrum.
+    QByteArray unsized = mrcBytes(simulated(m_defocus.first(), 9), 2);
+    unsized.replace(40, 12, QByteArray(12, '\0'));
+    QCOMPARE(writeMicrographBytes(m_dir.filePath(QStringLiteral("unsized.mrc")), unsized),
+             QString());
+    Micrograph tiny;
+    tiny.width = tiny.height = 16;
+    tiny.pixelSize = 1.2;
+    for (int i = 0; i < 16 * 16; ++i)
+        tiny.pixels.push_back(float(i % 7));
+    QCOMPARE(writeMicrographBytes(m_dir.filePath(QStringLiteral("tiny.mrc")), mrcBytes(tiny, 2)),
+             QString());
+}
+
+// The one fit the command line, the results window and the Python module share: where it stops,
+// with the file's path before each message and the caller's words for a missing pixel size.
+void TestBatchFit::oneMicrographEachStep_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("pixel"); // the settings' pixel size; 0: the file's
+    QTest::addColumn<double>("highResolution");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<int>("failure"); // MicrographFitFailure
+    QTest::addColumn<double>("fittedPixel");
+    QTest::addColumn<QStringList>("stages");
+    const QStringList fitStages{"read", "spectrum", "search", "refinement", "diagnostics"};
+    const QStringList toSpectrum{"read", "spectrum"};
+    using F = MicrographFitFailure;
+    QTest::newRow("fitted, the file's pixel size")
+        << "m1" << 0.0 << 5.0 << false << int(F::None) << 1.2 << fitStages;
+    QTest::newRow("fitted, the pixel size given")
+        << "unsized" << 1.2 << 5.0 << false << int(F::None) << 1.2 << fitStages;
+    QTest::newRow("missing") << "missing" << 1.2 << 5.0 << false << int(F::Read) << 0.0
+                             << QStringList{"read"};
+    QTest::newRow("not a micrograph")
+        << "garbage" << 0.0 << 5.0 << false << int(F::Read) << 0.0 << QStringList{"read"};
+    QTest::newRow("no pixel size")
+        << "unsized" << 0.0 << 5.0 << false << int(F::PixelSize) << 0.0 << QStringList{"read"};
+    QTest::newRow("too small for a spectrum")
+        << "tiny" << 0.0 << 5.0 << false << int(F::Spectrum) << 1.2 << toSpectrum;
+    QTest::newRow("cancelled") << "m1" << 0.0 << 5.0 << true << int(F::Spectrum) << 1.2
+                               << toSpectrum;
+    QTest::newRow("resolution range reversed")
+        << "m1" << 0.0 << 40.0 << false << int(F::Fit) << 1.2 << toSpectrum;
+}
+
+void TestBatchFit::oneMicrographEachStep() {
+    QFETCH(QString, name);
+    QFETCH(double, pixel);
+    QFETCH(double, highResolution);
+    QFETCH(bool, cancelled);
+    QFETCH(int, failure);
+    QFETCH(double, fittedPixel);
+    QFETCH(QStringList, stages);
+    const QString path = m_dir.filePath(name + QStringLiteral(".mrc"));
+    FitSettings settings;
+    settings.pixelSize = pixel;
+    settings.box = 256;
+    settings.highResolution = highResolution;
+    QStringList seen;
+    const std::atomic<bool> cancel{cancelled};
+    MicrographFitHooks hooks;
+    hooks.noPixelSize = QStringLiteral("say it");
+    hooks.cancel = &cancel;
+    hooks.stageDone = [&seen](const char* stage) { seen << QString::fromUtf8(stage); };
+    const MicrographFit fit = fitMicrograph(path, settings, hooks);
+    const FittedMicrograph& m = fit.micrograph;
+    QCOMPARE(int(fit.failure), failure);
+    QVERIFY2(std::abs(fit.pixelSize - fittedPixel) < 1e-6,
+             qPrintable(QString::number(fit.pixelSize)));
+    QCOMPARE(seen, stages);
+    QCOMPARE(m.file, path);
+    if (failure == int(MicrographFitFailure::None)) {
+        QVERIFY2(m.result.error.isEmpty(), qPrintable(m.result.error));
+        QCOMPARE(m.result.pixelSize, fit.pixelSize);
+        QVERIFY(std::abs(m.result.ctf.defocus1 - m_defocus.first()) < 300);
+        return;
+    }
+    QVERIFY2(m.result.error.startsWith(path + QStringLiteral(": ")), qPrintable(m.result.error));
+    if (failure == int(MicrographFitFailure::PixelSize))
+        QCOMPARE(m.result.error, path + QStringLiteral(": say it"));
 }
 
 void TestBatchFit::resultsInOrderPastBrokenMicrographs_data() {

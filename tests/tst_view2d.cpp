@@ -2,6 +2,7 @@
 // steps and Redraw, switching modes, resizing, pointing, saving, copying, printing and closing.
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
+#include "GraphViewFixture.h"
 #include "NumEditField.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
@@ -46,8 +47,8 @@ private slots:
     void notesOddAberrations();
 
 private:
-    frmOrigin* draw();
-    frmThon2D* openView(frmOrigin* g);
+    frmOrigin* draw() { return drawGraphOf(m_main); }
+    frmThon2D* openView(frmOrigin* g) { return openGraphView(g, "View2DView", &frmOrigin::view2D); }
 
     frmCTFmain* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -59,22 +60,6 @@ void TestView2D::init() {
 
 void TestView2D::cleanup() {
     closeParameterWindow(m_main, m_dir);
-}
-
-frmOrigin* TestView2D::draw() {
-    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = m_main->View().at(m_main->frmNumber());
-    if (g)
-        g->SetModified(false);
-    return g;
-}
-
-frmThon2D* TestView2D::openView(frmOrigin* g) {
-    QAction* item = AppMenu::findItem(g, QStringLiteral("View2DView"));
-    if (!item)
-        return nullptr;
-    item->trigger();
-    return g->view2D();
 }
 
 void TestView2D::opensFromTheGraphsViewMenu() {
@@ -115,22 +100,8 @@ void TestView2D::followsStepsAndRedraw() {
     frmOrigin* g = draw();
     frmThon2D* v = openView(g);
     const int n = v->picture().width();
-    const QImage before = v->picture();
-    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
-                      Qt::LeftButton);
-    QCOMPARE(g->P.Def_value, 501.0);
-    QVERIFY(v->picture() != before);
-    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
-    QCOMPARE(v->windowTitle(), QStringLiteral("Default_501A 2D"));
-    // Redraw with another C3 and the other sign convention.
-    m_main->activateWindow();
-    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2"));
-    m_main->SetDefocusSign(1);
-    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(g->P.Sph_aber_coeff, 2.0);
-    QCOMPARE(v->inputs().defocusSign, 1);
-    QCOMPARE(v->inputs().cs, 2e7);
-    QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
+    checkFollowsStepsAndRedraw(m_main, g, v, QStringLiteral("Default_501A 2D"),
+                               [g, n] { return expectedPicture(g, n, ThonMode::Power); });
 }
 
 void TestView2D::switchesModes() {
@@ -191,62 +162,12 @@ void TestView2D::readoutUnderThePointer() {
 }
 
 void TestView2D::closesWithItsGraph() {
-    frmOrigin* g = draw();
-    QPointer<frmThon2D> v = openView(g);
-    // Closing the view alone leaves the graph; the menu opens a new one.
-    AppMenu::findItem(v, QStringLiteral("FileClose"))->trigger();
-    QTRY_VERIFY(v.isNull());
-    QVERIFY(g->isVisible());
-    v = openView(g);
-    QVERIFY(v);
-    QVERIFY(v->isVisible());
-    // Closing the graph closes its view at once.
-    QPointer<frmOrigin> graph = g;
-    g->close();
-    QVERIFY(!v || !v->isVisible());
-    QTRY_VERIFY(v.isNull());
-    QTRY_VERIFY(graph.isNull());
+    checkClosesWithGraph(draw(), "View2DView", &frmOrigin::view2D);
 }
 
 void TestView2D::savesCopiesAndPrints() {
     frmOrigin* g = draw();
-    frmThon2D* v = openView(g);
-    // Save: the picture formats a graph offers, no CSV; the suggested name is the title.
-    const QString path = m_dir->filePath(QStringLiteral("rings.png"));
-    QStringList filters;
-    QString suggested;
-    whenDialogAppears([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        filters = dialog->nameFilters();
-        suggested = dialog->selectedFiles().value(0);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    AppMenu::findItem(v, QStringLiteral("FileSave"))->trigger();
-    QCOMPARE(QImage(path).convertToFormat(QImage::Format_Grayscale8), v->picture());
-    QVERIFY(QFileInfo(suggested).fileName() == QStringLiteral("Default_500A 2D.png"));
-    QVERIFY(!filters.join(QLatin1Char(' ')).contains(QLatin1String("csv")));
-    QVERIFY(filters.join(QLatin1Char(' ')).contains(QLatin1String("png")));
-    // Save As under another format.
-    const QString tiff = m_dir->filePath(QStringLiteral("rings.tif"));
-    answerFileDialog(tiff);
-    AppMenu::findItem(v, QStringLiteral("FileSaveAs"))->trigger();
-    QCOMPARE(QImage(tiff).size(), v->picture().size());
-    // Copy.
-    AppMenu::findItem(v, QStringLiteral("EditCopy"))->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
-             v->picture());
-    // Print to a PDF through the shared page setup.
-    const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
-    PrinterSettings().setOutputFormat(QPrinter::PdfFormat);
-    PrinterSettings().setOutputFileName(pdf);
-    whenDialogAppears([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-    AppMenu::findItem(v, QStringLiteral("FilePrint"))->trigger();
-    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
-    // What a graph disables stays disabled here too.
-    QVERIFY(!AppMenu::findItem(v, QStringLiteral("FileOpen"))->isEnabled());
-    QVERIFY(!AppMenu::findItem(v, QStringLiteral("EditPreferences"))->isEnabled());
+    checkSavesCopiesAndPrints(openView(g), *m_dir, QStringLiteral("Default_500A 2D.png"));
 }
 
 void TestView2D::notesOddAberrations() {

@@ -3,6 +3,7 @@
 // copying, printing and closing with its graph.
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
+#include "GraphViewFixture.h"
 #include "NumEditField.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
@@ -48,8 +49,10 @@ private slots:
     void savesCopiesAndPrints();
 
 private:
-    frmOrigin* draw();
-    frmZemlin* openTableau(frmOrigin* g);
+    frmOrigin* draw() { return drawGraphOf(m_main); }
+    frmZemlin* openTableau(frmOrigin* g) {
+        return openGraphView(g, "ViewZemlinTableau", &frmOrigin::zemlinTableau);
+    }
 
     frmCTFmain* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -61,22 +64,6 @@ void TestZemlinWindow::init() {
 
 void TestZemlinWindow::cleanup() {
     closeParameterWindow(m_main, m_dir);
-}
-
-frmOrigin* TestZemlinWindow::draw() {
-    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = m_main->View().at(m_main->frmNumber());
-    if (g)
-        g->SetModified(false);
-    return g;
-}
-
-frmZemlin* TestZemlinWindow::openTableau(frmOrigin* g) {
-    QAction* item = AppMenu::findItem(g, QStringLiteral("ViewZemlinTableau"));
-    if (!item)
-        return nullptr;
-    item->trigger();
-    return g->zemlinTableau();
 }
 
 void TestZemlinWindow::opensFromTheGraphsViewMenu() {
@@ -108,20 +95,8 @@ void TestZemlinWindow::opensFromTheGraphsViewMenu() {
 void TestZemlinWindow::followsStepsAndRedraw() {
     frmOrigin* g = draw();
     frmZemlin* z = openTableau(g);
-    const QImage before = z->picture();
-    QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
-                      Qt::LeftButton);
-    QCOMPARE(g->P.Def_value, 501.0);
-    QVERIFY(z->picture() != before);
-    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
-    QCOMPARE(z->windowTitle(), QStringLiteral("Default_501A Zemlin Tableau"));
-    m_main->activateWindow();
-    control<NumEditField>(m_main, "txtSph")->setText(QStringLiteral("2"));
-    m_main->SetDefocusSign(1);
-    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(z->inputs().cs, 2e7);
-    QCOMPARE(z->inputs().defocusSign, 1);
-    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
+    checkFollowsStepsAndRedraw(m_main, g, z, QStringLiteral("Default_501A Zemlin Tableau"),
+                               [g, z] { return expectedPicture(g, 10, 8, z->tileSize()); });
 }
 
 void TestZemlinWindow::tiltAndCountRedraw_data() {
@@ -183,45 +158,13 @@ void TestZemlinWindow::fillsItsSquareWhenResized() {
 }
 
 void TestZemlinWindow::closesWithItsGraph() {
-    frmOrigin* g = draw();
-    QPointer<frmZemlin> z = openTableau(g);
-    AppMenu::findItem(z, QStringLiteral("FileClose"))->trigger();
-    QTRY_VERIFY(z.isNull());
-    QVERIFY(g->isVisible());
-    z = openTableau(g);
-    QVERIFY(z && z->isVisible());
-    QPointer<frmOrigin> graph = g;
-    g->close();
-    QVERIFY(!z || !z->isVisible());
-    QTRY_VERIFY(z.isNull());
-    QTRY_VERIFY(graph.isNull());
+    checkClosesWithGraph(draw(), "ViewZemlinTableau", &frmOrigin::zemlinTableau);
 }
 
 void TestZemlinWindow::savesCopiesAndPrints() {
     frmOrigin* g = draw();
-    frmZemlin* z = openTableau(g);
-    const QString path = m_dir->filePath(QStringLiteral("tableau.png"));
-    QString suggested;
-    whenDialogAppears([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        suggested = dialog->selectedFiles().value(0);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    AppMenu::findItem(z, QStringLiteral("FileSave"))->trigger();
-    QCOMPARE(QImage(path).convertToFormat(QImage::Format_Grayscale8), z->picture());
-    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Default_500A Zemlin Tableau.png"));
-    AppMenu::findItem(z, QStringLiteral("EditCopy"))->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
-             z->picture());
-    const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
-    PrinterSettings().setOutputFormat(QPrinter::PdfFormat);
-    PrinterSettings().setOutputFileName(pdf);
-    whenDialogAppears([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-    AppMenu::findItem(z, QStringLiteral("FilePrint"))->trigger();
-    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
-    QVERIFY(!AppMenu::findItem(z, QStringLiteral("FileOpen"))->isEnabled());
+    checkSavesCopiesAndPrints(openTableau(g), *m_dir,
+                              QStringLiteral("Default_500A Zemlin Tableau.png"));
 }
 
 QTEST_MAIN(TestZemlinWindow)

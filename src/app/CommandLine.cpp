@@ -52,9 +52,8 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
     return 0;
 }
 
-// The 2D view of the plot as an n x n picture.
-int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode) {
-    const QImage picture = thonPicture(thonInputs(plot.p, plot.in.defocusSign), n, mode);
+// Writes picture (null: it could not be made) to out in the format its ending names.
+int writePictureFile(const QString& out, const QImage& picture) {
     const QString error =
         picture.isNull()
             ? QCoreApplication::translate("CommandLine", "Out of memory.")
@@ -66,19 +65,15 @@ int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode
     return 0;
 }
 
+// The 2D view of the plot as an n x n picture.
+int writeView2D(const QString& out, const LoadedPlot& plot, int n, ThonMode mode) {
+    return writePictureFile(out, thonPicture(thonInputs(plot.p, plot.in.defocusSign), n, mode));
+}
+
 // The Zemlin tableau of the plot, tiles of n x n pixels.
 int writeZemlin(const QString& out, const LoadedPlot& plot, double tiltMrad, int count, int n) {
-    const QImage picture =
-        zemlinTableau(thonInputs(plot.p, plot.in.defocusSign), tiltMrad, count, n);
-    const QString error =
-        picture.isNull()
-            ? QCoreApplication::translate("CommandLine", "Out of memory.")
-            : writePicture(picture, out, GetPictureFormatsWithExtension(GetExtension(out)));
-    if (!error.isEmpty()) {
-        fail(QStringLiteral("%1: %2").arg(out, error));
-        return 1;
-    }
-    return 0;
+    return writePictureFile(
+        out, zemlinTableau(thonInputs(plot.p, plot.in.defocusSign), tiltMrad, count, n));
 }
 
 // Adds the --overlay parameter files and --data files to the plot, numbered after it (#2, #3 ...)

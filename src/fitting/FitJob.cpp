@@ -1,16 +1,13 @@
 #include "FitJob.h"
 
-#include "CtfFitter.h"
 #include "FitResultsFile.h"
-#include "MicrographFile.h"
-#include "PowerSpectrum.h"
+#include "MicrographFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -23,14 +20,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("FitJob", text);
-}
-
-QString writeWhole(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
 }
 
 // A micrograph as a resumed run recognises it: its absolute path.
@@ -46,43 +35,17 @@ struct Slot {
 // One micrograph read, its spectrum averaged and its CTF fitted; `stage` reports the wall time.
 Slot fitOne(const QString& file, const FitSettings& settings,
             const std::function<void(const char*)>& stage) {
-    Slot slot;
-    FittedMicrograph& m = slot.m;
-    m.file = file;
-    MicrographRead read = readMicrograph(file);
-    stage("read");
-    if (!read.error.isEmpty()) {
-        m.result.error = read.error;
-        return slot;
-    }
-    m.frames = read.image.frames;
-    FitSettings s = settings;
-    if (!(s.pixelSize > 0))
-        s.pixelSize = read.image.pixelSize;
-    if (!(s.pixelSize > 0)) {
-        m.result.error = QStringLiteral("%1: %2").arg(
-            file, tr("the file gives no pixel size: give it with --pixel"));
-        return slot;
-    }
-    SpectrumResult spectrum =
-        averagedPowerSpectrum(read.image, s.box, s.pixelSize, nullptr, s.threads);
-    read.image = Micrograph(); // the pixels are no longer needed
-    stage("spectrum");
-    if (!spectrum.error.isEmpty()) {
-        m.result.error = QStringLiteral("%1: %2").arg(file, spectrum.error);
-        return slot;
-    }
-    FitHooks hooks;
+    MicrographFitHooks hooks;
+    hooks.noPixelSize = tr("the file gives no pixel size: give it with --pixel");
     hooks.stageDone = stage;
-    m.result = fitCtf(spectrum.spectrum, s, hooks);
-    if (!m.result.error.isEmpty())
-        m.result.error = QStringLiteral("%1: %2").arg(file, m.result.error);
-    else if (m.result.aliasingFrom > 0)
+    Slot slot{fitMicrograph(file, settings, hooks).micrograph, {}};
+    const FitResult& r = slot.m.result;
+    if (r.error.isEmpty() && r.aliasingFrom > 0)
         slot.warning = tr("%1: the CTF's rings alias in the %2-pixel spectrum beyond %3 Å; a "
                           "larger --box samples them finer")
                            .arg(file)
-                           .arg(m.result.box)
-                           .arg(m.result.aliasingFrom, 0, 'f', 2);
+                           .arg(r.box)
+                           .arg(r.aliasingFrom, 0, 'f', 2);
     return slot;
 }
 
@@ -219,10 +182,10 @@ FitJobOutcome runFitJob(const QStringList& files, const FitSettings& settings,
     }
     QElapsedTimer clock;
     clock.start();
-    outcome.writeError = writeWhole(summaryPath, fitSummaryText(outcome.micrographs, settings));
+    outcome.writeError = writeFileWhole(summaryPath, fitSummaryText(outcome.micrographs, settings));
     if (outcome.writeError.isEmpty())
-        outcome.writeError = writeWhole(profilesPathFor(summaryPath),
-                                        fitProfilesText(outcome.micrographs, settings));
+        outcome.writeError = writeFileWhole(profilesPathFor(summaryPath),
+                                            fitProfilesText(outcome.micrographs, settings));
     if (timing)
         timing(QStringLiteral("timing: write %1 s").arg(clock.nsecsElapsed() / 1e9, 0, 'f', 4));
     return outcome;

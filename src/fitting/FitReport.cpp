@@ -56,14 +56,18 @@ QStringList fitSettingsLines(const FitSettings& s) {
             range};
 }
 
-QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
-    QString t = header(micrographs, s, QStringLiteral("CTF fit summary"));
-    t += QStringLiteral(
+QString fitSummaryColumnsLine() {
+    return QStringLiteral(
         "# Columns: #1 - micrograph number; #2 - defocus 1 [Angstroms]; #3 - defocus 2; #4 - "
         "azimuth of astigmatism [degrees]; #5 - additional phase shift [radians]; #6 - cross "
         "correlation; #7 - spacing (in Angstroms) up to which CTF rings were fit successfully; "
         "#8 - tilt axis [degrees]; #9 - tilt angle [degrees]; #10 - sample thickness "
         "[Angstroms]\n");
+}
+
+QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
+    QString t = header(micrographs, s, QStringLiteral("CTF fit summary"));
+    t += fitSummaryColumnsLine();
     for (size_t i = 0; i < micrographs.size(); ++i) {
         const FitResult& r = micrographs[i].result;
         if (!r.error.isEmpty())

@@ -21,6 +21,8 @@ struct FittedMicrograph {
     FitResult result; // result.error set: it was not fitted (read or fit failed)
 };
 
+// The summary's line naming its columns, as every writer of it puts it before the rows.
+QString fitSummaryColumnsLine();
 QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs,
                        const FitSettings& settings);
 QString fitProfilesText(const std::vector<FittedMicrograph>& micrographs,

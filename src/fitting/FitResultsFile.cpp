@@ -543,14 +543,6 @@ FitResultsRead readCtffindSummary(const QString& path, const QString& text) {
 // ---- Writers
 // -------------------------------------------------------------------------------------
 
-QString writeWhole(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return {};
-}
-
 QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
@@ -668,12 +660,7 @@ QString summaryText(const FitResultsTable& table) {
             t += QStringLiteral(" ; CTF rings alias");
         t += QLatin1Char('\n');
     }
-    t += QStringLiteral(
-        "# Columns: #1 - micrograph number; #2 - defocus 1 [Angstroms]; #3 - defocus 2; #4 - "
-        "azimuth of astigmatism [degrees]; #5 - additional phase shift [radians]; #6 - cross "
-        "correlation; #7 - spacing (in Angstroms) up to which CTF rings were fit successfully; "
-        "#8 - tilt axis [degrees]; #9 - tilt angle [degrees]; #10 - sample thickness "
-        "[Angstroms]\n");
+    t += fitSummaryColumnsLine();
     for (size_t i = 0; i < table.rows.size(); ++i) {
         const FitResultsRow& r = table.rows[i];
         if (!r.error.isEmpty())
@@ -786,9 +773,9 @@ QString writeFitResults(const QString& path, const FitResultsTable& table) {
     if (path.endsWith(QLatin1String(".star"), Qt::CaseInsensitive)) {
         QString error;
         const QString text = starText(path, table, error);
-        return error.isEmpty() ? writeWhole(path, text) : error;
+        return error.isEmpty() ? writeFileWhole(path, text) : error;
     }
-    return writeWhole(path, summaryText(table));
+    return writeFileWhole(path, summaryText(table));
 }
 
 MicrographList readMicrographList(const QString& starPath) {
@@ -843,6 +830,14 @@ FitSummaryRead readFitSummary(const QString& summaryPath) {
     }
     all.micrographs = std::move(fitted);
     return all;
+}
+
+QString writeFileWhole(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("%1: %2").arg(path, file.errorString());
+    return {};
 }
 
 } // namespace aberly

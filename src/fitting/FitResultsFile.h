@@ -47,6 +47,10 @@ FitResultsRead readFitResults(const QString& path);
 // text; written whole or not at all; returns an error text, empty on success
 QString writeFitResults(const QString& path, const FitResultsTable& table);
 
+// Writes text (UTF-8) to path whole or not at all; returns the error after the path, empty when
+// it was written.
+QString writeFileWhole(const QString& path, const QString& text);
+
 // RELION micrographs.star (or any star with rlnMicrographName): the micrographs, relative paths
 // resolved against the star file's folder
 struct MicrographList {

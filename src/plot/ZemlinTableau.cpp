@@ -287,6 +287,12 @@ bool sizeAllowed(int n) {
     return n >= kThonMinSize && n <= kThonMaxSize;
 }
 
+// A tile's n x n grey picture to fill; null when n is outside the sizes a tile may have or the
+// memory is not there.
+QImage tileImage(int n) {
+    return sizeAllowed(n) ? QImage(n, n, QImage::Format_Grayscale8) : QImage();
+}
+
 } // namespace
 
 bool zemlinCountAllowed(int count) {
@@ -359,9 +365,7 @@ bool zemlinTileValues(const ThonInputs& in, const PhaseFunction& phase, QPointF 
 
 QImage zemlinTile(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt, int n,
                   ThonMode mode) {
-    if (!sizeAllowed(n))
-        return QImage();
-    QImage image(n, n, QImage::Format_Grayscale8);
+    QImage image = tileImage(n);
     if (image.isNull())
         return image;
     const std::vector<double> e = envelopes(in, phase, n);
@@ -383,9 +387,7 @@ QImage zemlinTile(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt
 
 QImage zemlinTilePlain(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt, int n,
                        ThonMode mode) {
-    if (!sizeAllowed(n))
-        return QImage();
-    QImage image(n, n, QImage::Format_Grayscale8);
+    QImage image = tileImage(n);
     if (image.isNull())
         return image;
     const double psi = extraPhase(in);

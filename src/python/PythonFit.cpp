@@ -5,8 +5,7 @@
 #include "FitReport.h"
 #include "FitResultsFile.h"
 #include "FitSettings.h"
-#include "MicrographFile.h"
-#include "PowerSpectrum.h"
+#include "MicrographFit.h"
 #include "PythonSupport.h"
 #include "TextFormat.h"
 
@@ -118,43 +117,25 @@ py::dict fit(const py::object& pathObject, const py::object& pixel, const py::ob
     const QString path = pathArgument(pathObject);
     FitSettings s = settingsFrom(pixel, voltage, cs, amplitudeContrast, phaseShift, resolution,
                                  defocus, box, restrain, threads);
-    FittedMicrograph m;
-    m.file = path;
-    Failure failure;
+    MicrographFit fitted;
     {
         py::gil_scoped_release unlocked;
-        MicrographRead read = readMicrograph(path);
-        if (!read.error.isEmpty()) {
-            // A file that is there and readable but not a micrograph is a bad value; a file
-            // that can't be opened an OSError.
-            const QFileInfo info(path);
-            failure.type = !info.exists()                       ? PyExc_FileNotFoundError
-                           : info.isFile() && info.isReadable() ? PyExc_ValueError
-                                                                : PyExc_OSError;
-            failure.message = read.error;
-        } else {
-            m.frames = read.image.frames;
-            if (!(s.pixelSize > 0))
-                s.pixelSize = read.image.pixelSize;
-            if (!(s.pixelSize > 0)) {
-                failure = {PyExc_ValueError,
-                           QStringLiteral("%1: %2").arg(
-                               path, tr("the file gives no pixel size: give it with pixel="))};
-            } else {
-                SpectrumResult spectrum =
-                    averagedPowerSpectrum(read.image, s.box, s.pixelSize, nullptr, s.threads);
-                read.image = Micrograph(); // the pixels are no longer needed
-                if (!spectrum.error.isEmpty()) {
-                    failure = {PyExc_ValueError,
-                               QStringLiteral("%1: %2").arg(path, spectrum.error)};
-                } else {
-                    m.result = fitCtf(spectrum.spectrum, s);
-                    if (!m.result.error.isEmpty())
-                        failure = {PyExc_ValueError,
-                                   QStringLiteral("%1: %2").arg(path, m.result.error)};
-                }
-            }
-        }
+        MicrographFitHooks hooks;
+        hooks.noPixelSize = tr("the file gives no pixel size: give it with pixel=");
+        fitted = fitMicrograph(path, s, hooks);
+    }
+    const FittedMicrograph& m = fitted.micrograph;
+    Failure failure;
+    if (fitted.failure == MicrographFitFailure::Read) {
+        // A file that is there and readable but not a micrograph is a bad value; a file that
+        // can't be opened an OSError.
+        const QFileInfo info(path);
+        failure.type = !info.exists()                       ? PyExc_FileNotFoundError
+                       : info.isFile() && info.isReadable() ? PyExc_ValueError
+                                                            : PyExc_OSError;
+        failure.message = m.result.error;
+    } else if (fitted.failure != MicrographFitFailure::None) {
+        failure = {PyExc_ValueError, m.result.error};
     }
     if (failure.type)
         raise(failure.type, failure.message);

@@ -11,12 +11,17 @@ namespace aberly {
 
 namespace {
 
-QString runDialog(QFileDialog& dialog) {
+// The files chosen in dialog, Qt's own dialog shown application-modal; none when cancelled.
+QStringList runDialogForFiles(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString runDialog(QFileDialog& dialog) {
+    return runDialogForFiles(dialog).value(0);
 }
 
 // The first extension a filter names: ".png" for "PNG (*.png *.PNG)".
@@ -72,26 +77,28 @@ QString existingFolder(const QString& folder) {
     return QDir::homePath();
 }
 
-QString askOpenFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
-                    const QStringList& filters) {
+namespace {
+
+// An existing file (mode ExistingFile) or several (ExistingFiles) chosen to open.
+QStringList askOpen(QWidget* parent, const QString& caption, const QString& chosenFolder,
+                    const QStringList& filters, QFileDialog::FileMode mode) {
     QFileDialog dialog(parent, caption, existingFolder(chosenFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(mode);
     dialog.setNameFilters(filters);
-    return runDialog(dialog);
+    return runDialogForFiles(dialog);
+}
+
+} // namespace
+
+QString askOpenFile(QWidget* parent, const QString& caption, const QString& chosenFolder,
+                    const QStringList& filters) {
+    return askOpen(parent, caption, chosenFolder, filters, QFileDialog::ExistingFile).value(0);
 }
 
 QStringList askOpenFiles(QWidget* parent, const QString& caption, const QString& chosenFolder,
                          const QStringList& filters) {
-    QFileDialog dialog(parent, caption, existingFolder(chosenFolder));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    return askOpen(parent, caption, chosenFolder, filters, QFileDialog::ExistingFiles);
 }
 
 QString askFolder(QWidget* parent, const QString& caption, const QString& chosenFolder) {

@@ -6,11 +6,11 @@
 #include "FileTypes.h"
 #include "GraphExportWriters.h"
 #include "GraphOverlays.h"
+#include "GraphViewWindow.h"
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
 #include "PlotCanvas.h"
 #include "PlotRenderer.h"
-#include "Printing.h"
 #include "ReadoutPlacement.h"
 #include "TextFormat.h"
 #include "frmCTFmain.h"
@@ -264,18 +264,10 @@ void frmOrigin::buildStepControls(QWidget* page, int row, const char* up, const 
 }
 
 void frmOrigin::buildMenu() {
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "EditCut",
-                            "EditPaste", "EditClear", "EditPreferences"})
-        m_menu.setEnabled(QString::fromUtf8(off), false);
-    m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
-    m_menu.addHandler(QStringLiteral("FileSave"), [this] { Savegraph(); });
-    m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { Savegraph(); });
-    m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
-    m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
-    m_menu.addHandler(QStringLiteral("EditCopy"), [this] { copyToClipboard(); });
-    m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
-    QMenu* view =
-        AppMenu::insertMenu(m_menu.install(this), QStringLiteral("ViewMenu"), tr("&View"));
+    QMenuBar* bar = GraphViewWindow::installPictureMenu(
+        m_menu, this, [this] { Savegraph(); }, [this] { copyToClipboard(); },
+        [this]() -> const QImage& { return picture(); });
+    QMenu* view = AppMenu::insertMenu(bar, QStringLiteral("ViewMenu"), tr("&View"));
     QAction* item = view->addAction(tr("2D View"));
     item->setObjectName(QStringLiteral("View2DView"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));

@@ -1,21 +1,12 @@
 #include "frmZemlin.h"
 
-#include "ExportPicture.h"
 #include "PlotCanvas.h"
-#include "Printing.h"
 #include "ThonPicture.h"
 #include "ZemlinTableau.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
-#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
-#include <QScreen>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 #include <algorithm>
@@ -26,59 +17,21 @@ namespace aberly {
 namespace {
 
 constexpr int kInitialSide = 640;
-constexpr int kGap = 8;
 
 } // namespace
 
-frmZemlin::frmZemlin(frmOrigin* graph) : QMainWindow(graph, Qt::Window), m_graph(graph) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmZemlin"));
-    auto* central = new QWidget(this);
-    central->setAutoFillBackground(true);
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, QColor(kZemlinGround, kZemlinGround, kZemlinGround));
-    central->setPalette(pal);
-    setCentralWidget(central);
-    m_canvas = new PlotCanvas(central);
-    m_canvas->setObjectName(QStringLiteral("picZemlin"));
-    m_caption = new QLabel(m_canvas);
+frmZemlin::frmZemlin(frmOrigin* graph)
+    : GraphViewWindow(graph, QStringLiteral("frmZemlin"), QStringLiteral("picZemlin"),
+                      QColor(kZemlinGround, kZemlinGround, kZemlinGround)) {
+    m_caption = new QLabel(canvas());
     m_caption->setObjectName(QStringLiteral("lblCaption"));
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caption->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); padding: 1px 3px; }"));
-    buildMenu();
+    installMenu();
     buildControls();
-    connect(graph, &frmOrigin::drawn, this, &frmZemlin::follow);
-
-    // Square below the controls, beside the graph, kept on the graph's screen.
-    const QRect screen = graph->screen() ? graph->screen()->availableGeometry() : QRect();
-    const int bars = menuBar()->sizeHint().height() + findChild<QToolBar*>()->sizeHint().height();
-    int side = kInitialSide;
-    if (screen.isValid())
-        side = std::max(kZemlinMinTile * 5, std::min(side, screen.height() - bars - 60));
-    resize(side, side + bars);
-    const QSize frame = graph->frameGeometry().size() - graph->size() + size();
-    QPoint at(graph->frameGeometry().right() + 1 + kGap, graph->frameGeometry().top());
-    if (screen.isValid()) {
-        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - frame.width())));
-        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - frame.height())));
-    }
-    move(at);
-    follow();
-}
-
-void frmZemlin::buildMenu() {
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "EditCut",
-                            "EditPaste", "EditClear", "EditPreferences"})
-        m_menu.setEnabled(QString::fromUtf8(off), false);
-    m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
-    m_menu.addHandler(QStringLiteral("FileSave"), [this] { save(); });
-    m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { save(); });
-    m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
-    m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(m_picture, this); });
-    m_menu.addHandler(QStringLiteral("EditCopy"), [this] { copyToClipboard(); });
-    m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
-    m_menu.install(this);
+    // Square below the controls.
+    placeBesideGraph(kInitialSide, kZemlinMinTile * 5);
 }
 
 void frmZemlin::buildControls() {
@@ -132,11 +85,8 @@ void frmZemlin::setCount(int count) {
         m_count->setCurrentIndex(index);
 }
 
-void frmZemlin::follow() {
-    m_inputs = thonInputs(m_graph->P, m_graph->mainWindow()->GetDefocusSign());
-    m_unit = m_graph->P.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
-    setWindowTitle(tr("%1 Zemlin Tableau").arg(m_graph->windowTitle()));
-    render();
+QString frmZemlin::titleFor(const QString& graphTitle) const {
+    return tr("%1 Zemlin Tableau").arg(graphTitle);
 }
 
 void frmZemlin::render() {
@@ -145,29 +95,15 @@ void frmZemlin::render() {
     const double ratio = devicePixelRatioF();
     const int side = std::max(1, std::min(area.width(), area.height()));
     m_tileSize = zemlinTileFitting(count(), int(std::lround(side * ratio)));
-    m_picture = zemlinTableau(m_inputs, tilt(), count(), m_tileSize);
-    const int shown = int(std::lround(m_picture.width() / ratio));
-    m_canvas->setGeometry((area.width() - shown) / 2, (area.height() - shown) / 2, shown, shown);
-    m_canvas->setBackdrop(m_picture);
+    setPicture(zemlinTableau(inputs(), tilt(), count(), m_tileSize));
+    const int shown = int(std::lround(picture().width() / ratio));
+    canvas()->setGeometry(centredSquare(area, shown));
     m_caption->setText(tr("%1 mrad, %2 tilts, each tile %3")
                            .arg(QString::number(tilt(), 'g', 4))
                            .arg(count())
-                           .arg(thonScaleLabel(m_inputs.range, m_unit)));
+                           .arg(thonScaleLabel(inputs().range, unit())));
     m_caption->adjustSize();
     m_caption->move(4, shown - m_caption->height() - 4);
-}
-
-void frmZemlin::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    render();
-}
-
-void frmZemlin::save() {
-    ExportPicture(this, m_picture, windowTitle(), m_graph->mainWindow()->dataFolder());
-}
-
-void frmZemlin::copyToClipboard() {
-    QGuiApplication::clipboard()->setImage(m_picture);
 }
 
 } // namespace aberly

@@ -1,8 +1,6 @@
 #include "FitRun.h"
 
-#include "CtfFitter.h"
-#include "MicrographFile.h"
-#include "PowerSpectrum.h"
+#include "MicrographFit.h"
 
 #include <QMetaObject>
 
@@ -75,37 +73,13 @@ void FitRun::report(int number, const FitResultsRow& row, double pixelSize, bool
 
 FitResultsRow FitRun::fitMicrograph(const QString& path, const FitSettings& settings,
                                     const std::atomic<bool>* abort, double* pixelSize) {
-    FittedMicrograph m;
-    m.file = path;
-    MicrographRead read = readMicrograph(path);
-    if (!read.error.isEmpty()) {
-        m.result.error = read.error;
-        return fitResultsRow(m);
-    }
-    m.frames = read.image.frames;
-    FitSettings s = settings;
-    if (!(s.pixelSize > 0))
-        s.pixelSize = read.image.pixelSize;
-    if (pixelSize)
-        *pixelSize = s.pixelSize > 0 ? s.pixelSize : 0;
-    if (!(s.pixelSize > 0)) {
-        m.result.error = QStringLiteral("%1: %2").arg(
-            path, tr("the file gives no pixel size: give it in the fit settings"));
-        return fitResultsRow(m);
-    }
-    const SpectrumResult spectrum =
-        averagedPowerSpectrum(read.image, s.box, s.pixelSize, abort, s.threads);
-    read.image = Micrograph(); // the pixels are no longer needed
-    if (!spectrum.error.isEmpty()) {
-        m.result.error = QStringLiteral("%1: %2").arg(path, spectrum.error);
-        return fitResultsRow(m);
-    }
-    FitHooks hooks;
+    MicrographFitHooks hooks;
+    hooks.noPixelSize = tr("the file gives no pixel size: give it in the fit settings");
     hooks.cancel = abort;
-    m.result = fitCtf(spectrum.spectrum, s, hooks);
-    if (!m.result.error.isEmpty())
-        m.result.error = QStringLiteral("%1: %2").arg(path, m.result.error);
-    return fitResultsRow(m);
+    const MicrographFit fit = aberly::fitMicrograph(path, settings, hooks);
+    if (pixelSize)
+        *pixelSize = fit.pixelSize;
+    return fitResultsRow(fit.micrograph);
 }
 
 } // namespace aberly

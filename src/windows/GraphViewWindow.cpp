@@ -1,0 +1,116 @@
+#include "GraphViewWindow.h"
+
+#include "ExportPicture.h"
+#include "PlotCanvas.h"
+#include "Printing.h"
+#include "frmCTFmain.h"
+#include "frmOrigin.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+#include <algorithm>
+#include <utility>
+
+namespace aberly {
+
+namespace {
+
+constexpr int kGap = 8; // between the graph and the view beside it
+
+} // namespace
+
+GraphViewWindow::GraphViewWindow(frmOrigin* graph, const QString& name, const QString& canvasName,
+                                 const QColor& ground)
+    : QMainWindow(graph, Qt::Window), m_graph(graph) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(name);
+    auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, ground);
+    central->setPalette(pal);
+    setCentralWidget(central);
+    m_canvas = new PlotCanvas(central);
+    m_canvas->setObjectName(canvasName);
+    connect(graph, &frmOrigin::drawn, this, &GraphViewWindow::follow);
+}
+
+QMenuBar* GraphViewWindow::installPictureMenu(AppMenu& menu, QMainWindow* window,
+                                              const std::function<void()>& save,
+                                              const std::function<void()>& copy,
+                                              const std::function<const QImage&()>& picture) {
+    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults",
+                            "EditCut", "EditPaste", "EditClear", "EditPreferences"})
+        menu.setEnabled(QString::fromUtf8(off), false);
+    menu.addHandler(QStringLiteral("FileClose"), [window] { window->close(); });
+    menu.addHandler(QStringLiteral("FileSave"), save);
+    menu.addHandler(QStringLiteral("FileSaveas"), save);
+    menu.addHandler(QStringLiteral("FilePageSetup"), [window] { showPageSetup(window); });
+    menu.addHandler(QStringLiteral("FilePrint"), [window, picture] { Psetup(picture(), window); });
+    menu.addHandler(QStringLiteral("EditCopy"), copy);
+    menu.addHandler(QStringLiteral("EditPreferences"), [] {});
+    return menu.install(window);
+}
+
+QMenuBar* GraphViewWindow::installMenu() {
+    return installPictureMenu(
+        m_menu, this, [this] { save(); }, [this] { copyToClipboard(); },
+        [this]() -> const QImage& { return m_picture; });
+}
+
+void GraphViewWindow::placeBesideGraph(int initialSide, int minSide) {
+    const QRect screen = m_graph->screen() ? m_graph->screen()->availableGeometry() : QRect();
+    int bars = menuBar()->sizeHint().height();
+    for (const QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        bars += bar->sizeHint().height();
+    int side = initialSide;
+    if (screen.isValid())
+        side = std::max(minSide, std::min(side, screen.height() - bars - 60));
+    resize(side, side + bars);
+    // The frame is not known before the window is shown; the graph's serves as its measure.
+    const QRect graphFrame = m_graph->frameGeometry();
+    const QSize frame = graphFrame.size() - m_graph->size() + size();
+    QPoint at(graphFrame.right() + 1 + kGap, graphFrame.top());
+    if (screen.isValid()) {
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - frame.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - frame.height())));
+    }
+    move(at);
+    follow();
+}
+
+QRect GraphViewWindow::centredSquare(QSize area, int side) {
+    return {(area.width() - side) / 2, (area.height() - side) / 2, side, side};
+}
+
+void GraphViewWindow::setPicture(QImage picture) {
+    m_picture = std::move(picture);
+    m_canvas->setBackdrop(m_picture);
+}
+
+void GraphViewWindow::follow() {
+    m_inputs = thonInputs(m_graph->P, m_graph->mainWindow()->GetDefocusSign());
+    m_unit = m_graph->P.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
+    setWindowTitle(titleFor(m_graph->windowTitle()));
+    inputsTaken();
+    render();
+}
+
+void GraphViewWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    render();
+}
+
+void GraphViewWindow::save() {
+    ExportPicture(this, m_picture, windowTitle(), m_graph->mainWindow()->dataFolder());
+}
+
+void GraphViewWindow::copyToClipboard() {
+    QGuiApplication::clipboard()->setImage(m_picture);
+}
+
+} // namespace aberly
