@@ -28,9 +28,9 @@ frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     m_pic->setObjectName(QStringLiteral("pic"));
     m_scroll->setWidget(m_pic);
     setCentralWidget(m_scroll);
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "FileSave",
-                            "FileSaveAs", "EditCopy", "EditCut", "EditPaste", "EditClear",
-                            "EditPreferences"})
+    for (const char* off :
+         {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "FileSave",
+          "FileSaveAs", "EditCopy", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
     m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });

@@ -199,13 +199,7 @@ void frmResults::buildMenu() {
 
 void frmResults::startRun(const QStringList& micrographs, const FitSettings& settings) {
     m_prefill = settings;
-    FitResultsTable header;
-    header.pixelSize = settings.pixelSize;
-    header.voltage = settings.voltage;
-    header.cs = settings.cs;
-    header.amplitudeContrast = settings.amplitudeContrast;
-    header.phaseShiftFitted = settings.fitPhaseShift;
-    m_model->setHeader(header);
+    m_model->setHeader(fitResultsTable({}, settings)); // the settings, no rows yet
     m_run = new FitRun(micrographs, settings);
     connect(m_run, &FitRun::fitted, this,
             [this](int number, const FitResultsRow& row, double pixelSize) {
