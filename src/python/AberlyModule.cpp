@@ -310,8 +310,9 @@ message.)doc");
           R"doc(The values of the set's 2D view (Thon rings) as a size x size numpy float array.
 
 With signed False the power spectrum CTF^2 (0 ... 1), with signed True the signed CTF
-(-1 ... 1): sin(chi(k, theta) - psi) times the envelopes the set multiplies in, with the
-astigmatic defocus at each azimuth theta. These are the values `aberly --render2d` maps to
+(-1 ... 1): sin(chi_s(k) - psi) times the envelopes the set multiplies in, chi_s being the
+part of chi that is even in k, 1/2 (chi(k) + chi(-k)), with the astigmatic defocus at each
+azimuth theta (the odd aberrations C21, C23, C41, C43, C45 do not change it). These are the values `aberly --render2d` maps to
 grey levels (power: 255 * value; signed: 127.5 + 127.5 * value).
 
 Pixel mapping, as the 2D view's: row j counts from the top, column i from the left, both from
