@@ -2,10 +2,10 @@
 // program up to its parameter window, and the memory one open graph window takes.
 #include "App.h"
 #include "CsvExport.h"
+#include "GraphWindow.h"
+#include "ParameterWindow.h"
 #include "PlotFromFile.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
-#include "frmThon2D.h"
+#include "ThonView.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -59,7 +59,7 @@ void BM_MemoryPerGraphWindow(benchmark::State& state) {
     double perWindow = 0;
     for (auto _ : state) {
         app->createMainWindow();
-        frmCTFmain* main = app->mainWindow();
+        ParameterWindow* main = app->mainWindow();
         main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
         app->NewDocument();
         QCoreApplication::processEvents();
@@ -131,12 +131,12 @@ int startProbe(int argc, char** argv) {
 void BM_StepWithView2D(benchmark::State& state) {
     App* app = static_cast<App*>(qApp);
     app->createMainWindow();
-    frmCTFmain* main = app->mainWindow();
+    ParameterWindow* main = app->mainWindow();
     main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
     app->NewDocument();
     main->findChild<QPushButton*>(QStringLiteral("cmdDraw"))->click();
-    frmOrigin* graph = main->View().at(1);
-    frmThon2D* view = graph->show2DView();
+    GraphWindow* graph = main->View().at(1);
+    ThonView* view = graph->show2DView();
     QCoreApplication::processEvents();
     auto* up = graph->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
     for (auto _ : state) {

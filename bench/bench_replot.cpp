@@ -32,11 +32,11 @@ PlotParameters largestPlot() {
 
 void BM_Computation(benchmark::State& state) {
     PlotParameters p = largestPlot();
-    Resizeform(p, QSize(1920, 1080));
+    layOutPlot(p, QSize(1920, 1080));
     const int width = windowContentSize(p).width();
     for (auto _ : state) {
-        dataHandle(p, width);
-        selectLine(p, 0, [&](Series) { benchmark::DoNotOptimize(p.value.data()); });
+        sampleCurves(p, width);
+        drawSelectedCurves(p, 0, [&](Series) { benchmark::DoNotOptimize(p.value.data()); });
     }
     state.counters["samples"] = p.calofTime + 1;
 }
@@ -91,9 +91,9 @@ struct PlainCurves {
 
 void BM_ComputationPlainFloor(benchmark::State& state) {
     PlotParameters p = largestPlot();
-    Resizeform(p, QSize(1920, 1080));
+    layOutPlot(p, QSize(1920, 1080));
     const int width = windowContentSize(p).width();
-    convValue(p);
+    computeWorkingValues(p);
     PlainCurves curves;
     for (auto _ : state) {
         curves.compute(p, width);
@@ -107,9 +107,9 @@ BENCHMARK(BM_ComputationPlainFloor)->Unit(benchmark::kMicrosecond);
 void BM_FullReplotPlainFloor(benchmark::State& state) {
     PlotParameters p = largestPlot();
     p.styles = LineStyles::builtInDefaults();
-    Resizeform(p, QSize(1920, 1080));
+    layOutPlot(p, QSize(1920, 1080));
     const QSize size = windowContentSize(p);
-    dataHandle(p, size.width()); // the layout's scale values
+    sampleCurves(p, size.width()); // the layout's scale values
     const QString voltage = QStringLiteral("200");
     PlainCurves curves;
     for (auto _ : state) {

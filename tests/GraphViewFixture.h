@@ -23,9 +23,9 @@ namespace aberly {
 
 // Draws main's parameters into a new graph (Draw) and returns it unmodified; nullptr when no
 // graph came.
-inline frmOrigin* drawGraphOf(frmCTFmain* main) {
+inline GraphWindow* drawGraphOf(ParameterWindow* main) {
     QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = main->View().at(main->frmNumber());
+    GraphWindow* g = main->View().at(main->frmNumber());
     if (g)
         g->SetModified(false);
     return g;
@@ -33,7 +33,7 @@ inline frmOrigin* drawGraphOf(frmCTFmain* main) {
 
 // Opens graph g's view through its View menu item named item; view is how the graph names it.
 template <class View>
-View* openGraphView(frmOrigin* g, const char* item, View* (frmOrigin::*view)() const) {
+View* openGraphView(GraphWindow* g, const char* item, View* (GraphWindow::*view)() const) {
     QAction* action = AppMenu::findItem(g, QString::fromUtf8(item));
     if (!action)
         return nullptr;
@@ -44,7 +44,7 @@ View* openGraphView(frmOrigin* g, const char* item, View* (frmOrigin::*view)() c
 // A step of the defocus and a Redraw with C3 at 2 mm and the other defocus sign each reach
 // view v of graph g: its inputs, its title (titleAfterStep after the step) and its picture, which
 // expected gives as the graph's values make it. A failure fails the running test.
-inline void checkFollowsStepsAndRedraw(frmCTFmain* main, frmOrigin* g, GraphViewWindow* v,
+inline void checkFollowsStepsAndRedraw(ParameterWindow* main, GraphWindow* g, GraphViewWindow* v,
                                        const QString& titleAfterStep,
                                        const std::function<QImage()>& expected) {
     const QImage before = v->picture();
@@ -67,7 +67,7 @@ inline void checkFollowsStepsAndRedraw(frmCTFmain* main, frmOrigin* g, GraphView
 // Closing the view alone leaves the graph and the menu opens a new one; closing the graph
 // closes its view at once. A failure fails the running test.
 template <class View>
-void checkClosesWithGraph(frmOrigin* g, const char* item, View* (frmOrigin::*view)() const) {
+void checkClosesWithGraph(GraphWindow* g, const char* item, View* (GraphWindow::*view)() const) {
     QPointer<View> v = openGraphView(g, item, view);
     QVERIFY(v);
     AppMenu::findItem(v, QStringLiteral("FileClose"))->trigger();
@@ -76,7 +76,7 @@ void checkClosesWithGraph(frmOrigin* g, const char* item, View* (frmOrigin::*vie
     v = openGraphView(g, item, view);
     QVERIFY(v);
     QVERIFY(v->isVisible());
-    QPointer<frmOrigin> graph = g;
+    QPointer<GraphWindow> graph = g;
     g->close();
     QVERIFY(!v || !v->isVisible());
     QTRY_VERIFY(v.isNull());

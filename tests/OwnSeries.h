@@ -12,7 +12,7 @@ namespace aberly {
 // The phase-CTF series a plot draws itself.
 inline std::vector<double> ownPhaseSeries(PlotParameters p, int sign) {
     std::vector<double> out;
-    selectLine(p, sign, [&](Series s) {
+    drawSelectedCurves(p, sign, [&](Series s) {
         if (s == Series::Sin)
             out = p.value;
     });

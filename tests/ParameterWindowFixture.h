@@ -3,9 +3,9 @@
 // folder a temporary one, shown and active; its controls found by their object names; and the
 // window with its graphs closed again after each test.
 
+#include "GraphWindow.h"
 #include "NumEditField.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
+#include "ParameterWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,7 +25,7 @@ template <class T> T* control(QWidget* w, const char* name) {
 }
 
 // False when the file could not be read or the window did not become active.
-inline bool openDefaultParameterWindow(frmCTFmain* main, const QString& dataFolder) {
+inline bool openDefaultParameterWindow(ParameterWindow* main, const QString& dataFolder) {
     main->setFolders(dataFolder, QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
     if (!main->OpenDataFile(main->defaultCtfFile()))
         return false;
@@ -35,17 +35,17 @@ inline bool openDefaultParameterWindow(frmCTFmain* main, const QString& dataFold
 }
 
 // A new parameter window in main, opened as above on a new temporary data folder in dir.
-inline bool newDefaultParameterWindow(frmCTFmain*& main, QTemporaryDir*& dir) {
+inline bool newDefaultParameterWindow(ParameterWindow*& main, QTemporaryDir*& dir) {
     dir = new QTemporaryDir;
-    main = new frmCTFmain;
+    main = new ParameterWindow;
     return openDefaultParameterWindow(main, dir->path());
 }
 
 // Closes the graphs of main, last first, without asking about their changes, then deletes main
 // and dir.
-inline void closeParameterWindow(frmCTFmain* main, QTemporaryDir* dir) {
+inline void closeParameterWindow(ParameterWindow* main, QTemporaryDir* dir) {
     for (int n = main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = main->View().at(n)) {
+        if (GraphWindow* g = main->View().at(n)) {
             g->SetModified(false);
             g->close();
             QCoreApplication::processEvents();

@@ -26,7 +26,7 @@ CorrectorAberrations::Value valueOf(const ParameterForm& f, Aberration a) {
 
 // The sixth line of a saved form (empty when there is none).
 QString sixthLine(const ParameterForm& f) {
-    const QStringList lines = SaveData(f, LineStyles()).text.split(QLatin1Char('\n'));
+    const QStringList lines = writeCtfText(f, LineStyles()).text.split(QLatin1Char('\n'));
     return lines.size() > 6 ? lines[5] : QString();
 }
 
@@ -34,7 +34,7 @@ QString sixthLine(const ParameterForm& f) {
 QString withSixthLine(const QString& line) {
     ParameterForm f = defaultForm();
     f.txtBfactor = QStringLiteral("25"); // so that line 5 is there
-    return SaveData(f, LineStyles()).text + line + QLatin1Char('\n');
+    return writeCtfText(f, LineStyles()).text + line + QLatin1Char('\n');
 }
 
 // A magnitude somewhere in a row's range with all 53 bits in use: from 1e-3 of the range's top
@@ -88,7 +88,7 @@ void TestAberrationFile::graphComputesWithTheCorrectorRows() {
     p.corrector[Aberration::C23] = {350, 80};  // 35 nm
     p.corrector[Aberration::C21] = {1200, 15}; // 120 nm
     p.corrector[Aberration::C56] = {2e7, 30};  // 2 mm
-    convValue(p);
+    computeWorkingValues(p);
     const double perAngstrom = angstrom ? 1 : 0.1;
     AberrationSet expected = AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, 0, 0, 0);
     expected.set(Aberration::C23, 350 * perAngstrom, 80 * M_PI / 180);
@@ -121,10 +121,10 @@ void TestAberrationFile::defocusSpreadFromCc() {
     p.Acc_volt = 300;
     p.Def_spread = 30;
     p.focusSpread.inputs = {2.7, 0, 0.8, 0.07e-6, 0.1e-6, true};
-    convValue(p);
+    computeWorkingValues(p);
     QCOMPARE(p.del, 30.0); // not chosen: the entered spread
     p.focusSpread.fromCc = true;
-    convValue(p);
+    computeWorkingValues(p);
     QVERIFY2(std::fabs(p.del - spread) < 5e-4 * spread, qPrintable(QString::number(p.del)));
     QCOMPARE(thonInputs(p, 0).defocusSpread, p.del);
     // Bad inputs are a sentence, not a NaN curve.
@@ -141,11 +141,11 @@ void TestAberrationFile::transferKeepsTheValues() {
     f.focusSpread.fromCc = true;
     f.focusSpread.inputs = {2.7, 0, 0.8, 0.07e-6, 0.1e-6, false};
     PlotParameters rec;
-    tmpSave(f, rec);
+    captureForm(f, rec);
     QVERIFY(rec.corrector == f.corrector);
     QVERIFY(rec.focusSpread == f.focusSpread);
     ParameterForm back = defaultForm();
-    tmpLoad(rec, back);
+    restoreForm(rec, back);
     QVERIFY(back.corrector == f.corrector);
     QVERIFY(back.focusSpread == f.focusSpread);
     // The spread field shows the spread in use.
@@ -177,7 +177,7 @@ void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient() {
     p.curvesAlongAzimuth = true;
     p.curveAzimuthDeg = 47;
     p.corrector[row] = {magnitude, 10};
-    convValue(p);
+    computeWorkingValues(p);
     const double k[] = {0.05, 0.11, 0.23, 0.31};
     double sin[4], cos[4], ef[4], es[4], eb[4];
     curvesAt(p, 0, k, 4, {sin, cos, ef, es, eb});
@@ -261,7 +261,7 @@ void TestAberrationFile::everyRowRoundTripsExactly() {
     if (!written.isEmpty())
         QCOMPARE(m.captured(2), written);
     ParameterDocument document;
-    QCOMPARE(document.readText(SaveData(f, LineStyles()).text), QString());
+    QCOMPARE(document.readText(writeCtfText(f, LineStyles()).text), QString());
     QCOMPARE(valueOf(document.form(), row).magnitude, magnitude);
     QCOMPARE(valueOf(document.form(), row).azimuthDeg, azimuth);
     QVERIFY(document.form().corrector == f.corrector);
@@ -311,7 +311,7 @@ void TestAberrationFile::focusSpreadRoundTripsExactly() {
     QVERIFY2(line.contains(fwhm ? QLatin1String(" fwhm ") : QLatin1String(" sigma ")),
              qPrintable(line));
     ParameterDocument document;
-    QCOMPARE(document.readText(SaveData(f, LineStyles()).text), QString());
+    QCOMPARE(document.readText(writeCtfText(f, LineStyles()).text), QString());
     const FocusSpreadSetting& read = document.form().focusSpread;
     QVERIFY(read.fromCc);
     QCOMPARE(read.inputs.ccMm, cc);
@@ -405,7 +405,7 @@ void TestAberrationFile::malformedTokensAreRefused() {
     const QString said = document.readText(withSixthLine(line));
     QVERIFY2(said.startsWith(problem), qPrintable(said));
     QVERIFY(document.form().corrector == before.corrector); // nothing was changed
-    QCOMPARE(document.text().text, SaveData(before, LineStyles()).text);
+    QCOMPARE(document.text().text, writeCtfText(before, LineStyles()).text);
 }
 
 void TestAberrationFile::fileWithoutTheLineClearsTheValues() {
@@ -413,10 +413,10 @@ void TestAberrationFile::fileWithoutTheLineClearsTheValues() {
     held.corrector[Aberration::C23] = {350, 80};
     held.focusSpread.fromCc = true;
     ParameterDocument document(held, DisplaySettings());
-    QCOMPARE(document.readText(SaveData(defaultForm(), LineStyles()).text), QString());
+    QCOMPARE(document.readText(writeCtfText(defaultForm(), LineStyles()).text), QString());
     QVERIFY(!document.form().corrector.any());
     QVERIFY(!document.form().focusSpread.fromCc);
-    QCOMPARE(document.text().text, SaveData(defaultForm(), LineStyles()).text);
+    QCOMPARE(document.text().text, writeCtfText(defaultForm(), LineStyles()).text);
 }
 
 void TestAberrationFile::rangesAreChecked() {

@@ -5,14 +5,14 @@
 #include "CtfCurves.h"
 #include "DialogAnswerer.h"
 #include "FieldNumbers.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotLayout.h"
 #include "PlotRenderer.h"
 #include "TextFormat.h"
 #include "UnitSwitching.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -54,9 +54,9 @@ private:
     void draw();
     void type(const char* name, const QString& text);
     NumEditField* field(const char* name) { return control<NumEditField>(m_main, name); }
-    frmOrigin* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->View().at(n); }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -92,7 +92,7 @@ void TestAberrationWindow::openGroup() {
 
 void TestAberrationWindow::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -178,7 +178,7 @@ void TestAberrationWindow::rowsReachTheStateAndTheGraph() {
             QCOMPARE(c[row.id], CorrectorAberrations::Value());
     }
     draw();
-    QCOMPARE(m_main->cntfrm(), 1);
+    QCOMPARE(m_main->graphCount(), 1);
     const PlotParameters& p = graph(1)->P;
     QVERIFY(p.units.angstrom);
     const AberrationSet set = phaseFunction(p, m_main->GetDefocusSign()).aberrations();
@@ -247,7 +247,7 @@ void TestAberrationWindow::writtenValuesReadBackExactly() {
     // A graph captures them exactly and gives them back exactly when it comes forward.
     draw();
     QCOMPARE(graph(1)->P.corrector, awkwardLens());
-    m_main->tmpLoad(graph(1));
+    m_main->restoreForm(graph(1));
     QCOMPARE(m_main->form().corrector, awkwardLens());
 }
 
@@ -326,7 +326,7 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     type("txtAberr_" + name, magnitude);
     type("txtAberrAngle_" + name, azimuth);
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     const PlotParameters& p = g->P;
     // One caption row more than at the defaults, the row's own, last.
     QCOMPARE(captionRowCount(p), 7);
@@ -403,7 +403,7 @@ void TestAberrationWindow::focusSpreadFromCc() {
     const double shown = Val(spread->text());
     QVERIFY2(std::abs(shown - expected) < 5e-4 * expected, qPrintable(spread->text()));
     draw();
-    QCOMPARE(m_main->cntfrm(), 1);
+    QCOMPARE(m_main->graphCount(), 1);
     const PlotParameters& p = graph(1)->P;
     QVERIFY2(std::abs(p.del - expected) < 5e-4 * expected, qPrintable(QString::number(p.del)));
     QCOMPARE(p.del, fieldNumber(m_main->form(), UnitField::DefocusSpread, p.units));
@@ -446,7 +446,7 @@ void TestAberrationWindow::valuesThatCantBeDrawnAreNamed() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QTRY_VERIFY(!message.isEmpty());
     QCOMPARE(message, said + QStringLiteral(" Nothing was drawn."));
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
     // The typed value stays for the user to mend.
     QCOMPARE(field("txtAberr_" + name)->text(), typed);
 }

@@ -107,8 +107,8 @@ void TestCommandLine::csvMatchesTheOpticsCore() {
     QVERIFY(plot.error.isEmpty());
     QCOMPARE(plot.in.defocusSign, 1);
     PlotParameters p = plot.p;
-    Resizeform(p, plot.in.screen);
-    QVERIFY(dataHandle(p, windowContentSize(p).width()));
+    layOutPlot(p, plot.in.screen);
+    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
     cal_sin(p, 1);
     cal_cos(p, 1);
     cal_ef(p);
@@ -212,10 +212,10 @@ void TestCommandLine::overlaysAndMeasuredData() {
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,graph2 Default_300kV_700A"));
     const LoadedPlot plot = plotFromCtfFile(fixture("Default.CTF"), QSize(3840, 2160));
     LoadedPlot other = plotFromCtfFile(fixture("Default_300kV.CTF"), QSize(3840, 2160));
-    convValue(other.p);
+    computeWorkingValues(other.p);
     PlotParameters p = plot.p;
-    Resizeform(p, plot.in.screen);
-    QVERIFY(dataHandle(p, windowContentSize(p).width()));
+    layOutPlot(p, plot.in.screen);
+    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
     const std::vector<double> expected =
         overlayGraphSamples(other.p, other.in.defocusSign, p.kval, p.units.angstrom);
     QCOMPARE(lines.size(), p.calofTime + 2);

@@ -57,7 +57,7 @@ private slots:
 };
 
 void TestCtfFile::writesDefaultFileByteForByte() {
-    const CtfSaveResult r = SaveData(defaultForm(), LineStyles::builtInDefaults());
+    const CtfSaveResult r = writeCtfText(defaultForm(), LineStyles::builtInDefaults());
     QVERIFY(r.error.isEmpty());
     QCOMPARE(r.text, readFixture(QStringLiteral("Default.CTF")));
 }
@@ -66,7 +66,7 @@ void TestCtfFile::shippedDefaultFileMatchesWriter() {
     QFile f(QStringLiteral(ABERLY_SOURCE_DIR "/resources/Default.CTF"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()),
-             SaveData(defaultForm(), LineStyles::builtInDefaults()).text);
+             writeCtfText(defaultForm(), LineStyles::builtInDefaults()).text);
 }
 
 void TestCtfFile::titleLine_data() {
@@ -83,10 +83,10 @@ void TestCtfFile::titleLine() {
     QFETCH(QString, line);
     ParameterForm f = defaultForm();
     f.txtTitle = title;
-    const QString text = SaveData(f, LineStyles()).text;
+    const QString text = writeCtfText(f, LineStyles()).text;
     QCOMPARE(linesOf(text)[0], line);
     ParameterForm back;
-    LoadData(text, back);
+    readCtfText(text, back);
     QCOMPARE(back.txtTitle, title);
 }
 
@@ -94,11 +94,11 @@ void TestCtfFile::decimalCommaAndLongValues() {
     ParameterForm f = defaultForm();
     f.txtSph = QStringLiteral("1,5");
     f.txtDefocV = QStringLiteral("1,2,3");
-    const QString params = linesOf(SaveData(f, LineStyles()).text)[1];
+    const QString params = linesOf(writeCtfText(f, LineStyles()).text)[1];
     QCOMPARE(params.mid(0, 12), QStringLiteral("         1.5"));
     QCOMPARE(params.mid(12, 12), QStringLiteral("       1.2,3"));
     ParameterForm back;
-    LoadData(SaveData(f, LineStyles()).text, back);
+    readCtfText(writeCtfText(f, LineStyles()).text, back);
     QCOMPARE(back.txtSph, QStringLiteral("1.5"));
 }
 
@@ -132,11 +132,11 @@ void TestCtfFile::decimalCommasReadAsWritten() {
     QFETCH(int, column);
     QFETCH(QString, written);
     QFETCH(double, drawn);
-    QStringList lines = linesOf(SaveData(defaultForm(), LineStyles()).text);
+    QStringList lines = linesOf(writeCtfText(defaultForm(), LineStyles()).text);
     lines[1].replace(column - 1, 12, written.rightJustified(12));
     const QString text = lines.join(QLatin1Char('\n'));
     ParameterForm f;
-    LoadData(text, f);
+    readCtfText(text, f);
     const QString shown = column == 1    ? f.txtSph
                           : column == 13 ? f.txtDefocV
                           : column == 25 ? f.txtDefocS
@@ -147,7 +147,7 @@ void TestCtfFile::decimalCommasReadAsWritten() {
     QTEST(shown, "shown");
     // Saved and read again, the text stays as it is shown.
     ParameterForm again;
-    LoadData(SaveData(f, LineStyles()).text, again);
+    readCtfText(writeCtfText(f, LineStyles()).text, again);
     for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
                        &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
                        &ParameterForm::txtFifthSphAbe})
@@ -170,19 +170,19 @@ void TestCtfFile::emptyC5WritesBlanksAndReadsZero() {
     ParameterForm f = defaultForm();
     f.txtFifthSphAbe.clear();
     f.txtDefocS.clear();
-    const QString text = SaveData(f, LineStyles()).text;
+    const QString text = writeCtfText(f, LineStyles()).text;
     const QString params = linesOf(text)[1];
     QCOMPARE(params.size(), 113);
     QCOMPARE(params.mid(101), QString(12, QLatin1Char(' ')));
     ParameterForm back;
-    LoadData(text, back);
+    readCtfText(text, back);
     QCOMPARE(back.txtFifthSphAbe, QStringLiteral("0.0"));
     QCOMPARE(back.txtDefocS, QString()); // other empty values stay empty
 }
 
 void TestCtfFile::readsFixtureWithEveryOption() {
     ParameterForm f;
-    const DisplaySettings s = LoadData(readFixture(QStringLiteral("nm_mrad_minus.CTF")), f);
+    const DisplaySettings s = readCtfText(readFixture(QStringLiteral("nm_mrad_minus.CTF")), f);
     QCOMPARE(f.txtTitle, QString());
     QCOMPARE(f.txtSph, QStringLiteral("1.5"));
     QCOMPARE(f.txtDefocV, QStringLiteral("-50"));
@@ -207,7 +207,7 @@ void TestCtfFile::readsFixtureWithEveryOption() {
 void TestCtfFile::shortFileLoadsWithDefaults() {
     ParameterForm f;
     f.defocusSign = 1;
-    const DisplaySettings s = LoadData(readFixture(QStringLiteral("two_lines.CTF")), f);
+    const DisplaySettings s = readCtfText(readFixture(QStringLiteral("two_lines.CTF")), f);
     QCOMPARE(f.txtTitle, QStringLiteral("My title"));
     QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
     QVERIFY(!s.units.angstrom && !s.units.mrad);
@@ -234,11 +234,11 @@ void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter_data() {
 void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter() {
     QFETCH(QString, flagChar);
     QFETCH(QString, unitChar);
-    QStringList lines = linesOf(SaveData(defaultForm(), LineStyles()).text);
+    QStringList lines = linesOf(writeCtfText(defaultForm(), LineStyles()).text);
     lines[1][96] = flagChar[0]; // chkSin
     lines[2][0] = unitChar[0];
     ParameterForm f;
-    const DisplaySettings s = LoadData(lines.join(QLatin1Char('\n')), f);
+    const DisplaySettings s = readCtfText(lines.join(QLatin1Char('\n')), f);
     QTEST(f.chkSin, "on");
     QTEST(s.units.angstrom, "angstrom");
 }
@@ -259,10 +259,10 @@ void TestCtfFile::roundTripKeepsEverything() {
     styles[Series::Sin].width = 2;
     styles[Series::Envelope].width = 1;
     for (const char* ending : {"\n", "\r", "\r\n"}) {
-        QString text = SaveData(f, styles).text;
+        QString text = writeCtfText(f, styles).text;
         text.replace(QLatin1Char('\n'), QLatin1String(ending));
         ParameterForm back;
-        const DisplaySettings s = LoadData(text, back);
+        const DisplaySettings s = readCtfText(text, back);
         QCOMPARE(back.txtTitle, f.txtTitle);
         QCOMPARE(back.txtSph, f.txtSph);
         QCOMPARE(back.txtFifthSphAbe, f.txtFifthSphAbe);
@@ -288,16 +288,16 @@ void TestCtfFile::roundTripKeepsEverything() {
 void TestCtfFile::refusesValuesWiderThanTheirColumns() {
     ParameterForm f = defaultForm();
     f.txtDefocV = QStringLiteral("1234567890123");
-    CtfSaveResult r = SaveData(f, LineStyles());
+    CtfSaveResult r = writeCtfText(f, LineStyles());
     QVERIFY(r.text.isEmpty());
     QVERIFY(r.error.contains(QLatin1String("Defocus")));
     f = defaultForm();
     f.txtFifthSphAbe = QStringLiteral("0.00000000001");
-    r = SaveData(f, LineStyles());
+    r = writeCtfText(f, LineStyles());
     QVERIFY(r.error.contains(QLatin1String("C5")));
     f = defaultForm();
     f.txtSph = QStringLiteral("123456789012"); // exactly 12 fits
-    QVERIFY(SaveData(f, LineStyles()).error.isEmpty());
+    QVERIFY(writeCtfText(f, LineStyles()).error.isEmpty());
 }
 
 void TestCtfFile::documentReadsOnlyTheBound_data() {
@@ -312,7 +312,7 @@ void TestCtfFile::documentReadsOnlyTheBound() {
     QFETCH(QString, bfactor);
     ParameterForm f = defaultForm();
     f.txtBfactor = QStringLiteral("25");
-    QStringList lines = linesOf(SaveData(f, LineStyles()).text);
+    QStringList lines = linesOf(writeCtfText(f, LineStyles()).text);
     QCOMPARE(lines.size(), 6); // five lines and the end
     lines[3] = lines[3].leftJustified(signLineLength, QLatin1Char(' '));
     QTemporaryDir dir;
@@ -342,7 +342,7 @@ void TestCtfFile::documentSaysWhyAFileCantBeRead() {
     QVERIFY(!document.readFile(dir.filePath(QStringLiteral("folder.CTF")), error));
     QVERIFY2(error.endsWith(QLatin1String(": is a folder, not a parameter file")),
              qPrintable(error));
-    QCOMPARE(document.text().text, SaveData(f, LineStyles()).text); // nothing was changed
+    QCOMPARE(document.text().text, writeCtfText(f, LineStyles()).text); // nothing was changed
 }
 
 void TestCtfFile::documentRoundTripThroughAFile() {
@@ -360,7 +360,7 @@ void TestCtfFile::documentRoundTripThroughAFile() {
 }
 // The default file's lines, changed by edit.
 QString editedDefault(const std::function<void(QStringList&)>& edit) {
-    QStringList lines = linesOf(SaveData(defaultForm(), LineStyles::builtInDefaults()).text);
+    QStringList lines = linesOf(writeCtfText(defaultForm(), LineStyles::builtInDefaults()).text);
     lines.removeLast(); // the empty text after the last line end
     edit(lines);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -406,7 +406,7 @@ void TestCtfFile::linesWithoutTheirColumnsAreRefused() {
     ParameterDocument document(before, DisplaySettings());
     const QString said = document.readText(text);
     QVERIFY2(said.startsWith(problem), qPrintable(said));
-    QCOMPARE(document.text().text, SaveData(before, LineStyles()).text); // nothing was changed
+    QCOMPARE(document.text().text, writeCtfText(before, LineStyles()).text); // nothing was changed
     // A file: the message names the whole path before the line.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.CTF"));
@@ -417,14 +417,14 @@ void TestCtfFile::linesWithoutTheirColumnsAreRefused() {
     QString error;
     QVERIFY(!document.readFile(path, error));
     QCOMPARE(error, QDir::toNativeSeparators(path) + QStringLiteral(": ") + said);
-    QCOMPARE(document.text().text, SaveData(before, LineStyles()).text);
+    QCOMPARE(document.text().text, writeCtfText(before, LineStyles()).text);
     // The command line and the Python module draw from the same reader.
     QCOMPARE(plotFromCtfFile(path, QSize(1920, 1080)).error, error);
 }
 
 void TestCtfFile::validFilesStillRead_data() {
     QTest::addColumn<QString>("text");
-    const QString lf = SaveData(defaultForm(), LineStyles::builtInDefaults()).text;
+    const QString lf = writeCtfText(defaultForm(), LineStyles::builtInDefaults()).text;
     QTest::newRow("LF") << lf;
     QTest::newRow("CR") << QString(lf).replace('\n', '\r');
     QTest::newRow("CR LF") << QString(lf).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
@@ -444,7 +444,7 @@ void TestCtfFile::validFilesStillRead() {
     ParameterDocument document;
     QCOMPARE(document.readText(text), QString());
     ParameterForm direct;
-    const DisplaySettings s = LoadData(text, direct);
+    const DisplaySettings s = readCtfText(text, direct);
     QCOMPARE(document.text().text, ParameterDocument(direct, s).text().text);
 }
 

@@ -17,7 +17,7 @@ namespace {
 // The curves of a graph's record as the round (mean) curves of another record, at its samples.
 PlotParameters roundCurves(PlotParameters p) {
     p.curvesAlongAzimuth = false;
-    convValue(p);
+    computeWorkingValues(p);
     computeAllCurves(p, 0);
     return p;
 }
@@ -33,7 +33,7 @@ private slots:
     void directionWithAstigmatismIsTheRoundCurveOfItsDefocus();
 
 private:
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -63,7 +63,7 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     control<QCheckBox>(m_main, "chkEs")->setChecked(true);
     control<QCheckBox>(m_main, "chkEnv")->setChecked(true);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = m_main->View().at(m_main->frmNumber());
+    GraphWindow* g = m_main->View().at(m_main->frmNumber());
     QVERIFY(g);
     QCOMPARE(m_main->drawInputs().defocusSign, 0);
     QAction* mean = AppMenu::findItem(g, QStringLiteral("ViewAzimuthalMean"));

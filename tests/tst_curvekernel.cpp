@@ -64,7 +64,7 @@ void TestCurveKernel::matchesThePlotsCurves() {
     QFETCH(int, sign);
     QFETCH(int, count);
     QFETCH(double, tolerance);
-    convValue(p);
+    computeWorkingValues(p);
     std::vector<double> k(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         k[size_t(i)] = count == 1 ? 0.3 : p.CalRange * (2.0 * i / (count - 1) - 1);

@@ -49,8 +49,8 @@ void TestExtendedCommandLine::csvHasTheEBColumn() {
     LoadedPlot plot = plotFromCtfFile(fixture("extended.CTF"), QSize(3840, 2160));
     QVERIFY(plot.error.isEmpty());
     PlotParameters p = plot.p;
-    Resizeform(p, plot.in.screen);
-    QVERIFY(dataHandle(p, windowContentSize(p).width()));
+    layOutPlot(p, plot.in.screen);
+    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
     cal_sin(p, 0);
     cal_cos(p, 0);
     cal_eb(p);
@@ -208,7 +208,7 @@ void TestExtendedCommandLine::sameLensInEitherSignConvention() {
         f.txtAstigAmp = QStringLiteral("3000");
         f.txtAstigAngle = QStringLiteral("30");
         f.defocusSign = sign;
-        const CtfSaveResult saved = SaveData(f, LineStyles::builtInDefaults());
+        const CtfSaveResult saved = writeCtfText(f, LineStyles::builtInDefaults());
         QCOMPARE(saved.error, QString());
         paths[sign] = m_dir.filePath(QStringLiteral("lens%1.CTF").arg(sign));
         QFile file(paths[sign]);

@@ -38,7 +38,7 @@ PlotParameters laidOutWorkedSet() {
 
 // The working values of p and one sample at each of ks.
 PlotParameters sampledAt(PlotParameters p, std::vector<double> ks) {
-    convValue(p);
+    computeWorkingValues(p);
     p.kval = ks;
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval, &p.value})
         v->assign(ks.size(), 0.0);
@@ -165,7 +165,7 @@ void TestExtendedModel::workedAstigmatism() {
     PlotParameters p = laidOutWorkedSet();
     p.Astig_amp = 100;
     p.Astig_angle = 30;
-    convValue(p);
+    computeWorkingValues(p);
     const double theta = thetaDeg * M_PI / 180;
     const double df = defocusAt(p, theta, 0);
     QCOMPARE(Str(df), Str(defocus)); // to the last bit
@@ -220,10 +220,10 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     // Every series with every classic envelope, as the drawing builds them.
     QCryptographicHash h(QCryptographicHash::Sha1);
     PlotParameters q = plot.p;
-    Resizeform(q, plot.in.screen);
-    QVERIFY(dataHandle(q, windowContentSize(q).width()));
+    layOutPlot(q, plot.in.screen);
+    QVERIFY(sampleCurves(q, windowContentSize(q).width()));
     q.chkSin = q.chkCos = q.chkEnv = q.chkEf = q.chkEs = true;
-    selectLine(q, plot.in.defocusSign, [&](Series) {
+    drawSelectedCurves(q, plot.in.defocusSign, [&](Series) {
         h.addData(QByteArrayView(reinterpret_cast<const char*>(q.value.data()),
                                  qsizetype(q.value.size() * sizeof(double))));
     });
@@ -237,7 +237,7 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     const DisplaySettings& s = document.settings();
     QCOMPARE(extrasOf(f), QStringList({"0", "0", "0", "0", "0"}));
     QVERIFY(!f.chkEB);
-    QCOMPARE(SaveData(f, s.styles).text.count(QLatin1Char('\n')), 4);
+    QCOMPARE(writeCtfText(f, s.styles).text.count(QLatin1Char('\n')), 4);
 }
 
 void TestExtendedModel::envelopeProductAndLegend_data() {
@@ -268,10 +268,10 @@ void TestExtendedModel::envelopeProductAndLegend() {
     p.B_factor = 50;
     p.chkSin = true;
     std::tie(p.chkEnv, p.chkEf, p.chkEs, p.chkEB) = std::tie(env, ef, es, eb);
-    QVERIFY(dataHandle(p, 700));
+    QVERIFY(sampleCurves(p, 700));
     const size_t i = 400; // every envelope clearly below 1 here
-    QVERIFY(dataHandle(p, 700));
-    selectLine(p, 0, [&](Series s) {
+    QVERIFY(sampleCurves(p, 700));
+    drawSelectedCurves(p, 0, [&](Series s) {
         double factor = 1.0;
         if (env && ef)
             factor *= p.efval[i];
@@ -291,18 +291,18 @@ void TestExtendedModel::ebAloneEnablesTheEnvelope() {
     f.chkSin = f.chkCos = f.chkEf = f.chkEs = false;
     f.chkEnv = true;
     ButtonStates b;
-    selectChk(f, b, 0);
+    checkCurveChoice(f, b, 0);
     QVERIFY(!f.chkEnvEnabled);
     QVERIFY(!b.draw);
     f.chkEB = true;
-    selectChk(f, b, 0);
+    checkCurveChoice(f, b, 0);
     QVERIFY(f.chkEnvEnabled);
     QVERIFY(b.draw); // the envelope EB alone is a curve to draw
 }
 
 void TestExtendedModel::fifthLineLayout() {
     const ParameterForm f = formWith({"0.07", "90", "50", "100", "30"}, true);
-    const CtfSaveResult r = SaveData(f, LineStyles::builtInDefaults());
+    const CtfSaveResult r = writeCtfText(f, LineStyles::builtInDefaults());
     QVERIFY(r.error.isEmpty());
     const QStringList lines = r.text.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 6); // five lines, each ended
@@ -310,7 +310,7 @@ void TestExtendedModel::fifthLineLayout() {
                                       "1 Extras"));
     // Only EB set still needs the line; "0" values may stand as they were typed.
     const QString ebOnly =
-        SaveData(formWith({"0", "0", "0", "0", "0"}, true), LineStyles::builtInDefaults()).text;
+        writeCtfText(formWith({"0", "0", "0", "0", "0"}, true), LineStyles::builtInDefaults()).text;
     QCOMPARE(ebOnly.split(QLatin1Char('\n'))[4],
              (QString(11, QLatin1Char(' ')) + QLatin1Char('0')).repeated(5) +
                  QStringLiteral("1 Extras"));
@@ -332,10 +332,10 @@ void TestExtendedModel::fifthLineRoundTrip() {
     QFETCH(QStringList, extras);
     QFETCH(bool, eb);
     const ParameterForm f = formWith(extras, eb, angstrom);
-    const CtfSaveResult r = SaveData(f, LineStyles::builtInDefaults());
+    const CtfSaveResult r = writeCtfText(f, LineStyles::builtInDefaults());
     QVERIFY(r.error.isEmpty());
     ParameterForm back;
-    const DisplaySettings s = LoadData(r.text, back);
+    const DisplaySettings s = readCtfText(r.text, back);
     QCOMPARE(s.units.angstrom, angstrom);
     QStringList expected;
     for (const QString& e : extras)
@@ -344,19 +344,19 @@ void TestExtendedModel::fifthLineRoundTrip() {
     QCOMPARE(back.chkEB, eb);
     QCOMPARE(back.units().angstrom, angstrom);
     // What it loads writes the same file again.
-    QCOMPARE(SaveData(back, LineStyles::builtInDefaults()).text, r.text);
+    QCOMPARE(writeCtfText(back, LineStyles::builtInDefaults()).text, r.text);
 }
 
 void TestExtendedModel::fifthLineIsInvisibleToFourLineReaders() {
     const ParameterForm plain = formWith({"0", "0", "0", "0", "0"}, false);
     const ParameterForm extended = formWith({"0.07", "90", "50", "100", "30"}, true);
-    const QString four = SaveData(plain, LineStyles::builtInDefaults()).text;
-    const QString five = SaveData(extended, LineStyles::builtInDefaults()).text;
+    const QString four = writeCtfText(plain, LineStyles::builtInDefaults()).text;
+    const QString five = writeCtfText(extended, LineStyles::builtInDefaults()).text;
     QCOMPARE(four.count(QLatin1Char('\n')), 4);
     QVERIFY(five.startsWith(four)); // an older reader finds everything it knew
     // And a file without the line loads with the defaults, whatever the form held before.
     ParameterForm back = extended;
-    LoadData(four, back);
+    readCtfText(four, back);
     QCOMPARE(extrasOf(back), QStringList({"0", "0", "0", "0", "0"}));
     QVERIFY(!back.chkEB);
 }
@@ -400,10 +400,10 @@ void TestExtendedModel::fifthLineToleratesOddText() {
     QFETCH(QStringList, extras);
     QFETCH(bool, eb);
     QFETCH(QString, refusal);
-    QString text = SaveData(formWith({}, false), LineStyles::builtInDefaults()).text;
+    QString text = writeCtfText(formWith({}, false), LineStyles::builtInDefaults()).text;
     text += line5 + QLatin1Char('\n');
     ParameterForm f;
-    LoadData(text, f);
+    readCtfText(text, f);
     QCOMPARE(extrasOf(f), extras);
     QCOMPARE(f.chkEB, eb);
     const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("odd.CTF"), QSize(1920, 1080));
@@ -442,10 +442,10 @@ void TestExtendedModel::valuesOutOfRangeAreRefused() {
         extras << QStringLiteral("0");
     ParameterForm f = formWith(extras, false);
     PlotParameters p;
-    tmpSave(f, p);
+    captureForm(f, p);
     QCOMPARE(extendedModelRangeError(p), message);
     // The command line refuses the same file with the same reason.
-    const LoadedPlot plot = plotFromCtfText(SaveData(f, LineStyles::builtInDefaults()).text,
+    const LoadedPlot plot = plotFromCtfText(writeCtfText(f, LineStyles::builtInDefaults()).text,
                                             QStringLiteral("bad.CTF"), QSize(1920, 1080));
     if (message.isEmpty()) {
         QVERIFY(plot.error.isEmpty());
@@ -480,12 +480,12 @@ void TestExtendedModel::transferConvertsIntoThePlotsUnits() {
     QFETCH(QStringList, typed);
     PlotParameters rec;
     ParameterForm first = formWith({}, false, plotAngstrom);
-    tmpSave(first, rec); // the first capture fixes the plot's units
+    captureForm(first, rec); // the first capture fixes the plot's units
     QCOMPARE(rec.units.angstrom, plotAngstrom);
     QCOMPARE(rec.B_factor, 0.0);
 
     ParameterForm f = formWith(typed, true, formAngstrom);
-    tmpSave(f, rec); // Redraw
+    captureForm(f, rec); // Redraw
     QCOMPARE(rec.Amp_contrast, Val(typed[0]));
     QCOMPARE(rec.Phase_shift, Val(typed[1]));
     QTEST(rec.Astig_amp, "storedA");
@@ -494,7 +494,7 @@ void TestExtendedModel::transferConvertsIntoThePlotsUnits() {
     QVERIFY(rec.chkEB);
 
     ParameterForm shown = formWith({}, false, formAngstrom);
-    tmpLoad(rec, shown);
+    restoreForm(rec, shown);
     QTEST(extrasOf(shown), "restored");
     QVERIFY(shown.chkEB);
 }
@@ -561,7 +561,7 @@ void TestExtendedModel::captionRowsForValuesInUse() {
     if (converted)
         applyUnit(f, UnitSetting{!angstrom, false}, UnitSetting{angstrom, false});
     PlotParameters p;
-    tmpSave(f, p);
+    captureForm(f, p);
     QCOMPARE(extendedCaptionRows(p), rows);
     QCOMPARE(captionRowCount(p), 6 + int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
@@ -575,15 +575,15 @@ void TestExtendedModel::captionRowsFitThePicture() {
     ParameterForm f = formWith({}, false);
     f.txtHeight = QStringLiteral("150");
     f.txtWidth = QStringLiteral("200");
-    tmpSave(f, p);
-    Resizeform(p, QSize(1920, 1080));
+    captureForm(f, p);
+    layOutPlot(p, QSize(1920, 1080));
     const QSize classic = p.buffer.size();
     QCOMPARE(classic, QSize(200 + 90 + 160, 150 + 3 * 7));
     p.Amp_contrast = 0.07;
     p.Phase_shift = 90;
     p.B_factor = 50;
     p.Astig_amp = 100;
-    Resizeform(p, QSize(1920, 1080));
+    layOutPlot(p, QSize(1920, 1080));
     QCOMPARE(p.buffer.width(), classic.width());
     const int lastBaseline = Data_AreaY(p, float(9 * captionRowStep(p)));
     QVERIFY(p.buffer.height() > lastBaseline);

@@ -1,14 +1,14 @@
 // The extended model in the windows: its fields and the EB box in the parameter window, the draw
 // checks on its ranges, the step buttons of a graph, and saving and opening the fifth file line.
 #include "DialogAnswerer.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotLayout.h"
 #include "TestData.h"
 #include "TextFormat.h"
 #include "UnitSwitching.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,9 +40,9 @@ private slots:
 private:
     void draw();
     NumEditField* field(const char* name) { return m_main->findChild<NumEditField*>(name); }
-    frmOrigin* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->View().at(n); }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -56,7 +56,7 @@ void TestExtendedWindows::cleanup() {
 
 void TestExtendedWindows::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -115,11 +115,11 @@ void TestExtendedWindows::outOfRangeValuesAreNotDrawn() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QTEST(said, "message");
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
     // Back in range, the same Draw draws.
     f->setText(QStringLiteral("0"));
     draw();
-    QCOMPARE(m_main->cntfrm(), 1);
+    QCOMPARE(m_main->graphCount(), 1);
 }
 
 void TestExtendedWindows::redrawWithAnOutOfRangeValueKeepsTheGraph() {
@@ -146,7 +146,7 @@ void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
     answerMessage(QStringLiteral("OK"), &said);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
-    QCOMPARE(m_main->cntfrm(), 1);
+    QCOMPARE(m_main->graphCount(), 1);
     QCOMPARE(m_main->frmNumber(), 1); // still driving the open graph
     control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.2"));
     QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
@@ -157,7 +157,7 @@ void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
 void TestExtendedWindows::extraStepsAddInDecimal() {
     control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.1"));
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     auto* down = g->findChild<QToolButton*>(QStringLiteral("BtnDownAmpContrast"));
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(down, Qt::LeftButton);
@@ -225,7 +225,7 @@ void TestExtendedWindows::stepButtonsStayInRange() {
     QFETCH(QString, step);
     QFETCH(QString, mainField);
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     g->SetModified(false);
     QCOMPARE(g->findChild<NumEditField*>(stepField)->text(), step);
     auto* b = g->findChild<QToolButton*>(button);

@@ -3,18 +3,18 @@
 #include "AppMenu.h"
 #include "CtfFile.h"
 #include "DialogAnswerer.h"
+#include "GraphWindow.h"
 #include "ImageCompare.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
+#include "PictureWindow.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
 #include "PlotRenderer.h"
 #include "Printing.h"
 #include "TestData.h"
 #include "TextFormat.h"
-#include "frmCTFmain.h"
-#include "frmOpenImage.h"
-#include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QImageReader>
@@ -98,24 +98,24 @@ private slots:
 
 private:
     void draw();
-    frmOrigin* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->View().at(n); }
     QPoint posOf(int n) { return graph(n)->geometry().topLeft(); }
-    void closeWithoutQuestion(frmOrigin* g);
+    void closeWithoutQuestion(GraphWindow* g);
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
 void TestGraphWindows::init() {
     m_dir = new QTemporaryDir;
-    m_main = new frmCTFmain;
+    m_main = new ParameterWindow;
     QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
 }
 
 void TestGraphWindows::cleanup() {
     const int pending = cancelDialogAnswers();
     for (int n = m_main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = graph(n))
+        if (GraphWindow* g = graph(n))
             closeWithoutQuestion(g);
     }
     delete m_main;
@@ -123,7 +123,7 @@ void TestGraphWindows::cleanup() {
     QVERIFY2(pending == 0, "a dialog the test waited for never came");
 }
 
-void TestGraphWindows::closeWithoutQuestion(frmOrigin* g) {
+void TestGraphWindows::closeWithoutQuestion(GraphWindow* g) {
     g->SetModified(false);
     g->close();
     QCoreApplication::processEvents();
@@ -132,7 +132,7 @@ void TestGraphWindows::closeWithoutQuestion(frmOrigin* g) {
 void TestGraphWindows::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     // The new graph comes to the front; its activation hands it the parameter window.
-    if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -183,12 +183,12 @@ void TestGraphWindows::threeDrawsCascade() {
     draw();
     draw();
     draw();
-    QCOMPARE(m_main->cntfrm(), 3);
+    QCOMPARE(m_main->graphCount(), 3);
     QCOMPARE(posOf(1), QPoint(7, 80));
     QCOMPARE(posOf(2), QPoint(37, 110));
     QCOMPARE(posOf(3), QPoint(67, 140));
     for (int n = 1; n <= 3; ++n) {
-        QCOMPARE(graph(n)->MeNumber, n);
+        QCOMPARE(graph(n)->graphNumber, n);
         QVERIFY(graph(n)->IsModified());
         QCOMPARE(graph(n)->windowTitle(), QStringLiteral("Default_500A"));
     }
@@ -207,30 +207,30 @@ void TestGraphWindows::closingRenumbersAndHandsOver() {
     draw();
     draw();
     draw();
-    frmOrigin* second = graph(2);
-    frmOrigin* third = graph(3);
+    GraphWindow* second = graph(2);
+    GraphWindow* third = graph(3);
     closeWithoutQuestion(graph(1));
-    QCOMPARE(m_main->cntfrm(), 2);
+    QCOMPARE(m_main->graphCount(), 2);
     QCOMPARE(graph(1), second);
     QCOMPARE(graph(2), third);
-    QCOMPARE(second->MeNumber, 1);
-    QCOMPARE(third->MeNumber, 2);
+    QCOMPARE(second->graphNumber, 1);
+    QCOMPARE(third->graphNumber, 2);
     QCOMPARE(m_main->View().at(3), nullptr);
     draw();
-    QCOMPARE(graph(3)->MeNumber, 3);
+    QCOMPARE(graph(3)->graphNumber, 3);
     QCOMPARE(posOf(3), QPoint(67, 140));
     // Closing every graph leaves no open graph and Redraw disabled.
     for (int n = 3; n >= 1; --n)
         closeWithoutQuestion(graph(n));
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
     QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     QCOMPARE(m_main->View().at(m_main->frmNumber()), nullptr); // a freed place is empty
 }
 
 void TestGraphWindows::saveQuestionAnswers() {
     draw();
-    frmOrigin* g = graph(1);
-    QPointer<frmOrigin> guard(g);
+    GraphWindow* g = graph(1);
+    QPointer<GraphWindow> guard(g);
     QString asked;
     answerMessage(QStringLiteral("Cancel"), &asked);
     g->close();
@@ -260,17 +260,17 @@ void TestGraphWindows::saveQuestionAnswers() {
 
     // Don't Save closes without writing.
     draw();
-    QPointer<frmOrigin> next(graph(1));
+    QPointer<GraphWindow> next(graph(1));
     answerMessage(QStringLiteral("Don't Save"));
     next->close();
     QCoreApplication::processEvents();
     QVERIFY(!next || !next->isVisible());
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
 }
 
 void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     g->SetModified(false);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
     QCOMPARE(g->P.Sph_aber_coeff, 1.2 + 0.1);
@@ -287,7 +287,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
 void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("0"));
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownDefocusVal")),
                       Qt::LeftButton);
     QCOMPARE(g->P.Def_value, -1.0);
@@ -330,7 +330,7 @@ void TestGraphWindows::stepsAddInDecimal() {
     QFETCH(int, presses);
     QFETCH(int, captionRow);
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     const QString row = button.mid(button.startsWith(QLatin1String("BtnUp")) ? 5 : 7);
     const QString fieldName = row == QLatin1String("DefocusVal") ? QStringLiteral("txtStepDefocV")
                               : row == QLatin1String("DefocusSpread")
@@ -391,9 +391,9 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     f.txtBeam = QStringLiteral("0.1");
     m_main->applyForm(f);
     m_main->activateWindow();
-    m_main->selectChk();
+    m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     QCOMPARE(g->P.Def_value, 500.0);
     QVERIFY(g->P.units.angstrom);
     QCOMPARE(g->windowTitle(), QStringLiteral("Default_500A"));
@@ -466,8 +466,8 @@ void TestGraphWindows::sizeFieldFilter() {
 void TestGraphWindows::closingParameterWindowAsksEachGraph() {
     draw();
     draw();
-    QPointer<frmOrigin> first(graph(1));
-    QPointer<frmOrigin> second(graph(2));
+    QPointer<GraphWindow> first(graph(1));
+    QPointer<GraphWindow> second(graph(2));
     // Back-most first: graph 1 is asked first; Don't Save, then Cancel at graph 2.
     whenDialogAppears([&](QWidget* w) {
         clickButton(w, QStringLiteral("Don't Save"));
@@ -599,13 +599,13 @@ void TestGraphWindows::saveWithoutAGraphWritesTheWindowsStyles() {
     answerFileDialog(path);
     m_main->SaveDataFile(false, m_main->frmNumber());
     ParameterForm back;
-    QVERIFY(LoadData(QString::fromUtf8(fileBytes(path)), back).styles ==
+    QVERIFY(readCtfText(QString::fromUtf8(fileBytes(path)), back).styles ==
             LineStyles::builtInDefaults());
 }
 
 void TestGraphWindows::cursorReadoutShowsFrequency() {
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     // Column 280 is the middle grid line: k = 0.25 /Angstrom, d = 4 Angstrom.
     const auto moveTo = [g](QPoint at) {
         QMouseEvent move(QEvent::MouseMove, at, g->canvas()->mapToGlobal(at), Qt::NoButton,
@@ -626,24 +626,24 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     ParameterForm f = m_main->form();
     f.txtAper = QStringLiteral("1e999");
     m_main->applyForm(f);
-    m_main->selectChk();
+    m_main->checkInputs();
     QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     draw();
     QCOMPARE(said,
              QStringLiteral("The calculation range is not a finite number. Nothing was drawn."));
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
     // The same in Redraw leaves the graph as it was drawn.
     f.txtAper = QStringLiteral("0.5");
     m_main->applyForm(f);
-    m_main->selectChk();
+    m_main->checkInputs();
     draw();
     f = m_main->form();
     f.txtSph = QStringLiteral("-1e400");
     m_main->applyForm(f);
     m_main->activateWindow();
-    m_main->selectChk();
+    m_main->checkInputs();
     answerMessage(QStringLiteral("OK"), &said);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
@@ -686,12 +686,12 @@ void TestGraphWindows::wordsForNonNumbersInAFileAreNotDrawn() {
     answerMessage(QStringLiteral("OK"), &said);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The %1 is not a finite number. Nothing was drawn.").arg(field));
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
 }
 
 void TestGraphWindows::graphSavesDrawingsAndSamples() {
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     for (const char* name : {"plot.svg", "plot.pdf", "plot.csv", "plot.gif"}) {
         const QString path = m_dir->filePath(QLatin1String(name));
         g->SetModified(true);
@@ -731,7 +731,7 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
 
 void TestGraphWindows::printingPutsThePictureOnAPage() {
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
     PrinterSettings().setOutputFormat(QPrinter::PdfFormat);
     PrinterSettings().setOutputFileName(pdf);
@@ -800,7 +800,7 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     QPushButton* button = redraw ? control<QPushButton>(m_main, "cmdRedraw")
                                  : control<QPushButton>(m_main, "cmdDraw");
     QVERIFY(button->isEnabled());
-    const int graphsBefore = m_main->cntfrm();
+    const int graphsBefore = m_main->graphCount();
     control<QLineEdit>(m_main, "txtWidth")->setFocus(Qt::MouseFocusReason);
     control<QLineEdit>(m_main, "txtWidth")->selectAll();
     QTest::keyClicks(control<QLineEdit>(m_main, "txtWidth"), QStringLiteral("5000"));
@@ -853,8 +853,8 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     const QString wMax = said.section(QLatin1Char(' '), 3, 3);
     QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
     QCOMPARE(control<QLineEdit>(m_main, "txtWidth")->text(), wMax);
-    QCOMPARE(m_main->cntfrm(), graphsBefore + (redraw ? 0 : 1));
-    frmOrigin* drawn = graph(redraw ? 1 : graphsBefore + 1);
+    QCOMPARE(m_main->graphCount(), graphsBefore + (redraw ? 0 : 1));
+    GraphWindow* drawn = graph(redraw ? 1 : graphsBefore + 1);
     QVERIFY(drawn);
     QCOMPARE(drawn->P.plotW, wMax.toInt());
 }
@@ -941,7 +941,7 @@ void TestGraphWindows::drawStaysOffWithoutACurve() {
         control<QLineEdit>(m_main, "txtHeight")->selectAll();
         QTest::keyClicks(control<QLineEdit>(m_main, "txtHeight"), QStringLiteral("250"));
     } else {
-        m_main->nullchk();
+        m_main->checkInputs();
     }
     QVERIFY(!control<QPushButton>(m_main, "cmdDraw")->isEnabled());
     QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
@@ -978,7 +978,7 @@ void TestGraphWindows::largestSizeFitsTheScreen() {
         answerMessage(QStringLiteral("OK"));
     });
     draw();
-    frmOrigin* g = graph(1);
+    GraphWindow* g = graph(1);
     QVERIFY(g);
     const QRect available = g->screen()->availableGeometry();
     QVERIFY2(available.contains(g->frameGeometry()),
@@ -1020,7 +1020,7 @@ void TestGraphWindows::offeredPictureNameSaves() {
     QVERIFY(m_main->OpenDataFile(ctf));
     control<NumEditField>(m_main, "txtDefocV")->setText(defocus);
     draw();
-    QPointer<frmOrigin> g(graph(1));
+    QPointer<GraphWindow> g(graph(1));
     const QString target = m_dir->filePath(offered);
     if (existing)
         writeBytes(target, "old");
@@ -1110,7 +1110,7 @@ void TestGraphWindows::savingWritesANewFile() {
 
 void TestGraphWindows::titleNamesTheFileSaveWrites() {
     QVERIFY(m_main->OpenDataFile(fixture("nm_mrad_minus.CTF")));
-    m_main->selectChk();
+    m_main->checkInputs();
     draw();
     const QString path = m_dir->filePath(QStringLiteral("tt.CTF"));
     m_main->activateWindow();
@@ -1164,7 +1164,7 @@ void TestGraphWindows::unreadableFilesSayWhy() {
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
     if (picture)
-        QCOMPARE(frmOpenImage::LoadImage(m_main, path, m_dir->path()), nullptr);
+        QCOMPARE(PictureWindow::LoadImage(m_main, path, m_dir->path()), nullptr);
     else
         QVERIFY(!m_main->OpenDataFile(path));
     QVERIFY2(said.contains(QDir::toNativeSeparators(path)) && said.contains(reason) &&

@@ -93,8 +93,8 @@ void TestInputChecks::selectChkLast() {
         f.chkEnv = f.chkEf = true;
     }
     ButtonStates b;
-    nullchk(f, b, graphs);
-    selectChk(f, b, graphs);
+    checkRequiredValues(f, b, graphs);
+    checkCurveChoice(f, b, graphs);
     QTEST(b.draw, "draw");
     QTEST(b.redraw, "redraw");
 }
@@ -103,22 +103,23 @@ void TestInputChecks::missingVoltageClearsWavelength() {
     ParameterForm f = complete();
     f.txtAcc = QStringLiteral("0");
     ButtonStates b;
-    nullchk(f, b, 0);
+    checkRequiredValues(f, b, 0);
     QCOMPARE(f.lblWaveLength, QString());
 }
 
 void TestInputChecks::orderOfTheChecksMatters() {
-    // Every input complete but no curve: selectChk then nullchk (activation) leaves Draw
-    // enabled; nullchk then selectChk (a text change) leaves it disabled.
+    // Every input complete but no curve: checkCurveChoice then checkRequiredValues (activation)
+    // leaves Draw enabled; checkRequiredValues then checkCurveChoice (a text change) leaves it
+    // disabled.
     ParameterForm f = complete();
     f.chkSin = false;
     ButtonStates activation;
-    selectChk(f, activation, 0);
-    nullchk(f, activation, 0);
+    checkCurveChoice(f, activation, 0);
+    checkRequiredValues(f, activation, 0);
     QVERIFY(activation.draw);
     ButtonStates change;
-    nullchk(f, change, 0);
-    selectChk(f, change, 0);
+    checkRequiredValues(f, change, 0);
+    checkCurveChoice(f, change, 0);
     QVERIFY(!change.draw);
 }
 
@@ -127,10 +128,10 @@ void TestInputChecks::envelopeBoxFollowsEfAndEs() {
     f.chkSin = false;
     f.chkEnv = f.chkEf = true;
     ButtonStates b;
-    selectChk(f, b, 0);
+    checkCurveChoice(f, b, 0);
     QVERIFY(f.chkEnvEnabled && b.draw);
     f.chkEf = false; // Ef and Es cleared: the box is disabled but keeps its tick
-    selectChk(f, b, 0);
+    checkCurveChoice(f, b, 0);
     QVERIFY(!f.chkEnvEnabled);
     QVERIFY(f.chkEnv);
     QVERIFY(!b.draw);

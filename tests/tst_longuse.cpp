@@ -1,11 +1,11 @@
 // Long use: many Draws, steps in every direction, Redraws and unit changes, then every graph
 // closed. The registry stays numbered 1 ... n throughout and nothing is left behind (the
 // sanitizer build reports any leak).
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
-#include "frmCTFmain.h"
-#include "frmCTFprefer.h"
-#include "frmOrigin.h"
+#include "PreferencesDialog.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,15 +20,15 @@ private slots:
     void manyDrawsStepsAndCloses();
 
 private:
-    void checkNumbering(frmCTFmain& main);
+    void checkNumbering(ParameterWindow& main);
 };
 
-void TestLongUse::checkNumbering(frmCTFmain& main) {
-    const int n = main.cntfrm();
+void TestLongUse::checkNumbering(ParameterWindow& main) {
+    const int n = main.graphCount();
     for (int i = 1; i <= n; ++i) {
-        frmOrigin* g = main.View().at(i);
+        GraphWindow* g = main.View().at(i);
         QVERIFY(g && g->isVisible());
-        QCOMPARE(g->MeNumber, i);
+        QCOMPARE(g->graphNumber, i);
     }
     for (int i = n + 1; i < main.View().size(); ++i)
         QVERIFY(!main.View().at(i) || !main.View().at(i)->isVisible());
@@ -37,7 +37,7 @@ void TestLongUse::checkNumbering(frmCTFmain& main) {
 void TestLongUse::manyDrawsStepsAndCloses() {
     const int widgetsBefore = QApplication::allWidgets().size();
     {
-        frmCTFmain main;
+        ParameterWindow main;
         main.setFolders(QDir::tempPath(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
         QVERIFY(main.OpenDataFile(main.defaultCtfFile()));
         control<QLineEdit>(&main, "txtHeight")->setText(QStringLiteral("160"));
@@ -55,15 +55,15 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                                  "BtnDownBeamConvergence"};
         for (int d = 1; d <= 100; ++d) {
             QTest::mouseClick(control<QPushButton>(&main, "cmdDraw"), Qt::LeftButton);
-            QCOMPARE(main.cntfrm(), d);
-            frmOrigin* g = main.View().at(d);
+            QCOMPARE(main.graphCount(), d);
+            GraphWindow* g = main.View().at(d);
             for (int s = 0; s < 10; ++s) {
                 auto* b = g->findChild<QToolButton*>(QLatin1String(buttons[(d + s) % 10]));
                 QTest::mouseClick(b, Qt::LeftButton);
             }
             if (d % 10 == 0) {
                 // A unit change in the parameter window, then a Redraw into the graph's units.
-                frmCTFprefer prefs(&main);
+                PreferencesDialog prefs(&main);
                 prefs.setAttribute(Qt::WA_DeleteOnClose, false);
                 prefs
                     .findChild<QRadioButton*>((d / 10) % 2 ? QStringLiteral("optNm")
@@ -72,7 +72,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                 QTest::mouseClick(prefs.findChild<QPushButton*>(QStringLiteral("cmdApply")),
                                   Qt::LeftButton);
                 main.SetfrmNumber(d);
-                main.selectChk();
+                main.checkInputs();
                 QTest::mouseClick(control<QPushButton>(&main, "cmdRedraw"), Qt::LeftButton);
                 QVERIFY(!g->picture().isNull());
             }
@@ -80,15 +80,15 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                 checkNumbering(main);
         }
         // Close from the middle, the front and the back until none is left.
-        int open = main.cntfrm();
+        int open = main.graphCount();
         for (int closed = 0; open > 0; ++closed) {
             const int pick = (closed * 37) % open + 1;
-            frmOrigin* g = main.View().at(pick);
+            GraphWindow* g = main.View().at(pick);
             g->SetModified(false);
             g->close();
             QCoreApplication::processEvents();
             --open;
-            QCOMPARE(main.cntfrm(), open);
+            QCOMPARE(main.graphCount(), open);
             if (open % 10 == 0)
                 checkNumbering(main);
         }

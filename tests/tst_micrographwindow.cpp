@@ -7,12 +7,12 @@
 #include "DialogAnswerer.h"
 #include "FitReport.h"
 #include "GraphOverlays.h"
+#include "GraphWindow.h"
 #include "MicrographFile.h"
+#include "MicrographWindow.h"
 #include "MrcFile.h"
 #include "ParameterWindowFixture.h"
 #include "SimulatedMicrograph.h"
-#include "frmMicrograph.h"
-#include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,10 +52,10 @@ QPushButton* button(QWidget* w, const char* text) {
     return nullptr;
 }
 
-QList<frmMicrograph*> micrographWindows() {
-    QList<frmMicrograph*> found;
+QList<MicrographWindow*> micrographWindows() {
+    QList<MicrographWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* m = qobject_cast<frmMicrograph*>(w); m && m->isVisible())
+        if (auto* m = qobject_cast<MicrographWindow*>(w); m && m->isVisible())
             found << m;
     }
     return found;
@@ -103,7 +103,7 @@ void TestMicrographWindow::unreadableFileIsNamed() {
     if (!bytes.isEmpty())
         QCOMPARE(writeMicrographBytes(path, bytes), QString());
     QString error;
-    QVERIFY(!frmMicrograph::open(path, FitSettings(), &error));
+    QVERIFY(!MicrographWindow::open(path, FitSettings(), &error));
     // The whole path, then a reason after it.
     QVERIFY2(error.startsWith(path + QStringLiteral(": ")), qPrintable(error));
     QVERIFY2(error.size() > path.size() + 4, qPrintable(error));
@@ -111,18 +111,18 @@ void TestMicrographWindow::unreadableFileIsNamed() {
 }
 
 void TestMicrographWindow::fitsAndHandsTheValuesOver() {
-    frmCTFmain main;
+    ParameterWindow main;
     QVERIFY(openDefaultParameterWindow(&main, m_dir.path()));
     FitSettings prefill;
     prefill.voltage = 300;
     prefill.cs = 2.7;
     QString error;
-    frmMicrograph* w = frmMicrograph::open(m_file, prefill, &error);
+    MicrographWindow* w = MicrographWindow::open(m_file, prefill, &error);
     QVERIFY2(w, qPrintable(error));
     QVERIFY(std::fabs(w->settings().pixelSize - 1.1) < 1e-6); // from the header
     w->setUseValues([&main](const CtfPhase& fit) { main.useFittedValues(fit); });
     w->show();
-    QSignalSpy finished(w, &frmMicrograph::fitFinished);
+    QSignalSpy finished(w, &MicrographWindow::fitFinished);
     w->startFit();
     QVERIFY(w->isFitting());
     QVERIFY(finished.wait(60000));
@@ -144,14 +144,14 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         });
         QPushButton* graph = button(w, "Graph");
         QVERIFY(graph && graph->isEnabled());
-        const int before = main.cntfrm();
+        const int before = main.graphCount();
         graph->click();
-        QCOMPARE(main.cntfrm(), before + 1);
+        QCOMPARE(main.graphCount(), before + 1);
         // Drawn for the microscope of the fit, not the parameter window's 200 kV and 1.2 mm.
         QCOMPARE(main.form().txtAcc, QStringLiteral("300"));
         QCOMPARE(main.form().txtSph, QStringLiteral("2.7"));
         QCOMPARE(main.form().txtAmpContrast, QStringLiteral("0.07"));
-        frmOrigin* g = main.View().at(main.frmNumber());
+        GraphWindow* g = main.View().at(main.frmNumber());
         QVERIFY(g);
         const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing(1);
         QStringList labels;
@@ -197,9 +197,9 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
 void TestMicrographWindow::cancelStopsTheFit() {
     QString error;
     FitSettings prefill;
-    frmMicrograph* w = frmMicrograph::open(m_file, prefill, &error);
+    MicrographWindow* w = MicrographWindow::open(m_file, prefill, &error);
     QVERIFY(w);
-    QSignalSpy finished(w, &frmMicrograph::fitFinished);
+    QSignalSpy finished(w, &MicrographWindow::fitFinished);
     w->startFit();
     w->cancelFit();
     QVERIFY(finished.wait(60000));
@@ -211,7 +211,7 @@ void TestMicrographWindow::cancelStopsTheFit() {
 void TestMicrographWindow::restraintReachesTheSettings() {
     QString error;
     FitSettings prefill;
-    frmMicrograph* w = frmMicrograph::open(m_file, prefill, &error);
+    MicrographWindow* w = MicrographWindow::open(m_file, prefill, &error);
     QVERIFY(w);
     QCheckBox* restrained = nullptr;
     for (QCheckBox* c : w->findChildren<QCheckBox*>()) {
@@ -248,10 +248,10 @@ void TestMicrographWindow::droppedFilesOpen() {
         QVERIFY(QFile::copy(m_file, path));
     else
         QCOMPARE(writeMicrographBytes(path, QByteArray(100, 'x')), QString());
-    frmCTFmain main;
+    ParameterWindow main;
     QVERIFY(openDefaultParameterWindow(&main, m_dir.path()));
     main.show();
-    for (frmMicrograph* m : micrographWindows())
+    for (MicrographWindow* m : micrographWindows())
         m->close();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
@@ -264,7 +264,7 @@ void TestMicrographWindow::droppedFilesOpen() {
         message = answerMessage(QStringLiteral("OK"), &said);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&main, &drop);
-    const QList<frmMicrograph*> opened = micrographWindows();
+    const QList<MicrographWindow*> opened = micrographWindows();
     if (readable) {
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first()->windowTitle(), name);

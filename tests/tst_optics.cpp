@@ -27,7 +27,7 @@ PlotParameters laidOutWorkedSet() {
 // Samples the worked set at exactly the frequencies ks.
 PlotParameters sampledAt(std::vector<double> ks) {
     PlotParameters p = laidOutWorkedSet();
-    convValue(p);
+    computeWorkingValues(p);
     p.kval = ks;
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
         v->assign(ks.size(), 0.0);
@@ -232,13 +232,13 @@ void TestOptics::wavelengthUndefinedForZeroVoltage() {
 
 void TestOptics::convValueWorkingFields() {
     PlotParameters p = laidOutWorkedSet();
-    convValue(p);
+    computeWorkingValues(p);
     QCOMPARE(p.cs, 1.2e7);
     QCOMPARE(p.q, 0.5 / 0.02508 / 1000);
     QCOMPARE(p.pai, M_PI);
     p.units.angstrom = false;
     p.WaveLength = 0;
-    convValue(p);
+    computeWorkingValues(p);
     QCOMPARE(p.cs, 1.2e6);
     QCOMPARE(p.q, 0.5);
 }
@@ -255,7 +255,7 @@ void TestOptics::sampleCounts() {
     QFETCH(int, width);
     QFETCH(int, count);
     PlotParameters p = laidOutWorkedSet();
-    QVERIFY(dataHandle(p, width));
+    QVERIFY(sampleCurves(p, width));
     QTEST(p.detail, "step");
     QCOMPARE(p.calofTime, count);
     QCOMPARE(int(p.kval.size()), count + 1);
@@ -282,16 +282,16 @@ void TestOptics::unusableRangeGivesNoSamples() {
     QFETCH(int, width);
     PlotParameters p = laidOutWorkedSet();
     p.Cal_range = range;
-    QVERIFY(!dataHandle(p, width));
+    QVERIFY(!sampleCurves(p, width));
     QVERIFY(p.kval.empty());
     QCOMPARE(p.calofTime, 0);
-    selectLine(p, 0, [](Series) {}); // nothing to compute, nothing breaks
+    drawSelectedCurves(p, 0, [](Series) {}); // nothing to compute, nothing breaks
 }
 
 void TestOptics::negativeRangeGivesOneSample() {
     PlotParameters p = laidOutWorkedSet();
     p.Cal_range = -0.5;
-    QVERIFY(dataHandle(p, 700));
+    QVERIFY(sampleCurves(p, 700));
     QCOMPARE(p.calofTime, 0);
     QCOMPARE(p.kval.size(), size_t(1));
     QCOMPARE(p.kval[0], 0.0);
@@ -340,7 +340,7 @@ void TestOptics::fifthOrderTerms() {
     QFETCH(double, k);
     PlotParameters p = laidOutWorkedSet();
     p.Sph_aber_coeff5 = c5;
-    convValue(p);
+    computeWorkingValues(p);
     p.kval = {k};
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
         v->assign(1, 0.0);
@@ -404,10 +404,10 @@ void TestOptics::seriesAndEnvelopes() {
     QFETCH(QString, drawn);
     PlotParameters p = laidOutWorkedSet();
     std::tie(p.chkSin, p.chkCos, p.chkEnv, p.chkEf, p.chkEs) = std::tie(sin, cos, env, ef, es);
-    QVERIFY(dataHandle(p, 700));
+    QVERIFY(sampleCurves(p, 700));
     const size_t i = 400; // a frequency where every envelope is clearly below 1
     QStringList seen;
-    selectLine(p, 0, [&](Series s) {
+    drawSelectedCurves(p, 0, [&](Series s) {
         double undamped = 1.0;
         QString letter = QStringLiteral("E");
         if (s == Series::Sin) {

@@ -4,15 +4,15 @@
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "GraphOverlays.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
 #include "OwnSeries.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
 #include "TestData.h"
 #include "TextFormat.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -27,7 +27,7 @@ using namespace aberly;
 
 namespace {
 
-QStringList labels(const frmOrigin* g) {
+QStringList labels(const GraphWindow* g) {
     QStringList out;
     for (const PlotOverlay& o : g->drawnOverlays())
         out << o.label;
@@ -54,25 +54,25 @@ private slots:
     void outputsCarryTheOverlays();
 
 private:
-    frmOrigin* draw(int defocus, int voltage = 200);
-    frmOrigin* graph(int n) { return m_main->View().at(n); }
-    void chooseOverlay(frmOrigin* g, int n);
-    void closeWithoutQuestion(frmOrigin* g);
+    GraphWindow* draw(int defocus, int voltage = 200);
+    GraphWindow* graph(int n) { return m_main->View().at(n); }
+    void chooseOverlay(GraphWindow* g, int n);
+    void closeWithoutQuestion(GraphWindow* g);
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
 void TestOverlayWindows::init() {
     m_dir = new QTemporaryDir;
-    m_main = new frmCTFmain;
+    m_main = new ParameterWindow;
     QVERIFY(openDefaultParameterWindow(m_main, m_dir->path()));
 }
 
 void TestOverlayWindows::cleanup() {
     if (m_main) {
         for (int n = m_main->View().size() - 1; n > 0; --n) {
-            if (frmOrigin* g = graph(n))
+            if (GraphWindow* g = graph(n))
                 closeWithoutQuestion(g);
         }
     }
@@ -81,24 +81,24 @@ void TestOverlayWindows::cleanup() {
     delete m_dir;
 }
 
-void TestOverlayWindows::closeWithoutQuestion(frmOrigin* g) {
+void TestOverlayWindows::closeWithoutQuestion(GraphWindow* g) {
     g->SetModified(false);
     g->close();
     QCoreApplication::processEvents();
 }
 
-frmOrigin* TestOverlayWindows::draw(int defocus, int voltage) {
+GraphWindow* TestOverlayWindows::draw(int defocus, int voltage) {
     m_main->activateWindow();
     control<NumEditField>(m_main, "txtDefocV")->setText(QString::number(defocus));
     control<NumEditField>(m_main, "txtAcc")->setText(QString::number(voltage));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = graph(m_main->frmNumber());
+    GraphWindow* g = graph(m_main->frmNumber());
     if (g && !QTest::qWaitForWindowActive(g))
-        qWarning("graph %d did not come to the front", g->MeNumber);
+        qWarning("graph %d did not come to the front", g->graphNumber);
     return g;
 }
 
-void TestOverlayWindows::chooseOverlay(frmOrigin* g, int n) {
+void TestOverlayWindows::chooseOverlay(GraphWindow* g, int n) {
     auto* menu = g->findChild<QMenu*>(QStringLiteral("ViewOverlay"));
     QVERIFY(menu);
     emit menu->aboutToShow();
@@ -108,7 +108,7 @@ void TestOverlayWindows::chooseOverlay(frmOrigin* g, int n) {
 }
 
 void TestOverlayWindows::overlayMenuListsTheOtherGraphs() {
-    frmOrigin* first = draw(500);
+    GraphWindow* first = draw(500);
     auto* menu = first->findChild<QMenu*>(QStringLiteral("ViewOverlay"));
     QVERIFY(menu);
     QVERIFY(first->findChild<QMenu*>(QStringLiteral("ViewMenu")));
@@ -144,8 +144,8 @@ void TestOverlayWindows::overlayMenuListsTheOtherGraphs() {
 }
 
 void TestOverlayWindows::overlaySamplesAreTheSourcesOwn() {
-    frmOrigin* receiving = draw(500);
-    frmOrigin* source = draw(800, 300);
+    GraphWindow* receiving = draw(500);
+    GraphWindow* source = draw(800, 300);
     chooseOverlay(receiving, 2);
     const PlotOverlay& o = receiving->drawnOverlays().front();
     QCOMPARE(o.kind, PlotOverlay::Kind::Graph);
@@ -157,9 +157,9 @@ void TestOverlayWindows::overlaySamplesAreTheSourcesOwn() {
 }
 
 void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
-    frmOrigin* receiving = draw(500);
+    GraphWindow* receiving = draw(500);
     const QImage drawn = receiving->picture();
-    frmOrigin* source = draw(600, 300);
+    GraphWindow* source = draw(600, 300);
     chooseOverlay(receiving, 2);
     receiving->SetModified(false);
     const QImage before = receiving->picture();
@@ -198,8 +198,8 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
 }
 
 void TestOverlayWindows::overlayingEachOtherEndsAfterOneReplot() {
-    frmOrigin* a = draw(500);
-    frmOrigin* b = draw(600);
+    GraphWindow* a = draw(500);
+    GraphWindow* b = draw(600);
     chooseOverlay(a, 2);
     chooseOverlay(b, 1);
     int replotsOfA = 0;
@@ -226,7 +226,7 @@ void TestOverlayWindows::closingSourcesInAnyOrder_data() {
 void TestOverlayWindows::closingSourcesInAnyOrder() {
     QFETCH(QList<int>, closeOrder);
     // Four graphs, each overlaying every other one, in a different order each.
-    QList<QPointer<frmOrigin>> graphs;
+    QList<QPointer<GraphWindow>> graphs;
     QStringList titles;
     for (int i = 1; i <= 4; ++i) {
         graphs << draw(400 + 100 * i);
@@ -247,7 +247,7 @@ void TestOverlayWindows::closingSourcesInAnyOrder() {
     QMap<int, QString> closedAs; // original index -> its label when it closed
     for (int closing : closeOrder) {
         const int gone = closing - 1;
-        closedAs[gone] = QStringLiteral("#%1 %2").arg(graphs[gone]->MeNumber).arg(titles[gone]);
+        closedAs[gone] = QStringLiteral("#%1 %2").arg(graphs[gone]->graphNumber).arg(titles[gone]);
         closeWithoutQuestion(graphs[gone]);
         QCoreApplication::processEvents();
         QVERIFY(!graphs[gone] || !graphs[gone]->isVisible());
@@ -258,22 +258,22 @@ void TestOverlayWindows::closingSourcesInAnyOrder() {
             for (int other : chosen[i]) {
                 expected << (closedAs.contains(other) ? closedAs[other] + QStringLiteral(": closed")
                                                       : QStringLiteral("#%1 %2")
-                                                            .arg(graphs[other]->MeNumber)
+                                                            .arg(graphs[other]->graphNumber)
                                                             .arg(titles[other]));
             }
             QCOMPARE(labels(graphs[i]), expected);
             for (const PlotOverlay& o : graphs[i]->drawnOverlays())
                 QCOMPARE(o.graph == nullptr, o.kind == PlotOverlay::Kind::Closed);
-            QCOMPARE(m_main->View().at(graphs[i]->MeNumber), graphs[i].data());
+            QCOMPARE(m_main->View().at(graphs[i]->graphNumber), graphs[i].data());
         }
     }
-    QCOMPARE(m_main->cntfrm(), 0);
+    QCOMPARE(m_main->graphCount(), 0);
 }
 
 void TestOverlayWindows::parameterWindowGoneWithOverlaysOpen() {
-    frmOrigin* a = draw(500);
-    frmOrigin* b = draw(600);
-    frmOrigin* c = draw(700);
+    GraphWindow* a = draw(500);
+    GraphWindow* b = draw(600);
+    GraphWindow* c = draw(700);
     chooseOverlay(a, 3);
     chooseOverlay(c, 1);
     chooseOverlay(b, 1);
@@ -287,7 +287,7 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     // No beam convergence: the parameter window carries it through mrad to three figures, so a
     // typed nm value would not be quite the same lens.
     control<NumEditField>(m_main, "txtBeam")->setText(QStringLiteral("0"));
-    frmOrigin* angstrom = draw(500);
+    GraphWindow* angstrom = draw(500);
     ParameterForm f = m_main->form();
     f.setUnits(UnitSetting{false, false});
     f.txtDefocV = QStringLiteral("50");
@@ -296,9 +296,9 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     f.lblWaveLength = QStringLiteral("0.002508");
     f.txtBeam = QStringLiteral("0");
     m_main->applyForm(f);
-    m_main->selectChk();
+    m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* nm = graph(2);
+    GraphWindow* nm = graph(2);
     QVERIFY(nm && !nm->P.units.angstrom);
     QCOMPARE(nm->windowTitle(), QStringLiteral("Default_50nm"));
     chooseOverlay(nm, 1);
@@ -316,7 +316,7 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
 }
 
 void TestOverlayWindows::dataFromTheMenu() {
-    frmOrigin* g = draw(500);
+    GraphWindow* g = draw(500);
     answerFileDialog(fixture("measured_200kV.txt"));
     AppMenu::findItem(g, QStringLiteral("ViewOverlayData"))->trigger();
     QCOMPARE(labels(g), QStringList{"measured_200kV.txt"});
@@ -340,7 +340,7 @@ void TestOverlayWindows::dataFromTheMenu() {
 }
 
 void TestOverlayWindows::badDataFileIsRefusedWithItsLine() {
-    frmOrigin* g = draw(500);
+    GraphWindow* g = draw(500);
     const QString bad = m_dir->filePath(QStringLiteral("bad.txt"));
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -363,7 +363,7 @@ void TestOverlayWindows::badDataFileIsRefusedWithItsLine() {
 }
 
 void TestOverlayWindows::outputsCarryTheOverlays() {
-    frmOrigin* g = draw(500);
+    GraphWindow* g = draw(500);
     draw(700);
     chooseOverlay(g, 2);
     QCOMPARE(g->overlays()->addDataFile(fixture("measured_200kV.txt")), QString());

@@ -3,12 +3,12 @@
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "FileDialogs.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "SafeWrite.h"
 #include "TestData.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +36,7 @@ private:
     void draw();
     QString field(const char* name) { return control<QLineEdit>(m_main, name)->text(); }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -68,7 +68,7 @@ void TestParameterWindow::closingDialogKeepsTheWindowsValues() {
     QFETCH(bool, replace);
     draw();
     draw();
-    frmOrigin* front = m_main->View().at(2);
+    GraphWindow* front = m_main->View().at(2);
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     control<QLineEdit>(m_main, "txtTitle")->setText(QStringLiteral("Edited"));

@@ -159,7 +159,7 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
     p.Sph_aber_coeff5 = c5;
     const ThonInputs in = thonInputs(p, sign);
     PlotParameters w = p;
-    convValue(w);
+    computeWorkingValues(w);
     const double psi = extraPhase(W, phaseShift);
 
     // The same lens written in the other sign convention gives the same values.
@@ -473,7 +473,7 @@ void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples() {
     p.Sph_aber_coeff5 = c5;
     p.plotW = 500;
     p.plotH = 300;
-    QVERIFY(dataHandle(p, 700));
+    QVERIFY(sampleCurves(p, 700));
     cal_es(p, sign);
     const PhaseFunction f = phaseFunction(p, sign);
     std::mt19937 rng(5);

@@ -42,7 +42,7 @@ void TestPlotLayout::layoutMetrics() {
     PlotParameters p;
     p.WWidth = w;
     p.WHeight = h;
-    const SizeCorrection c = Resizeform(p, QSize(1920, 1080));
+    const SizeCorrection c = layOutPlot(p, QSize(1920, 1080));
     QVERIFY(!c.widthChanged && !c.heightChanged);
     QTEST(p.Y_marg, "yMarg");
     QTEST(p.L_H, "lH");
@@ -78,7 +78,7 @@ void TestPlotLayout::sizeCorrections() {
     PlotParameters p;
     p.WWidth = w;
     p.WHeight = h;
-    const SizeCorrection c = Resizeform(p, screen);
+    const SizeCorrection c = layOutPlot(p, screen);
     QTEST(c.widthChanged, "wChanged");
     QTEST(c.heightChanged, "hChanged");
     QTEST(c.width, "newW");
@@ -91,7 +91,7 @@ void TestPlotLayout::mapsPlaceAreas() {
     PlotParameters p;
     p.WWidth = 500;
     p.WHeight = 300;
-    Resizeform(p, QSize(1920, 1080));
+    layOutPlot(p, QSize(1920, 1080));
     QCOMPARE(plotAreaX(p, 0), 30);
     QCOMPARE(plotAreaX(p, 500), 530);
     QCOMPARE(plotAreaY(p, 0), 30);    // value 1
@@ -119,7 +119,7 @@ void TestPlotLayout::largestPlotFitsItsArea() {
         PlotParameters p;
         p.WWidth = plot.width();
         p.WHeight = plot.height();
-        Resizeform(p, QSize(100000, 100000));
+        layOutPlot(p, QSize(100000, 100000));
         return windowContentSize(p);
     };
     const QSize largest = largestPlotSize(area);

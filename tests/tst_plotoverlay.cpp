@@ -41,13 +41,13 @@ PlotParameters nmTwin(PlotParameters p) {
 
 // Lays out and samples p as a drawing does.
 void sampled(PlotParameters& p) {
-    Resizeform(p, QSize(1920, 1080));
-    QVERIFY(dataHandle(p, windowContentSize(p).width()));
+    layOutPlot(p, QSize(1920, 1080));
+    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
 }
 
 // A record with the working values its drawing would compute, as an overlay source has them.
 PlotParameters converted(PlotParameters p) {
-    convValue(p);
+    computeWorkingValues(p);
     return p;
 }
 

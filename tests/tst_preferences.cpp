@@ -1,11 +1,11 @@
 // The preferences window: working copy, Apply, Default, Close, the colour picker and the
 // sample line, against the parameter window and its display settings.
 #include "DialogAnswerer.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
-#include "frmCTFmain.h"
-#include "frmCTFprefer.h"
-#include "frmOrigin.h"
+#include "PreferencesDialog.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -39,7 +39,7 @@ private slots:
     void captions();
 
 private:
-    frmCTFprefer* open();
+    PreferencesDialog* open();
     void click(const char* name) {
         QTest::mouseClick(m_prefs->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
     }
@@ -47,12 +47,12 @@ private:
         auto* c = m_prefs->findChild<QComboBox*>(QLatin1String(combo));
         c->setCurrentIndex(c->findText(text));
     }
-    frmCTFmain* m_main = nullptr;
-    frmCTFprefer* m_prefs = nullptr;
+    ParameterWindow* m_main = nullptr;
+    PreferencesDialog* m_prefs = nullptr;
 };
 
 void TestPreferences::init() {
-    m_main = new frmCTFmain;
+    m_main = new ParameterWindow;
     m_main->setFolders(QDir::tempPath(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
     QVERIFY(m_main->OpenDataFile(m_main->defaultCtfFile()));
     m_main->show();
@@ -64,9 +64,9 @@ void TestPreferences::cleanup() {
     delete m_main;
 }
 
-frmCTFprefer* TestPreferences::open() {
+PreferencesDialog* TestPreferences::open() {
     delete m_prefs;
-    m_prefs = new frmCTFprefer(m_main);
+    m_prefs = new PreferencesDialog(m_main);
     m_prefs->setAttribute(Qt::WA_DeleteOnClose, false);
     m_prefs->show();
     return m_prefs;
@@ -111,7 +111,7 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     QCOMPARE(m_main->displaySettings().styles[Series::Cos].width, 2);
     // The next Draw takes the new width.
     control<QCheckBox>(m_main, "chkCos")->setChecked(true);
-    m_main->selectChk();
+    m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QCOMPARE(m_main->View().at(1)->P.styles[Series::Cos].width, 2);
     m_main->View().at(1)->SetModified(false);

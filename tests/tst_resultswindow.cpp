@@ -11,12 +11,12 @@
 #include "FitRun.h"
 #include "MicrographFile.h"
 #include "MicrographFolder.h"
+#include "MicrographWindow.h"
 #include "MrcFile.h"
 #include "ParameterWindowFixture.h"
 #include "ResultsPlot.h"
+#include "ResultsWindow.h"
 #include "SimulatedMicrograph.h"
-#include "frmMicrograph.h"
-#include "frmResults.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -98,16 +98,16 @@ QStringList names(const FitResultsTable& t) {
     return n;
 }
 
-QList<frmResults*> resultsWindows() {
-    QList<frmResults*> found;
+QList<ResultsWindow*> resultsWindows() {
+    QList<ResultsWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* r = qobject_cast<frmResults*>(w); r && r->isVisible())
+        if (auto* r = qobject_cast<ResultsWindow*>(w); r && r->isVisible())
             found << r;
     return found;
 }
 
 void closeResultsWindows() {
-    for (frmResults* w : resultsWindows())
+    for (ResultsWindow* w : resultsWindows())
         w->close();
     QCoreApplication::processEvents();
 }
@@ -194,7 +194,7 @@ void TestResultsWindow::exportWritesTheSelection() {
     const QString table = m_dir.filePath(QStringLiteral("table.txt"));
     QCOMPARE(writeFitResults(table, sampleTable()), QString());
     QString error;
-    frmResults* w = frmResults::openFile(table, &error);
+    ResultsWindow* w = ResultsWindow::openFile(table, &error);
     QVERIFY2(w, qPrintable(error));
     QCOMPARE(w->model()->rowCount(), 5);
     w->show();
@@ -218,8 +218,8 @@ void TestResultsWindow::exportWritesTheSelection() {
 }
 
 void TestResultsWindow::runFillsARowPerMicrograph() {
-    frmResults* w = frmResults::fitMicrographs({m_good[0], m_broken, m_good[1]}, m_settings);
-    QSignalSpy finished(w, &frmResults::runFinished);
+    ResultsWindow* w = ResultsWindow::fitMicrographs({m_good[0], m_broken, m_good[1]}, m_settings);
+    QSignalSpy finished(w, &ResultsWindow::runFinished);
     w->show();
     QVERIFY(finished.wait(120000));
     QVERIFY(!w->isRunning());
@@ -251,8 +251,8 @@ void TestResultsWindow::cancelEndsTheRunEarly() {
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << m_good[i % 2];
-    frmResults* w = frmResults::fitMicrographs(many, m_settings);
-    QSignalSpy finished(w, &frmResults::runFinished);
+    ResultsWindow* w = ResultsWindow::fitMicrographs(many, m_settings);
+    QSignalSpy finished(w, &ResultsWindow::runFinished);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(w->model()->rowCount() >= 1, 60000);
     QPushButton* cancel = nullptr;
@@ -277,7 +277,7 @@ void TestResultsWindow::closingDuringARunDoesNotWait() {
     QStringList many; // long enough that waiting for the run would show
     for (int i = 0; i < 120; ++i)
         many << m_good[i % 2];
-    frmResults* w = frmResults::fitMicrographs(many, m_settings);
+    ResultsWindow* w = ResultsWindow::fitMicrographs(many, m_settings);
     w->show();
     QTest::qWait(50);
     QElapsedTimer clock;
@@ -290,7 +290,7 @@ void TestResultsWindow::plotClickSelectsTheRow() {
     const QString table = m_dir.filePath(QStringLiteral("plot.txt"));
     QCOMPARE(writeFitResults(table, sampleTable()), QString());
     QString error;
-    frmResults* w = frmResults::openFile(table, &error);
+    ResultsWindow* w = ResultsWindow::openFile(table, &error);
     QVERIFY2(w, qPrintable(error));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -311,7 +311,7 @@ void TestResultsWindow::enterOpensTheSelectedMicrograph() {
     const QString table = m_dir.filePath(QStringLiteral("open.txt"));
     QCOMPARE(writeFitResults(table, sampleTable()), QString());
     QString error;
-    frmResults* w = frmResults::openFile(table, &error);
+    ResultsWindow* w = ResultsWindow::openFile(table, &error);
     QVERIFY2(w, qPrintable(error));
     QStringList opened;
     FitSettings given;
@@ -358,7 +358,7 @@ void TestResultsWindow::badResultsFileIsNamed() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    frmCTFmain* main = nullptr;
+    ParameterWindow* main = nullptr;
     QTemporaryDir* dir = nullptr;
     QVERIFY(newDefaultParameterWindow(main, dir));
     QString said;
@@ -385,7 +385,7 @@ void TestResultsWindow::badResultsFileIsNamed() {
 }
 
 void TestResultsWindow::severalMicrographsOpenAResultsWindow() {
-    frmCTFmain* main = nullptr;
+    ParameterWindow* main = nullptr;
     QTemporaryDir* dir = nullptr;
     QVERIFY(newDefaultParameterWindow(main, dir));
     bool asked = false;
@@ -405,8 +405,8 @@ void TestResultsWindow::severalMicrographsOpenAResultsWindow() {
     AppMenu::findItem(main, QStringLiteral("FileOpenMicrograph"))->trigger();
     QVERIFY(asked);
     QCOMPARE(resultsWindows().size(), 1);
-    frmResults* w = resultsWindows().constFirst();
-    QSignalSpy finished(w, &frmResults::runFinished);
+    ResultsWindow* w = resultsWindows().constFirst();
+    QSignalSpy finished(w, &ResultsWindow::runFinished);
     QVERIFY(finished.count() == 1 || finished.wait(120000));
     QCOMPARE(w->model()->rowCount(), 2);
     // One micrograph still opens its own window, as it always did.
@@ -420,7 +420,7 @@ void TestResultsWindow::severalMicrographsOpenAResultsWindow() {
     QCOMPARE(resultsWindows().size(), 1);
     bool micrographWindow = false;
     for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<frmMicrograph*>(t); m && m->isVisible()) {
+        if (auto* m = qobject_cast<MicrographWindow*>(t); m && m->isVisible()) {
             micrographWindow = true;
             m->close();
         }
@@ -464,7 +464,7 @@ void TestResultsWindow::fitFolder() {
         }
     }
     const QString path = missing ? into.filePath(QStringLiteral("gone")) : folder.path();
-    frmCTFmain* main = nullptr;
+    ParameterWindow* main = nullptr;
     QTemporaryDir* dir = nullptr;
     QVERIFY(newDefaultParameterWindow(main, dir));
     QString said;
@@ -502,9 +502,9 @@ void TestResultsWindow::fitFolder() {
     }
     QCOMPARE(asked, 1);
     QCOMPARE(resultsWindows().size(), 1);
-    frmResults* w = resultsWindows().constFirst();
+    ResultsWindow* w = resultsWindows().constFirst();
     QVERIFY(!AppMenu::findItem(w, QStringLiteral("FileFitFolder"))->isEnabled());
-    QSignalSpy finished(w, &frmResults::runFinished);
+    QSignalSpy finished(w, &ResultsWindow::runFinished);
     QVERIFY(finished.count() == 1 || finished.wait(120000));
     // The rows come as their fits finish; their numbers are their places in the run.
     QStringList run(w->model()->rowCount());

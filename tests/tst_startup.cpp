@@ -3,13 +3,13 @@
 #include "App.h"
 #include "DialogAnswerer.h"
 #include "ErrorLogWindow.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
+#include "PictureWindow.h"
 #include "TestData.h"
 #include "aboutBox.h"
-#include "frmCTFmain.h"
-#include "frmOpenImage.h"
-#include "frmOrigin.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -86,15 +86,15 @@ void TestStartup::init() {
 void TestStartup::cleanup() {
     // An answerer left waiting would answer a later test's dialog with this test's variables.
     const int pending = cancelDialogAnswers();
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     for (int n = main->View().size() - 1; n > 0; --n) {
-        if (frmOrigin* g = main->View().at(n)) {
+        if (GraphWindow* g = main->View().at(n)) {
             g->SetModified(false);
             g->close();
         }
     }
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmOpenImage*>(w))
+        if (qobject_cast<PictureWindow*>(w))
             w->close();
     QCoreApplication::processEvents();
     app()->destroyMainWindow();
@@ -102,7 +102,7 @@ void TestStartup::cleanup() {
 }
 
 void TestStartup::drawOne() {
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowActive(main->View().at(main->frmNumber())));
 }
@@ -122,7 +122,7 @@ void TestStartup::foldersAreFound() {
 
 void TestStartup::defaultFileFillsTheParameterWindow() {
     app()->NewDocument();
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     QVERIFY(main->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Default.CTF-CTF"));
     QCOMPARE(control<NumEditField>(main, "txtDefocV")->text(), QStringLiteral("500"));
@@ -180,13 +180,13 @@ void TestStartup::documentsByExtension() {
     app()->OpenDocument(dir.filePath(QStringLiteral("a.bmp")));
     app()->OpenDocument(dir.filePath(QStringLiteral("b.png")));
     app()->OpenDocument(dir.filePath(QStringLiteral("ignored.txt")));
-    QList<frmOpenImage*> pictures;
+    QList<PictureWindow*> pictures;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<frmOpenImage*>(w); p && p->isVisible())
+        if (auto* p = qobject_cast<PictureWindow*>(w); p && p->isVisible())
             pictures << p;
     QCOMPARE(pictures.size(), 2);
     QSet<QSize> sizes;
-    for (frmOpenImage* p : pictures) {
+    for (PictureWindow* p : pictures) {
         sizes << p->picture().size();
         QCOMPARE(p->windowTitle(), QStringLiteral("Untitled"));
     }
@@ -198,13 +198,13 @@ void TestStartup::documentsByExtension() {
     junk.close();
     QString said;
     const DialogAnswer message = answerMessage(QStringLiteral("OK"), &said);
-    QCOMPARE(frmOpenImage::LoadImage(nullptr, junk.fileName(), dir.path()), nullptr);
+    QCOMPARE(PictureWindow::LoadImage(nullptr, junk.fileName(), dir.path()), nullptr);
     QVERIFY(message.fired());
     QVERIFY(said.contains(QLatin1String("junk.png")));
 }
 
 void TestStartup::droppedFileOpens() {
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     main->show();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(fixture("nm_mrad_minus.CTF")),
@@ -233,7 +233,7 @@ void TestStartup::systemInformationFromEveryWindow() {
     // Alt+click on About is often taken by the window manager; the Help item always works.
     app()->NewDocument();
     drawOne();
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     for (QWidget* window :
          {static_cast<QWidget*>(main), static_cast<QWidget*>(main->View().at(1))}) {
         const auto shown = [] {
@@ -254,7 +254,7 @@ void TestStartup::systemInformationFromEveryWindow() {
 }
 
 void TestStartup::menuEnablingPerWindow() {
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     const auto enabled = [](QWidget* w, const char* item) {
         return AppMenu::findItem(w, QLatin1String(item))->isEnabled();
     };
@@ -264,7 +264,7 @@ void TestStartup::menuEnablingPerWindow() {
     QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
     app()->NewDocument();
     drawOne();
-    frmOrigin* g = main->View().at(1);
+    GraphWindow* g = main->View().at(1);
     QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") &&
             !enabled(g, "FileOpenMicrograph") && !enabled(g, "FileFitFolder") &&
             !enabled(g, "FileOpenResults") && !enabled(g, "EditPreferences"));
@@ -291,8 +291,8 @@ void TestStartup::handlersMatchNamesWithoutCase() {
 void TestStartup::quitAsksAboutModifiedGraphs() {
     app()->NewDocument();
     drawOne();
-    frmCTFmain* main = app()->mainWindow();
-    frmOrigin* g = main->View().at(1);
+    ParameterWindow* main = app()->mainWindow();
+    GraphWindow* g = main->View().at(1);
     QString asked;
     const DialogAnswer question = answerMessage(QStringLiteral("Cancel"), &asked);
     AppMenu::findItem(g, "FileQuit")
@@ -311,7 +311,7 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     app()->NewDocument();
     drawOne();
     drawOne();
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     QVERIFY(main->View().at(2)->IsModified());
     QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
@@ -321,7 +321,7 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     QVERIFY(main->close());
     QTest::keyRelease(main->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(main->cntfrm(), 0);
+    QCOMPARE(main->graphCount(), 0);
     QTest::qWait(50);
     QVERIFY(!question.fired());
     question.cancel();
@@ -333,8 +333,8 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     QVERIFY(QFile::copy(fixture("nm_mrad_minus.CTF"), path));
     app()->NewDocument();
     drawOne();
-    frmCTFmain* main = app()->mainWindow();
-    frmOrigin* g = main->View().at(1);
+    ParameterWindow* main = app()->mainWindow();
+    GraphWindow* g = main->View().at(1);
     g->SetModified(false);
     g->close();
     QFile::remove(path);
@@ -398,7 +398,7 @@ void TestStartup::closeShortcutClosesEveryWindow_data() {
 void TestStartup::closeShortcutClosesEveryWindow() {
     QFETCH(QString, window);
     app()->NewDocument();
-    frmCTFmain* main = app()->mainWindow();
+    ParameterWindow* main = app()->mainWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
     bool closed = false;
     if (window == QLatin1String("about")) {
@@ -438,7 +438,7 @@ void TestStartup::pictureWindowFitsTheScreen() {
     picture.fill(Qt::darkCyan);
     const QString path = dir.filePath(QStringLiteral("picture.png"));
     QVERIFY(picture.save(path));
-    frmOpenImage* w = frmOpenImage::LoadImage(nullptr, path, dir.path());
+    PictureWindow* w = PictureWindow::LoadImage(nullptr, path, dir.path());
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->picture().size(), size);

@@ -316,9 +316,9 @@ void TestThon::formulaFollowsTheCurves() {
     p.chkEnv = envelopes;
     p.plotW = 500;
     p.plotH = 300;
-    QVERIFY(dataHandle(p, 700));
+    QVERIFY(sampleCurves(p, 700));
     std::vector<double> damped;
-    selectLine(p, sign, [&](Series s) {
+    drawSelectedCurves(p, sign, [&](Series s) {
         if (s == Series::Sin)
             damped = p.value;
     });

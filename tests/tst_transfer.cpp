@@ -53,7 +53,7 @@ private slots:
 void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
-    tmpSave(f, rec);
+    captureForm(f, rec);
     QVERIFY(rec.isReDraw && rec.units.angstrom && !rec.units.mrad);
     QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
     QCOMPARE(rec.Def_value, 500.0);
@@ -62,7 +62,7 @@ void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
     QVERIFY(rec.chkEnv);
     f.windowTitle = QStringLiteral("other.CTF-CTF"); // the caption is set once
-    tmpSave(f, rec);
+    captureForm(f, rec);
     QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
 }
 
@@ -70,7 +70,7 @@ void TestTransfer::firstCaptureClearsADisabledEnvelopeBox() {
     ParameterForm f = angstromForm();
     f.chkEnvEnabled = false;
     PlotParameters rec;
-    tmpSave(f, rec);
+    captureForm(f, rec);
     QVERIFY(!rec.chkEnv);
     QVERIFY(!f.chkEnv);
 }
@@ -78,14 +78,14 @@ void TestTransfer::firstCaptureClearsADisabledEnvelopeBox() {
 void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
-    tmpSave(f, rec);
+    captureForm(f, rec);
     // The window switched to nm: 50 nm is stored as 500 Angstrom in the plot.
     f.setUnits(UnitSetting{false, false});
     f.txtDefocV = QStringLiteral("50");
     f.txtDefocS = QStringLiteral("3");
     f.txtAper = QStringLiteral("5");
     f.lblWaveLength = QStringLiteral("0.002508");
-    tmpSave(f, rec);
+    captureForm(f, rec);
     QVERIFY(rec.units.angstrom);
     QCOMPARE(rec.Def_value, 500.0);
     QCOMPARE(rec.Def_spread, 30.0);
@@ -121,10 +121,10 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     PlotParameters rec;
     // Draw, a click on the graph, then Redraw and clicks, again and again.
     for (int round = 0; round < 3; ++round) {
-        tmpSave(f, rec);
-        tmpSave(f, rec);
-        tmpLoad(rec, f);
-        tmpLoad(rec, f);
+        captureForm(f, rec);
+        captureForm(f, rec);
+        restoreForm(rec, f);
+        restoreForm(rec, f);
     }
     // Exactly the numbers typed (QCOMPARE would forgive the last bit).
     QCOMPARE(Str(rec.Beam_conv), beam);
@@ -152,18 +152,18 @@ void TestTransfer::drawnFileSavesUnchanged() {
     QVERIFY(in.open(QIODevice::ReadOnly));
     ParameterForm f;
     f.windowTitle = file + QStringLiteral("-CTF");
-    LoadData(QString::fromUtf8(in.readAll()), f);
+    readCtfText(QString::fromUtf8(in.readAll()), f);
     f.chkEnvEnabled = f.chkEf || f.chkEs;
-    const CtfSaveResult before = SaveData(f, LineStyles());
+    const CtfSaveResult before = writeCtfText(f, LineStyles());
     QVERIFY(before.error.isEmpty());
     PlotParameters rec;
-    tmpSave(f, rec); // Draw
-    tmpSave(f, rec);
-    tmpLoad(rec, f); // the graph comes to the front
-    tmpSave(f, rec); // Redraw
-    tmpSave(f, rec);
-    tmpLoad(rec, f);
-    const CtfSaveResult after = SaveData(f, LineStyles());
+    captureForm(f, rec); // Draw
+    captureForm(f, rec);
+    restoreForm(rec, f); // the graph comes to the front
+    captureForm(f, rec); // Redraw
+    captureForm(f, rec);
+    restoreForm(rec, f);
+    const CtfSaveResult after = writeCtfText(f, LineStyles());
     QCOMPARE(after.error, QString());
     // A file without C5 loads it as "0.0", which comes back as the number 0.
     QCOMPARE(after.text,
@@ -213,14 +213,14 @@ void TestTransfer::unitChangesConvert() {
     rec.WaveLength = electronWavelength(200, plotAngstrom);
     ParameterForm f = angstromForm();
     f.setUnits(UnitSetting{windowAngstrom, windowMrad});
-    tmpLoad(rec, f);
+    restoreForm(rec, f);
     QTEST(f.txtBeam, "windowBeam");
     QTEST(f.txtDefocV, "windowDefocus");
     QCOMPARE(f.lblWaveLength,
              windowAngstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508"));
     // And a Redraw captures exactly the plot's numbers back, whatever the field could show.
     PlotParameters back = rec;
-    tmpSave(f, back);
+    captureForm(f, back);
     QCOMPARE(Str(back.Def_value), Str(rec.Def_value));
     QCOMPARE(Str(back.Beam_conv), Str(plotBeam));
 }
@@ -228,11 +228,11 @@ void TestTransfer::unitChangesConvert() {
 void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
-    tmpSave(f, rec);
+    captureForm(f, rec);
     rec.Def_value = 1234.56789;
     ParameterForm shown = angstromForm();
     shown.setUnits(UnitSetting{false, false});
-    tmpLoad(rec, shown);
+    restoreForm(rec, shown);
     QCOMPARE(shown.txtDefocV, QStringLiteral("123.456789"));
     QCOMPARE(shown.txtDefocS, QStringLiteral("3"));
     QCOMPARE(shown.txtAper, QStringLiteral("5"));
@@ -259,7 +259,7 @@ void TestTransfer::sizesBecomeWholePixels() {
     ParameterForm f = angstromForm();
     f.txtWidth = text;
     PlotParameters rec;
-    tmpSave(f, rec);
+    captureForm(f, rec);
     QTEST(int(rec.WWidth), "pixels");
 }
 
@@ -275,18 +275,18 @@ void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers() {
     ParameterForm f = awkwardIn(from);
     f.windowTitle = QStringLiteral("awkward.CTF-CTF");
     PlotParameters drawn;
-    tmpSave(f, drawn);
+    captureForm(f, drawn);
     const auto numbers = [](const PlotParameters& p) {
         return QStringList{Str(p.Def_value), Str(p.Def_spread), Str(p.Cal_range), Str(p.Beam_conv),
                            Str(p.Astig_amp), Str(p.B_factor),   Str(p.WaveLength)};
     };
     QCOMPARE(applyUnit(f, from, to), QString());
     PlotParameters redrawn = drawn;
-    tmpSave(f, redrawn);
+    captureForm(f, redrawn);
     QCOMPARE(numbers(redrawn), numbers(drawn));
     ParameterForm shown = awkwardIn(to);
-    tmpLoad(drawn, shown);
-    tmpSave(shown, redrawn);
+    restoreForm(drawn, shown);
+    captureForm(shown, redrawn);
     QCOMPARE(numbers(redrawn), numbers(drawn));
 }
 
@@ -320,16 +320,16 @@ void TestTransfer::curvesUseTheExactWavelength() {
         QCOMPARE(plot.error, QString());
         p = plot.p;
     } else {
-        tmpSave(f, p);
+        captureForm(f, p);
         if (redrawn) {
-            tmpLoad(p, f);
+            restoreForm(p, f);
             QCOMPARE(f.lblWaveLength,
                      units.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
-            tmpSave(f, p);
+            captureForm(f, p);
         }
     }
     const double k = units.angstrom ? 0.45 : 4.5;
-    convValue(p);
+    computeWorkingValues(p);
     double sinValue = 0, cosValue = 0, ef = 0, es = 0, eb = 0;
     curvesAt(p, 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
     QVERIFY2(qAbs(sinValue - 0.2390963786705633) < 1e-9, qPrintable(Str(sinValue)));

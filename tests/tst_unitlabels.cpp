@@ -59,9 +59,9 @@ private:
     // astigmatism.
     QStringList labelTexts() const;
     void draw();
-    frmOrigin* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->View().at(n); }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
     QTranslator* m_translator = nullptr;
 };
@@ -98,7 +98,7 @@ QStringList TestUnitLabels::labelTexts() const {
 
 void TestUnitLabels::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    if (frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -158,7 +158,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     QCOMPARE(bytes.split('\n').value(2).left(2), unitColumns);
     ParameterForm read;
     read.setUnits(other);
-    QVERIFY(LoadData(QString::fromUtf8(bytes), read).units == units);
+    QVERIFY(readCtfText(QString::fromUtf8(bytes), read).units == units);
     QVERIFY(read.units() == units);
     m_main->applyForm(defaultIn(other));
     QVERIFY(m_main->OpenDataFile(path));

@@ -3,15 +3,15 @@
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "GraphViewFixture.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
 #include "TestData.h"
 #include "ThonPicture.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
-#include "frmThon2D.h"
+#include "ThonView.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -26,7 +26,7 @@ using namespace aberly;
 namespace {
 
 // What the view must show for its graph as it is now.
-QImage expectedPicture(const frmOrigin* g, int n, ThonMode mode) {
+QImage expectedPicture(const GraphWindow* g, int n, ThonMode mode) {
     return thonPicture(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), n, mode);
 }
 
@@ -47,10 +47,12 @@ private slots:
     void notesOddAberrations();
 
 private:
-    frmOrigin* draw() { return drawGraphOf(m_main); }
-    frmThon2D* openView(frmOrigin* g) { return openGraphView(g, "View2DView", &frmOrigin::view2D); }
+    GraphWindow* draw() { return drawGraphOf(m_main); }
+    ThonView* openView(GraphWindow* g) {
+        return openGraphView(g, "View2DView", &GraphWindow::view2D);
+    }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -64,7 +66,7 @@ void TestView2D::cleanup() {
 
 void TestView2D::opensFromTheGraphsViewMenu() {
     QVERIFY(!AppMenu::findItem(m_main, QStringLiteral("View2DView")));
-    frmOrigin* g = draw();
+    GraphWindow* g = draw();
     QVERIFY(g);
     QAction* item = AppMenu::findItem(g, QStringLiteral("View2DView"));
     QVERIFY(item);
@@ -76,7 +78,7 @@ void TestView2D::opensFromTheGraphsViewMenu() {
         menus << a->text().remove(QLatin1Char('&'));
     QCOMPARE(menus, (QStringList{"File", "Edit", "View", "Help"}));
 
-    frmThon2D* v = openView(g);
+    ThonView* v = openView(g);
     QVERIFY(v);
     QVERIFY(QTest::qWaitForWindowExposed(v));
     QCOMPARE(v->windowTitle(), g->windowTitle() + QStringLiteral(" 2D"));
@@ -93,20 +95,20 @@ void TestView2D::opensFromTheGraphsViewMenu() {
     QCOMPARE(v->scaleLabel()->text(), QStringLiteral("\u00b10.5 /A"));
     // A second request shows the same view.
     QCOMPARE(openView(g), v);
-    QCOMPARE(g->findChildren<frmThon2D*>().size(), 1);
+    QCOMPARE(g->findChildren<ThonView*>().size(), 1);
 }
 
 void TestView2D::followsStepsAndRedraw() {
-    frmOrigin* g = draw();
-    frmThon2D* v = openView(g);
+    GraphWindow* g = draw();
+    ThonView* v = openView(g);
     const int n = v->picture().width();
     checkFollowsStepsAndRedraw(m_main, g, v, QStringLiteral("Default_501A 2D"),
                                [g, n] { return expectedPicture(g, n, ThonMode::Power); });
 }
 
 void TestView2D::switchesModes() {
-    frmOrigin* g = draw();
-    frmThon2D* v = openView(g);
+    GraphWindow* g = draw();
+    ThonView* v = openView(g);
     const int n = v->picture().width();
     QAction* ctf = AppMenu::findItem(v, QStringLiteral("ViewCTF"));
     QAction* power = AppMenu::findItem(v, QStringLiteral("ViewPowerSpectrum"));
@@ -127,8 +129,8 @@ void TestView2D::switchesModes() {
 }
 
 void TestView2D::fillsItsSquareWhenResized() {
-    frmOrigin* g = draw();
-    frmThon2D* v = openView(g);
+    GraphWindow* g = draw();
+    ThonView* v = openView(g);
     QVERIFY(QTest::qWaitForWindowExposed(v));
     const int bar = v->menuBar()->height();
     v->resize(300, 400 + bar);
@@ -143,8 +145,8 @@ void TestView2D::fillsItsSquareWhenResized() {
 }
 
 void TestView2D::readoutUnderThePointer() {
-    frmOrigin* g = draw();
-    frmThon2D* v = openView(g);
+    GraphWindow* g = draw();
+    ThonView* v = openView(g);
     QVERIFY(QTest::qWaitForWindowExposed(v));
     v->resize(200, 200 + v->menuBar()->height());
     QTRY_COMPARE(v->canvas()->size(), QSize(200, 200));
@@ -162,19 +164,19 @@ void TestView2D::readoutUnderThePointer() {
 }
 
 void TestView2D::closesWithItsGraph() {
-    checkClosesWithGraph(draw(), "View2DView", &frmOrigin::view2D);
+    checkClosesWithGraph(draw(), "View2DView", &GraphWindow::view2D);
 }
 
 void TestView2D::savesCopiesAndPrints() {
-    frmOrigin* g = draw();
+    GraphWindow* g = draw();
     checkSavesCopiesAndPrints(openView(g), *m_dir, QStringLiteral("Default_500A 2D.png"));
 }
 
 void TestView2D::notesOddAberrations() {
     // A note under the picture while the graph has an odd aberration; the view as before
     // otherwise.
-    frmOrigin* g = draw();
-    frmThon2D* v = openView(g);
+    GraphWindow* g = draw();
+    ThonView* v = openView(g);
     QVERIFY(QTest::qWaitForWindowExposed(v));
     const QSize area = v->centralWidget()->size();
     const QRect square = v->canvas()->geometry();

@@ -1,11 +1,11 @@
 // The numbers a graph is drawn with, through the parameter window: the exact wavelength on
 // Draw, Redraw and steps, and every number kept through a unit change and a graph's values
 // written back.
+#include "GraphWindow.h"
 #include "ParameterWindowFixture.h"
 #include "TextFormat.h"
 #include "UnitForms.h"
 #include "UnitSwitching.h"
-#include "frmOrigin.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -21,7 +21,7 @@ private slots:
     void graphsKeepTheirNumbers();
 
 private:
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -46,11 +46,11 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     ParameterForm typed = awkwardIn(from);
     typed.windowTitle = m_main->form().windowTitle;
     m_main->applyForm(typed);
-    m_main->selectChk();
+    m_main->checkInputs();
     QCOMPARE(control<QLabel>(m_main, "lblWaveLength")->text(),
              from.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = m_main->View().at(1);
+    GraphWindow* g = m_main->View().at(1);
     QVERIFY(g && QTest::qWaitForWindowActive(g));
     const PlotParameters drawn = g->P;
     QCOMPARE(Str(drawn.WaveLength), from.angstrom ? QStringLiteral("0.019687440981482646")
@@ -62,7 +62,7 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     const auto redraw = [this, g] {
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
-        m_main->selectChk();
+        m_main->checkInputs();
         QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     };
 

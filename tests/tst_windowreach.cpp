@@ -3,15 +3,15 @@
 // Ctrl+C copying the plot and step buttons that repeat while held.
 #include "DialogAnswerer.h"
 #include "GraphOverlays.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
+#include "PictureWindow.h"
 #include "PlotCanvas.h"
 #include "PlotLayout.h"
 #include "PlotRenderer.h"
 #include "ScreenPlacement.h"
-#include "frmCTFmain.h"
-#include "frmOpenImage.h"
-#include "frmOrigin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,10 +84,10 @@ private slots:
     void stepButtonsRepeatWhileHeld();
 
 private:
-    frmOrigin* draw(QSize plot, const FieldValues& values = {});
-    frmOrigin* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* draw(QSize plot, const FieldValues& values = {});
+    GraphWindow* graph(int n) { return m_main->View().at(n); }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -101,7 +101,7 @@ void TestWindowReach::cleanup() {
     QVERIFY2(pending == 0, "a dialog the test waited for never came");
 }
 
-frmOrigin* TestWindowReach::draw(QSize plot, const FieldValues& values) {
+GraphWindow* TestWindowReach::draw(QSize plot, const FieldValues& values) {
     m_main->activateWindow();
     control<QLineEdit>(m_main, "txtWidth")->setText(QString::number(plot.width()));
     control<QLineEdit>(m_main, "txtHeight")->setText(QString::number(plot.height()));
@@ -113,9 +113,9 @@ frmOrigin* TestWindowReach::draw(QSize plot, const FieldValues& values) {
             control<QLineEdit>(m_main, name.constData())->setText(value);
     }
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    frmOrigin* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr;
+    GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr;
     if (g && !QTest::qWaitForWindowActive(g))
-        qWarning("graph %d did not become active", g->MeNumber);
+        qWarning("graph %d did not become active", g->graphNumber);
     return g;
 }
 
@@ -178,12 +178,12 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
     QFETCH(int, closedOverlays);
     if (plot.isEmpty())
         plot = largestPlotSize(m_main->graphContentArea());
-    QList<frmOrigin*> sources;
+    QList<GraphWindow*> sources;
     for (int i = 0; i < closedOverlays; ++i)
         sources << draw(plot);
-    frmOrigin* g = draw(plot, values);
+    GraphWindow* g = draw(plot, values);
     QVERIFY(g);
-    for (frmOrigin* source : sources) {
+    for (GraphWindow* source : sources) {
         QVERIFY(g->overlays()->addGraph(source));
         source->SetModified(false);
         source->close();
@@ -337,9 +337,9 @@ void TestWindowReach::cascadeStaysOnTheScreen() {
     plot = plot.isEmpty() ? largest : plot.boundedTo(largest);
     QPoint previous;
     for (int n = 1; n <= 3; ++n) {
-        frmOrigin* g = draw(plot);
+        GraphWindow* g = draw(plot);
         QVERIFY(g);
-        QCOMPARE(g->MeNumber, n);
+        QCOMPARE(g->graphNumber, n);
         const QRect available = g->screen()->availableGeometry();
         QVERIFY2(available.contains(g->frameGeometry()),
                  qPrintable(QStringLiteral("graph %1 at %2, %3, %4 x %5")
@@ -368,7 +368,7 @@ void TestWindowReach::pictureWindowFitsAndCloses() {
     image.fill(Qt::darkCyan);
     const QString path = m_dir->filePath(QStringLiteral("picture.png"));
     QVERIFY(image.save(path));
-    QPointer<frmOpenImage> w = frmOpenImage::LoadImage(m_main, path, m_dir->path());
+    QPointer<PictureWindow> w = PictureWindow::LoadImage(m_main, path, m_dir->path());
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QRect available = w->screen()->availableGeometry();
@@ -402,7 +402,7 @@ void TestWindowReach::ctrlCCopiesThePlot() {
     QFETCH(QString, focus);
     QFETCH(bool, selectText);
     QFETCH(bool, plotCopied);
-    frmOrigin* g = draw(QSize(500, 300));
+    GraphWindow* g = draw(QSize(500, 300));
     QVERIFY(g);
     if (focus.isEmpty()) {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(g->canvas()));
@@ -437,9 +437,9 @@ void TestWindowReach::stepButtonsRepeatWhileHeld() {
     QFETCH(int, holdMs);
     QFETCH(int, fewest);
     QFETCH(int, most);
-    frmOrigin* g = draw(QSize(300, 200));
+    GraphWindow* g = draw(QSize(300, 200));
     QVERIFY(g);
-    QSignalSpy steps(g, &frmOrigin::stepped);
+    QSignalSpy steps(g, &GraphWindow::stepped);
     auto* up = control<QToolButton>(g, "BtnUpDefocusVal");
     const double before = g->P.Def_value;
     QTest::mousePress(up, Qt::LeftButton);

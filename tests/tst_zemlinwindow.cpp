@@ -4,15 +4,15 @@
 #include "AppMenu.h"
 #include "DialogAnswerer.h"
 #include "GraphViewFixture.h"
+#include "GraphWindow.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
 #include "TestData.h"
 #include "ZemlinTableau.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
-#include "frmZemlin.h"
+#include "ZemlinView.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -29,7 +29,7 @@ using namespace aberly;
 namespace {
 
 // What the tableau must show for its graph as it is now.
-QImage expectedPicture(const frmOrigin* g, double tilt, int count, int tile) {
+QImage expectedPicture(const GraphWindow* g, double tilt, int count, int tile) {
     return zemlinTableau(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), tilt, count, tile);
 }
 
@@ -49,12 +49,12 @@ private slots:
     void savesCopiesAndPrints();
 
 private:
-    frmOrigin* draw() { return drawGraphOf(m_main); }
-    frmZemlin* openTableau(frmOrigin* g) {
-        return openGraphView(g, "ViewZemlinTableau", &frmOrigin::zemlinTableau);
+    GraphWindow* draw() { return drawGraphOf(m_main); }
+    ZemlinView* openTableau(GraphWindow* g) {
+        return openGraphView(g, "ViewZemlinTableau", &GraphWindow::zemlinTableau);
     }
 
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
 };
 
@@ -67,12 +67,12 @@ void TestZemlinWindow::cleanup() {
 }
 
 void TestZemlinWindow::opensFromTheGraphsViewMenu() {
-    frmOrigin* g = draw();
+    GraphWindow* g = draw();
     QVERIFY(g);
     QAction* item = AppMenu::findItem(g, QStringLiteral("ViewZemlinTableau"));
     QVERIFY(item);
     QCOMPARE(item->text(), QStringLiteral("Zemlin Tableau"));
-    frmZemlin* z = openTableau(g);
+    ZemlinView* z = openTableau(g);
     QVERIFY(z);
     QVERIFY(QTest::qWaitForWindowExposed(z));
     QCOMPARE(z->windowTitle(), g->windowTitle() + QStringLiteral(" Zemlin Tableau"));
@@ -89,12 +89,12 @@ void TestZemlinWindow::opensFromTheGraphsViewMenu() {
     QVERIFY(z->caption()->text().contains(QStringLiteral("\u00b10.5 /A")));
     // A second request shows the same window.
     QCOMPARE(openTableau(g), z);
-    QCOMPARE(g->findChildren<frmZemlin*>().size(), 1);
+    QCOMPARE(g->findChildren<ZemlinView*>().size(), 1);
 }
 
 void TestZemlinWindow::followsStepsAndRedraw() {
-    frmOrigin* g = draw();
-    frmZemlin* z = openTableau(g);
+    GraphWindow* g = draw();
+    ZemlinView* z = openTableau(g);
     checkFollowsStepsAndRedraw(m_main, g, z, QStringLiteral("Default_501A Zemlin Tableau"),
                                [g, z] { return expectedPicture(g, 10, 8, z->tileSize()); });
 }
@@ -116,8 +116,8 @@ void TestZemlinWindow::tiltAndCountRedraw() {
     QFETCH(int, countIndex);
     QFETCH(double, tilt);
     QFETCH(int, count);
-    frmOrigin* g = draw();
-    frmZemlin* z = openTableau(g);
+    GraphWindow* g = draw();
+    ZemlinView* z = openTableau(g);
     QVERIFY(QTest::qWaitForWindowExposed(z));
     auto* spin = z->findChild<QDoubleSpinBox*>(QStringLiteral("spnTilt"));
     auto* combo = z->findChild<QComboBox*>(QStringLiteral("cboCount"));
@@ -138,8 +138,8 @@ void TestZemlinWindow::tiltAndCountRedraw() {
 }
 
 void TestZemlinWindow::fillsItsSquareWhenResized() {
-    frmOrigin* g = draw();
-    frmZemlin* z = openTableau(g);
+    GraphWindow* g = draw();
+    ZemlinView* z = openTableau(g);
     QVERIFY(QTest::qWaitForWindowExposed(z));
     const QSize chrome = z->size() - z->centralWidget()->size();
     z->resize(QSize(500, 700) + chrome);
@@ -158,11 +158,11 @@ void TestZemlinWindow::fillsItsSquareWhenResized() {
 }
 
 void TestZemlinWindow::closesWithItsGraph() {
-    checkClosesWithGraph(draw(), "ViewZemlinTableau", &frmOrigin::zemlinTableau);
+    checkClosesWithGraph(draw(), "ViewZemlinTableau", &GraphWindow::zemlinTableau);
 }
 
 void TestZemlinWindow::savesCopiesAndPrints() {
-    frmOrigin* g = draw();
+    GraphWindow* g = draw();
     checkSavesCopiesAndPrints(openTableau(g), *m_dir,
                               QStringLiteral("Default_500A Zemlin Tableau.png"));
 }

@@ -5,10 +5,10 @@
 #include "ErrorLogWindow.h"
 #include "FileTypes.h"
 #include "MsgBoxEx.h"
+#include "ParameterWindow.h"
+#include "PictureWindow.h"
+#include "PreferencesDialog.h"
 #include "aboutBox.h"
-#include "frmCTFmain.h"
-#include "frmCTFprefer.h"
-#include "frmOpenImage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,12 +47,12 @@ void App::InitGlobals() {
 
 void App::createMainWindow() {
     destroyMainWindow();
-    m_main = new frmCTFmain;
+    m_main = new ParameterWindow;
     m_main->setFolders(gDataFolder, gResourcesFolder);
-    frmCTFmain::Services services;
+    ParameterWindow::Services services;
     services.openDocument = [this](const QString& path) { OpenDocument(path); };
     services.loadImage = [this] { loadImage(QString()); };
-    services.preferences = [this] { frmCTFprefer::showFor(m_main); };
+    services.preferences = [this] { PreferencesDialog::showFor(m_main); };
     m_main->setServices(services);
     AppMenu::setApplicationHandler(QStringLiteral("HelpAboutAberly"), [this] { showAbout(); });
     AppMenu::setApplicationHandler(QStringLiteral("HelpSystemInformation"),
@@ -90,7 +90,7 @@ void App::OpenDocument(const QString& path) {
 }
 
 void App::loadImage(const QString& path) {
-    frmOpenImage::LoadImage(m_main, path, gDataFolder);
+    PictureWindow::LoadImage(m_main, path, gDataFolder);
 }
 
 void App::showAbout() {

@@ -9,7 +9,7 @@
 
 namespace aberly {
 
-class frmCTFmain;
+class ParameterWindow;
 
 class App : public QApplication {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     // A document handed over: a parameter file or a picture, by its extension.
     void OpenDocument(const QString& path);
 
-    frmCTFmain* mainWindow() const { return m_main; }
+    ParameterWindow* mainWindow() const { return m_main; }
     // Closes and releases the parameter window and everything it owns.
     void destroyMainWindow();
     QString gDataFolder;
@@ -45,7 +45,7 @@ public:
 private:
     void showAbout();
     void loadImage(const QString& path);
-    frmCTFmain* m_main = nullptr;
+    ParameterWindow* m_main = nullptr;
 };
 
 } // namespace aberly

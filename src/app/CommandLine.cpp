@@ -87,7 +87,7 @@ bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList&
             fail(other.error);
             return false;
         }
-        convValue(other.p); // the working values its own drawing would use
+        computeWorkingValues(other.p); // the working values its own drawing would use
         PlotOverlay o;
         o.kind = PlotOverlay::Kind::Graph;
         o.label = QCoreApplication::translate("CommandLine", "#%1 %2")

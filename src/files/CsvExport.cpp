@@ -29,9 +29,9 @@ QString csvColumnName(const QString& label) {
 
 bool samplePlot(const PlotParameters& source, const DrawInputs& in, PlotParameters& p) {
     p = source;
-    Resizeform(p, in.screen);
+    layOutPlot(p, in.screen);
     p.buffer = QImage();
-    if (!dataHandle(p, sampleWidth(p)))
+    if (!sampleCurves(p, sampleWidth(p)))
         return false;
     computeAllCurves(p, in.defocusSign);
     return true;

@@ -177,7 +177,7 @@ QString CtfLayoutProblem(const QString& text) {
     return QString();
 }
 
-CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
+CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles) {
     CtfSaveResult result;
     for (const ValueField& f : kValues) {
         if ((form.*f.text).size() > 12) {
@@ -269,7 +269,7 @@ CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles) {
     return result;
 }
 
-DisplaySettings LoadData(const QString& text, ParameterForm& form) {
+DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
     QStringList lines = linesOf(text);
     while (lines.size() < 4)
         lines.append(QString());

@@ -18,18 +18,18 @@ struct CtfSaveResult {
 
 // Writes the form (texts, check boxes, unit labels, sign) and the given line styles.
 // A value longer than its columns is refused with a message naming the field.
-CtfSaveResult SaveData(const ParameterForm& form, const LineStyles& styles);
+CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles);
 
 // Why a file's text is no parameter file: "line N: ..." for the first line that does not hold
 // the columns it must (a title line, a parameter line of at least the eight values and the five
 // curve flags, an options line of the unit, line widths and colours, a sign line of one
 // character, value columns holding numbers, a sixth line of known NAME=VALUE tokens); empty when
-// LoadData can read it. Lines 3 to 6 may be missing; blank lines after the last are ignored.
+// readCtfText can read it. Lines 3 to 6 may be missing; blank lines after the last are ignored.
 QString CtfLayoutProblem(const QString& text);
 
 // Reads a file's text (LF, CR or CR LF line ends) into the form and returns the display
 // settings it carries. Missing lines and columns read as empty. The unit
 // labels follow the file; the wavelength label is recomputed from the voltage.
-DisplaySettings LoadData(const QString& text, ParameterForm& form);
+DisplaySettings readCtfText(const QString& text, ParameterForm& form);
 
 } // namespace aberly

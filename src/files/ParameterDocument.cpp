@@ -19,7 +19,7 @@ namespace aberly {
 QString ParameterDocument::readText(const QString& text) {
     if (QString why = CtfLayoutProblem(text); !why.isEmpty())
         return why;
-    m_settings = LoadData(text, m_form);
+    m_settings = readCtfText(text, m_form);
     return QString();
 }
 
@@ -41,7 +41,7 @@ bool ParameterDocument::readFile(const QString& path, QString& error) {
 }
 
 CtfSaveResult ParameterDocument::text() const {
-    return SaveData(m_form, m_settings.styles);
+    return writeCtfText(m_form, m_settings.styles);
 }
 
 QString ParameterDocument::textOf(const QByteArray& bytes) {
@@ -61,7 +61,7 @@ bool ParameterDocument::hasCtfExtension(const QString& name) {
 QString ParameterDocument::formRefusal(const ParameterForm& form) {
     ParameterForm f = form;
     ButtonStates b;
-    selectChk(f, b, 0);
+    checkCurveChoice(f, b, 0);
     if (b.draw)
         return QString();
     if (!f.chkSin && !f.chkCos && !(f.chkEnv && (f.chkEf || f.chkEs || f.chkEB)))

@@ -71,7 +71,7 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     form.txtWidth = QString::number(limited(form.txtWidth, kSmallestPlot.width(), largest.width()));
     form.chkEnvEnabled = form.chkEf || form.chkEs || form.chkEB;
 
-    tmpSave(form, out.p);
+    captureForm(form, out.p);
     if (QString why = ParameterDocument::valuesRefusal(out.p); !why.isEmpty()) {
         why[0] = why[0].toLower();
         why.chop(1); // the final period, as the other reasons have none
@@ -85,9 +85,9 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     out.p.styles = settings.styles; // what the first drawing copies; vector output needs it too
 
     PlotParameters trial = out.p;
-    Resizeform(trial, screen);
+    layOutPlot(trial, screen);
     trial.buffer = QImage();
-    if (!dataHandle(trial, sampleWidth(trial)))
+    if (!sampleCurves(trial, sampleWidth(trial)))
         out.error = cantBeDrawn(
             path,
             QCoreApplication::translate("PlotFromFile", "the calculation range gives no samples"));

@@ -18,9 +18,9 @@ namespace {
 // Lays out and samples a copy; the picture itself is not needed for a vector drawing.
 PlotParameters prepared(const PlotParameters& source, const DrawInputs& in) {
     PlotParameters p = source;
-    Resizeform(p, in.screen);
+    layOutPlot(p, in.screen);
     p.buffer = QImage();
-    dataHandle(p, sampleWidth(p));
+    sampleCurves(p, sampleWidth(p));
     return p;
 }
 

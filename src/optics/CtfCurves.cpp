@@ -58,8 +58,8 @@ double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign) {
            (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
 }
 
-bool dataHandle(PlotParameters& p, int width) {
-    convValue(p);
+bool sampleCurves(PlotParameters& p, int width) {
+    computeWorkingValues(p);
     clearSamples(p);
     p.ebval.clear();
     p.detail = 0;
@@ -197,7 +197,8 @@ void envelope_effect(PlotParameters& p) {
     }
 }
 
-void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Series)>& draw) {
+void drawSelectedCurves(PlotParameters& p, int defocusSign,
+                        const std::function<void(Series)>& draw) {
     if (p.chkEf)
         cal_ef(p);
     if (p.chkEs)

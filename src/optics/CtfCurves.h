@@ -11,11 +11,11 @@ namespace aberly {
 // Most samples a plot will ever take; a wider request is refused rather than exhausting memory.
 constexpr int kMaxSamples = 1 << 20;
 
-// Runs convValue, samples 0 ... CalRange with the single-precision step CalRange / width and
-// sets the plot scale (SubAxis, magY, magX, center). Returns false, with empty arrays and
+// Runs computeWorkingValues, samples 0 ... CalRange with the single-precision step CalRange / width
+// and sets the plot scale (SubAxis, magY, magX, center). Returns false, with empty arrays and
 // calofTime 0, when the values give no usable sampling (a range or width that is zero, not
 // finite or too fine to step through); a negative range gives the single sample k = 0.
-bool dataHandle(PlotParameters& p, int width);
+bool sampleCurves(PlotParameters& p, int width);
 
 void cal_sin(PlotParameters& p, int defocusSign);
 void cal_cos(PlotParameters& p, int defocusSign);
@@ -33,8 +33,8 @@ struct CurveOutputs {
     double* eb;
 };
 
-// Every curve at the n frequencies k, from the working values of p (convValue has run), as
-// computeAllCurves computes them, value for value; many frequencies are split over the cores.
+// Every curve at the n frequencies k, from the working values of p (computeWorkingValues has run),
+// as computeAllCurves computes them, value for value; many frequencies are split over the cores.
 void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t n,
               const CurveOutputs& out);
 
@@ -50,8 +50,8 @@ double extraPhase(double W, double phiDeg);
 // in that convention, and leaves the astigmatism, which is the same lens either way. The 1D
 // curves use the mean (A = 0 term).
 double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign);
-// The phase function of the working values of p (convValue has run) with the sign setting
-// applied: every curve, --info and the 2D view's values come from it.
+// The phase function of the working values of p (computeWorkingValues has run) with the sign
+// setting applied: every curve, --info and the 2D view's values come from it.
 PhaseFunction phaseFunction(const PlotParameters& p, int defocusSign);
 // chi(k) and the spatial envelope Es(k) at a given (already signed) defocus df, from the
 // working values of p, through the round rows of the phase function as the curves take them.
@@ -63,6 +63,7 @@ void envelope_effect(PlotParameters& p);
 
 // Builds each selected series in p.value, in the order phase CTF, amplitude CTF, envelope, and
 // hands it to draw before the next one overwrites the buffer.
-void selectLine(PlotParameters& p, int defocusSign, const std::function<void(Series)>& draw);
+void drawSelectedCurves(PlotParameters& p, int defocusSign,
+                        const std::function<void(Series)>& draw);
 
 } // namespace aberly

@@ -12,7 +12,7 @@ namespace aberly {
 
 class CurvePhase {
 public:
-    // From the working values of p (convValue has run), the sign setting applied.
+    // From the working values of p (computeWorkingValues has run), the sign setting applied.
     CurvePhase(const PlotParameters& p, int defocusSign);
 
     double chi(double k) const;

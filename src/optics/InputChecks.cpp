@@ -22,7 +22,7 @@ bool noVoltage(const QString& t) {
 }
 } // namespace
 
-void nullchk(ParameterForm& f, ButtonStates& b, int openGraphs) {
+void checkRequiredValues(ParameterForm& f, ButtonStates& b, int openGraphs) {
     const bool incomplete = blank(f.txtSph) || blank(f.txtDefocS) || blank(f.txtDefocV) ||
                             blank(f.txtBeam) || zero(f.txtAper) || noVoltage(f.txtAcc) ||
                             zero(f.txtHeight) || zero(f.txtWidth);
@@ -37,12 +37,12 @@ void nullchk(ParameterForm& f, ButtonStates& b, int openGraphs) {
     }
 }
 
-void selectChk(ParameterForm& f, ButtonStates& b, int openGraphs) {
+void checkCurveChoice(ParameterForm& f, ButtonStates& b, int openGraphs) {
     if (openGraphs == 0) {
         b.redraw = false;
     } else {
         b.redraw = true;
-        nullchk(f, b, openGraphs);
+        checkRequiredValues(f, b, openGraphs);
     }
     f.chkEnvEnabled = f.chkEf || f.chkEs || f.chkEB;
     const bool noCurve = !f.chkSin && !f.chkCos && !(f.chkEnv && f.chkEnvEnabled);
@@ -51,7 +51,7 @@ void selectChk(ParameterForm& f, ButtonStates& b, int openGraphs) {
         b.redraw = false;
     } else {
         b.draw = true;
-        nullchk(f, b, openGraphs);
+        checkRequiredValues(f, b, openGraphs);
     }
 }
 

@@ -13,11 +13,11 @@ struct ButtonStates {
 
 // Enables Draw (and Redraw while graphs are open) when every required value is present and
 // the voltage gives a wavelength; clears the wavelength label when the voltage is missing.
-void nullchk(ParameterForm& form, ButtonStates& buttons, int openGraphs);
+void checkRequiredValues(ParameterForm& form, ButtonStates& buttons, int openGraphs);
 
 // Enables the envelope box while Ef or Es is ticked, and Draw/Redraw when a curve is chosen
-// (running nullchk where it enables a button).
-void selectChk(ParameterForm& form, ButtonStates& buttons, int openGraphs);
+// (running checkRequiredValues where it enables a button).
+void checkCurveChoice(ParameterForm& form, ButtonStates& buttons, int openGraphs);
 
 // The character at position (from 1) when it may stand in a size field ("+", "-", "." or a
 // digit), else the empty text.

@@ -20,7 +20,7 @@ int32_t toInt32(double v) {
     return int32_t(r);
 }
 
-void tmpSave(ParameterForm& form, PlotParameters& rec) {
+void captureForm(ParameterForm& form, PlotParameters& rec) {
     // The first capture takes the window's units; later ones convert into the plot's.
     const UnitSetting units = rec.isReDraw ? rec.units : form.units();
     captureExtendedModel(form, rec);
@@ -52,7 +52,7 @@ void tmpSave(ParameterForm& form, PlotParameters& rec) {
     rec.isReDraw = true;
 }
 
-void tmpLoad(const PlotParameters& rec, ParameterForm& form) {
+void restoreForm(const PlotParameters& rec, ParameterForm& form) {
     form.txtTitle = rec.graphTitle;
     form.txtSph = NumberText(rec.Sph_aber_coeff);
     form.txtFifthSphAbe = NumberText(rec.Sph_aber_coeff5);

@@ -9,7 +9,7 @@
 
 namespace aberly {
 
-void convValue(PlotParameters& p) {
+void computeWorkingValues(PlotParameters& p) {
     const double lengthPerMm = p.units.angstrom ? 1e7 : 1e6;
     p.lamda = p.WaveLength;
     p.cs = p.Sph_aber_coeff * lengthPerMm;

@@ -58,7 +58,7 @@ struct PlotParameters {
     bool curvesAlongAzimuth = false;
     double curveAzimuthDeg = 0;
 
-    // Working values, refreshed by convValue before every computation of curves.
+    // Working values, refreshed by computeWorkingValues before every computation of curves.
     double lamda = 0;
     double cs = 0;
     double cs5 = 0;
@@ -97,7 +97,7 @@ struct PlotParameters {
 };
 
 // Fills the working values of p from its inputs.
-void convValue(PlotParameters& p);
+void computeWorkingValues(PlotParameters& p);
 
 // The defocus spread in the plot's length unit: Def_spread, or the one Cc gives at the plot's
 // voltage when the setting says so (NaN when its inputs give none).

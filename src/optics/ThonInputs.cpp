@@ -6,7 +6,8 @@ namespace aberly {
 
 ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     PlotParameters w;
-    // Only the inputs convValue reads; the sampled arrays and the picture are not copied.
+    // Only the inputs computeWorkingValues reads; the sampled arrays and the picture are not
+    // copied.
     w.Sph_aber_coeff = p.Sph_aber_coeff;
     w.Sph_aber_coeff5 = p.Sph_aber_coeff5;
     w.Def_value = p.Def_value;
@@ -17,7 +18,7 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     w.units = p.units;
     w.Acc_volt = p.Acc_volt;
     w.focusSpread = p.focusSpread;
-    convValue(w);
+    computeWorkingValues(w);
 
     ThonInputs in;
     in.lambda = w.lamda;

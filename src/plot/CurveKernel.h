@@ -10,8 +10,8 @@
 
 namespace aberly {
 
-// Every curve at the n frequencies k, from the working values of p (convValue has run), on
-// every core. Frequencies whose phase the SIMD path can't carry exactly enough (beyond 10^9
+// Every curve at the n frequencies k, from the working values of p (computeWorkingValues has run),
+// on every core. Frequencies whose phase the SIMD path can't carry exactly enough (beyond 10^9
 // radians) take curvesAt's plain formula.
 void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, size_t n,
                   const CurveOutputs& out);

@@ -19,7 +19,7 @@ constexpr int kScanSteps = 200000;
 // The working values of a single sample at k.
 PlotParameters at(const PlotParameters& source, double k) {
     PlotParameters p = source;
-    convValue(p);
+    computeWorkingValues(p);
     p.kval.assign(1, k);
     for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
         v->assign(1, 0.0);
@@ -51,7 +51,7 @@ double firstWhere(double kMax, const std::function<bool(double)>& done) {
 // The phase shift itself (not folded by atan2), from the same working values as the curves.
 double rawChi(const PlotParameters& source, double k, int sign) {
     PlotParameters p = source;
-    convValue(p);
+    computeWorkingValues(p);
     return phaseFunction(p, sign).chiRound(k);
 }
 
@@ -153,7 +153,7 @@ double informationLimit(const PlotParameters& p, int defocusSign, double kMax) {
 
 double scherzerDefocus(const PlotParameters& source, int defocusSign) {
     PlotParameters p = source;
-    convValue(p);
+    computeWorkingValues(p);
     const double underfocus = 1.2 * std::sqrt(p.cs * p.lamda);
     return defocusSign == 1 ? -underfocus : underfocus;
 }

@@ -33,7 +33,7 @@ int toPixel(double v) {
     return int(v);
 }
 
-SizeCorrection Resizeform(PlotParameters& p, QSize screen) {
+SizeCorrection layOutPlot(PlotParameters& p, QSize screen) {
     SizeCorrection c;
     if (screen.width() < p.WWidth) {
         p.WWidth = screen.width();

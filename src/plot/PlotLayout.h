@@ -21,7 +21,7 @@ struct SizeCorrection {
 // The layout step: clamps WWidth/WHeight to the screen and to the minimum of 200 x 150, sets the
 // layout metrics and makes `buffer` a new white picture of the window's content size (a null
 // picture when there is not enough memory for it).
-SizeCorrection Resizeform(PlotParameters& p, QSize screen);
+SizeCorrection layOutPlot(PlotParameters& p, QSize screen);
 
 // The number of caption rows (six, and one for each extended-model value in use) and the
 // distance between them.

@@ -242,7 +242,7 @@ std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocu
     s.buffer = QImage();
     const double factor = reciprocalFactor(kInAngstrom, s.units.angstrom);
     // The per-sample arrays that the curve functions fill, sized for these frequencies (as
-    // dataHandle sizes them; a new per-sample array needs sizing here too).
+    // sampleCurves sizes them; a new per-sample array needs sizing here too).
     s.kval.resize(k.size());
     for (size_t i = 0; i < k.size(); ++i)
         s.kval[i] = k[i] * factor;
@@ -253,7 +253,7 @@ std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocu
     s.chkSin = true;
     s.chkCos = false;
     std::vector<double> out(k.size(), 0.0);
-    selectLine(s, defocusSign, [&](Series series) {
+    drawSelectedCurves(s, defocusSign, [&](Series series) {
         if (series == Series::Sin)
             out = s.value;
     });

@@ -48,8 +48,9 @@ std::shared_ptr<const PlotParameters> overlaySource(const PlotParameters& p);
 
 // The source's phase-CTF series (its envelopes applied as its check boxes say) at the spatial
 // frequencies k, which are given in the reciprocal unit of a plot with units.angstrom =
-// kInAngstrom. It uses the source's working values as they stand (set by convValue in its last
-// drawing) and the same curve functions, so at equal k the samples are the ones the source drew.
+// kInAngstrom. It uses the source's working values as they stand (set by computeWorkingValues in
+// its last drawing) and the same curve functions, so at equal k the samples are the ones the source
+// drew.
 std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocusSign,
                                         const std::vector<double>& k, bool kInAngstrom);
 

@@ -289,7 +289,7 @@ void paintPlot(QPainter& g, PlotParameters& p, const DrawInputs& in) {
     drawLegend(g, p);
     printTitle(g, p);
     printData(g, p, in.voltageText);
-    selectLine(p, in.defocusSign, [&](Series s) { drawLine(g, p, p.styles[s]); });
+    drawSelectedCurves(p, in.defocusSign, [&](Series s) { drawLine(g, p, p.styles[s]); });
     drawOverlays(g, p, in.overlays);
     drawAxis(g, p);
 }
@@ -298,8 +298,8 @@ DrawOutcome drawGraph(PlotParameters& p, Drawing drawing, const DrawInputs& in) 
     DrawOutcome out;
     if (drawing == Drawing::First)
         p.styles = in.currentStyles;
-    out.size = Resizeform(p, in.screen);
-    out.sampled = dataHandle(p, sampleWidth(p));
+    out.size = layOutPlot(p, in.screen);
+    out.sampled = sampleCurves(p, sampleWidth(p));
     if (p.buffer.isNull()) {
         p.outOfmemory = true;
         out.outOfMemory = true;

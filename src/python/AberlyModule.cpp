@@ -128,7 +128,7 @@ py::dict curves(const ParameterSet& set, const py::object& k) {
     }
     const std::vector<py::ssize_t> shape(given.shape(), given.shape() + given.ndim());
     PlotParameters working = plot.p;
-    convValue(working);
+    computeWorkingValues(working);
     std::vector<py::array_t<double>> arrays;
     for (size_t c = 0; c < std::size(kCurves); ++c)
         arrays.emplace_back(shape);

@@ -1,4 +1,4 @@
-#include "frmOpenImage.h"
+#include "PictureWindow.h"
 
 #include "FileDialogs.h"
 #include "FileTypes.h"
@@ -17,7 +17,7 @@
 
 namespace aberly {
 
-frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
+PictureWindow::PictureWindow(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -39,11 +39,11 @@ frmOpenImage::frmOpenImage(QWidget* parent) : QMainWindow(parent) {
     resize(292, 199);
 }
 
-const QImage& frmOpenImage::picture() const {
+const QImage& PictureWindow::picture() const {
     return m_pic->backdrop();
 }
 
-void frmOpenImage::CreateImagefrm(const QImage& picture) {
+void PictureWindow::CreateImagefrm(const QImage& picture) {
     m_pic->setBackdrop(picture);
     m_pic->setFixedSize(picture.size());
     create();
@@ -51,7 +51,7 @@ void frmOpenImage::CreateImagefrm(const QImage& picture) {
     show();
 }
 
-void frmOpenImage::fitToScreen() {
+void PictureWindow::fitToScreen() {
     // A picture larger than the screen gets a window whose frame fits the available area, and
     // scroll bars.
     const QSize wanted(m_pic->width(), m_pic->height() + menuBar()->sizeHint().height());
@@ -64,7 +64,7 @@ void frmOpenImage::fitToScreen() {
         placeInsideScreen(this, isVisible() ? geometry().topLeft() : available.topLeft());
 }
 
-bool frmOpenImage::event(QEvent* event) {
+bool PictureWindow::event(QEvent* event) {
     // A deferred delete destroys the window inside the base class's handler: nothing of it may
     // be touched afterwards.
     if (event->type() == QEvent::DeferredDelete)
@@ -82,8 +82,8 @@ bool frmOpenImage::event(QEvent* event) {
     return handled;
 }
 
-frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,
-                                      const QString& folder) {
+PictureWindow* PictureWindow::LoadImage(QWidget* parent, const QString& chosen,
+                                        const QString& folder) {
     QString path = chosen;
     if (path.isEmpty()) {
         path = askOpenFile(parent, tr("Open Picture"), folder,
@@ -105,7 +105,7 @@ frmOpenImage* frmOpenImage::LoadImage(QWidget* parent, const QString& chosen,
                                      reader.errorString()));
         return nullptr;
     }
-    auto* window = new frmOpenImage;
+    auto* window = new PictureWindow;
     window->CreateImagefrm(picture);
     return window;
 }

@@ -1,4 +1,4 @@
-#include "frmZemlin.h"
+#include "ZemlinView.h"
 
 #include "PlotCanvas.h"
 #include "ThonPicture.h"
@@ -20,8 +20,8 @@ constexpr int kInitialSide = 640;
 
 } // namespace
 
-frmZemlin::frmZemlin(frmOrigin* graph)
-    : GraphViewWindow(graph, QStringLiteral("frmZemlin"), QStringLiteral("picZemlin"),
+ZemlinView::ZemlinView(GraphWindow* graph)
+    : GraphViewWindow(graph, QStringLiteral("ZemlinView"), QStringLiteral("picZemlin"),
                       QColor(kZemlinGround, kZemlinGround, kZemlinGround)) {
     m_caption = new QLabel(canvas());
     m_caption->setObjectName(QStringLiteral("lblCaption"));
@@ -34,7 +34,7 @@ frmZemlin::frmZemlin(frmOrigin* graph)
     placeBesideGraph(kInitialSide, kZemlinMinTile * 5);
 }
 
-void frmZemlin::buildControls() {
+void ZemlinView::buildControls() {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("barTableau"));
     bar->setMovable(false);
@@ -67,29 +67,29 @@ void frmZemlin::buildControls() {
     connect(m_count, &QComboBox::currentIndexChanged, this, [this] { render(); });
 }
 
-double frmZemlin::tilt() const {
+double ZemlinView::tilt() const {
     return m_tilt->value();
 }
 
-int frmZemlin::count() const {
+int ZemlinView::count() const {
     return m_count->currentData().toInt();
 }
 
-void frmZemlin::setTilt(double mrad) {
+void ZemlinView::setTilt(double mrad) {
     m_tilt->setValue(mrad);
 }
 
-void frmZemlin::setCount(int count) {
+void ZemlinView::setCount(int count) {
     const int index = m_count->findData(count);
     if (index >= 0)
         m_count->setCurrentIndex(index);
 }
 
-QString frmZemlin::titleFor(const QString& graphTitle) const {
+QString ZemlinView::titleFor(const QString& graphTitle) const {
     return tr("%1 Zemlin Tableau").arg(graphTitle);
 }
 
-void frmZemlin::render() {
+void ZemlinView::render() {
     // The tableau fills the largest centred square, one picture pixel per device pixel.
     const QSize area = centralWidget()->size();
     const double ratio = devicePixelRatioF();

@@ -1,15 +1,15 @@
 #include "AberlyCommon.h"
 
+#include "GraphWindow.h"
 #include "WindowOrder.h"
-#include "frmOrigin.h"
 
 namespace aberly {
 
 int AberlyCommon::GetFrontMostFrmOriginNumber() const {
     for (QWidget* w : WindowOrder::instance().frontToBack()) {
-        auto* graph = qobject_cast<frmOrigin*>(w);
-        if (graph && graph->isVisible() && graph->MeNumber > 0)
-            return graph->MeNumber;
+        auto* graph = qobject_cast<GraphWindow*>(w);
+        if (graph && graph->isVisible() && graph->graphNumber > 0)
+            return graph->graphNumber;
     }
     return 0;
 }

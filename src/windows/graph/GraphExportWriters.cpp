@@ -1,15 +1,15 @@
 #include "GraphExportWriters.h"
 
 #include "CsvExport.h"
+#include "GraphWindow.h"
+#include "ParameterWindow.h"
 #include "TextFormat.h"
 #include "VectorExport.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 namespace aberly {
 
-QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph) {
-    const frmOrigin* g = &graph;
+QHash<QString, ExtraWriter> graphExtraWriters(const GraphWindow& graph) {
+    const GraphWindow* g = &graph;
     const auto inputs = [g] {
         DrawInputs in = g->mainWindow()->drawInputs();
         in.screen = QSize(g->P.plotW, g->P.plotH); // the plot keeps the size it was drawn at

@@ -13,10 +13,10 @@ namespace aberly {
 
 class PlotCanvas;
 
-class frmOpenImage : public QMainWindow {
+class PictureWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmOpenImage(QWidget* parent = nullptr);
+    explicit PictureWindow(QWidget* parent = nullptr);
 
     // Sizes the window to the picture, or its frame to the screen's available area when the picture
     // is larger, and shows it.
@@ -26,7 +26,7 @@ public:
 
     // Asks for a picture file when path is empty, reads it and shows it in a new picture window.
     // Returns the window, or null when cancelled or the file can't be read (after a message).
-    static frmOpenImage* LoadImage(QWidget* parent, const QString& path, const QString& folder);
+    static PictureWindow* LoadImage(QWidget* parent, const QString& path, const QString& folder);
 
 protected:
     bool event(QEvent* event) override;

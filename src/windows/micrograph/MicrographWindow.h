@@ -25,13 +25,13 @@ namespace aberly {
 
 class FitSettingsForm;
 
-class frmMicrograph : public QMainWindow {
+class MicrographWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Reads the file; returns null after showing nothing when it can't be read (error says why).
-    static frmMicrograph* open(const QString& path, const FitSettings& prefill, QString* error,
-                               QWidget* parent = nullptr);
-    ~frmMicrograph() override;
+    static MicrographWindow* open(const QString& path, const FitSettings& prefill, QString* error,
+                                  QWidget* parent = nullptr);
+    ~MicrographWindow() override;
 
     // Where "Use these values" sends the fit (the parameter window).
     void setUseValues(std::function<void(const CtfPhase&)> use) { m_use = std::move(use); }
@@ -57,7 +57,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    frmMicrograph(const QString& path, Micrograph image, QWidget* parent);
+    MicrographWindow(const QString& path, Micrograph image, QWidget* parent);
     void showSpectrum();
     void finishFit(const FitResult& result);
 

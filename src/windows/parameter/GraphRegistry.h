@@ -9,19 +9,19 @@
 
 namespace aberly {
 
-class frmOrigin;
-class frmCTFmain;
+class GraphWindow;
+class ParameterWindow;
 
 class GraphRegistry {
 public:
     // The number of open (visible) graph windows at places 1 and up.
-    int cntfrm() const;
+    int graphCount() const;
 
     // Makes place n (1 and up) exist and puts a new hidden graph window there.
-    frmOrigin* CreatView(int n, frmCTFmain* main);
+    GraphWindow* CreatView(int n, ParameterWindow* main);
 
     // The window at place n, or null when the place is empty or out of range.
-    frmOrigin* at(int n) const;
+    GraphWindow* at(int n) const;
 
     // After the window numbered k was hidden for closing: moves the open windows above it one
     // place down and renumbers them.
@@ -33,7 +33,7 @@ public:
     int size() const { return int(m_places.size()); }
 
 private:
-    std::vector<QPointer<frmOrigin>> m_places;
+    std::vector<QPointer<GraphWindow>> m_places;
 };
 
 } // namespace aberly

@@ -18,7 +18,7 @@ class QMenuBar;
 namespace aberly {
 
 class PlotCanvas;
-class frmOrigin;
+class GraphWindow;
 
 class GraphViewWindow : public QMainWindow {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
 
 protected:
     // A window of graph's, named name, its canvas (named canvasName) on a ground of that colour.
-    GraphViewWindow(frmOrigin* graph, const QString& name, const QString& canvasName,
+    GraphViewWindow(GraphWindow* graph, const QString& name, const QString& canvasName,
                     const QColor& ground);
 
     // Builds the menu bar (the view's own menus go after it) and returns it.
@@ -65,11 +65,11 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
 
-    frmOrigin* graph() const { return m_graph; }
+    GraphWindow* graph() const { return m_graph; }
     const QString& unit() const { return m_unit; }
 
 private:
-    frmOrigin* m_graph;
+    GraphWindow* m_graph;
     AppMenu m_menu;
     PlotCanvas* m_canvas = nullptr;
     ThonInputs m_inputs;

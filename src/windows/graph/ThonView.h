@@ -11,10 +11,10 @@ class QLabel;
 
 namespace aberly {
 
-class frmThon2D : public GraphViewWindow {
+class ThonView : public GraphViewWindow {
     Q_OBJECT
 public:
-    explicit frmThon2D(frmOrigin* graph);
+    explicit ThonView(GraphWindow* graph);
 
     void setMode(ThonMode mode);
     ThonMode mode() const { return m_mode; }

@@ -12,10 +12,10 @@ class QLabel;
 
 namespace aberly {
 
-class frmZemlin : public GraphViewWindow {
+class ZemlinView : public GraphViewWindow {
     Q_OBJECT
 public:
-    explicit frmZemlin(frmOrigin* graph);
+    explicit ZemlinView(GraphWindow* graph);
 
     void setTilt(double mrad);
     void setCount(int count);

@@ -7,8 +7,8 @@
 
 namespace aberly {
 
-class frmOrigin;
+class GraphWindow;
 
-QHash<QString, ExtraWriter> graphExtraWriters(const frmOrigin& graph);
+QHash<QString, ExtraWriter> graphExtraWriters(const GraphWindow& graph);
 
 } // namespace aberly

@@ -1,11 +1,11 @@
-#include "frmCTFprefer.h"
+#include "PreferencesDialog.h"
 
 #include "AppMenu.h"
 #include "MsgBoxEx.h"
+#include "ParameterWindow.h"
 #include "Placed.h"
 #include "PlotRenderer.h"
 #include "UnitSwitching.h"
-#include "frmCTFmain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,9 +22,9 @@ namespace aberly {
 
 // The sample of the selected series: k + 1 one-pixel lines from x = 8 to 100 at y = 10 ...,
 // inside a black outline; a click picks the series' colour.
-class frmCTFprefer::SampleLine : public QWidget {
+class PreferencesDialog::SampleLine : public QWidget {
 public:
-    explicit SampleLine(frmCTFprefer* owner) : QWidget(owner), m_owner(owner) {}
+    explicit SampleLine(PreferencesDialog* owner) : QWidget(owner), m_owner(owner) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -42,7 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override { m_owner->colorSelect(); }
 
 private:
-    frmCTFprefer* m_owner;
+    PreferencesDialog* m_owner;
 };
 
 namespace {
@@ -56,8 +56,8 @@ QLabel* rightLabel(QWidget* parent, const char* name, const QString& text, QRect
 
 } // namespace
 
-frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
-    setObjectName(QStringLiteral("frmCTFprefer"));
+PreferencesDialog::PreferencesDialog(ParameterWindow* main) : QDialog(main), m_main(main) {
+    setObjectName(QStringLiteral("PreferencesDialog"));
     setWindowTitle(tr("Preferences"));
     setAttribute(Qt::WA_DeleteOnClose);
     AppMenu::addCloseShortcut(this);
@@ -107,8 +107,8 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     cmdClose->setText(tr("Close"));
     for (QPushButton* b : {cmdDefalt, cmdApply, cmdClose})
         b->setAutoDefault(false);
-    connect(cmdDefalt, &QPushButton::clicked, this, &frmCTFprefer::LoadDefault);
-    connect(cmdApply, &QPushButton::clicked, this, &frmCTFprefer::Apply);
+    connect(cmdDefalt, &QPushButton::clicked, this, &PreferencesDialog::LoadDefault);
+    connect(cmdApply, &QPushButton::clicked, this, &PreferencesDialog::Apply);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
 
     // Opening sequence.
@@ -136,40 +136,40 @@ frmCTFprefer::frmCTFprefer(frmCTFmain* main) : QDialog(main), m_main(main) {
     });
 }
 
-void frmCTFprefer::showFor(frmCTFmain* main) {
-    auto* window = new frmCTFprefer(main);
+void PreferencesDialog::showFor(ParameterWindow* main) {
+    auto* window = new PreferencesDialog(main);
     window->initDefocusSign(main->GetDefocusSign());
     window->setWindowModality(Qt::WindowModal);
     window->exec();
 }
 
-void frmCTFprefer::initDefocusSign(int sign) {
+void PreferencesDialog::initDefocusSign(int sign) {
     m_model.InitDefocusSign(sign);
     writeControls();
 }
 
-PreferenceModel::SeriesIndex frmCTFprefer::selectedSeries() const {
+PreferenceModel::SeriesIndex PreferencesDialog::selectedSeries() const {
     const QVariant series = m_cboSeries->currentData();
     if (!series.isValid())
         return std::nullopt;
     return Series(series.toInt());
 }
 
-void frmCTFprefer::readControls() {
+void PreferencesDialog::readControls() {
     m_model.optAng = m_optAng->isChecked();
     m_model.optNm = m_optNm->isChecked();
     m_model.chkmrad = m_chkmrad->isChecked();
     m_model.SetDefocusSign(m_minus->isChecked() ? 1 : 0);
 }
 
-void frmCTFprefer::writeControls() {
+void PreferencesDialog::writeControls() {
     m_optAng->setChecked(m_model.optAng);
     m_optNm->setChecked(m_model.optNm);
     m_chkmrad->setChecked(m_model.chkmrad);
     (m_model.GetDefocusSign() ? m_minus : m_plus)->setChecked(true);
 }
 
-void frmCTFprefer::Load_Tmp_Prefer_Data() {
+void PreferencesDialog::Load_Tmp_Prefer_Data() {
     const PreferenceModel::SeriesIndex s = selectedSeries();
     if (s) {
         m_loading = true;
@@ -179,11 +179,11 @@ void frmCTFprefer::Load_Tmp_Prefer_Data() {
     m_picLine->update();
 }
 
-void frmCTFprefer::Save_Tmp_Prefer_Data() {
+void PreferencesDialog::Save_Tmp_Prefer_Data() {
     m_model.setWidth(selectedSeries(), qMax(0, m_cboWidth->currentIndex()));
 }
 
-void frmCTFprefer::Save_Prefer_Data() {
+void PreferencesDialog::Save_Prefer_Data() {
     readControls();
     DisplaySettings settings;
     settings.styles = m_model.tmp;
@@ -192,25 +192,24 @@ void frmCTFprefer::Save_Prefer_Data() {
     m_main->setDisplaySettings(settings);
 }
 
-void frmCTFprefer::colorSelect() {
+void PreferencesDialog::colorSelect() {
     const QColor picked = QColorDialog::getColor(Qt::black, this, tr("Select a Color"));
     if (picked.isValid())
         m_model.setColor(selectedSeries(), PreferenceModel::ColorToInt(picked));
     Load_Tmp_Prefer_Data();
 }
 
-void frmCTFprefer::applyData() {
+void PreferencesDialog::applyData() {
     m_main->SetDefocusSign(m_model.GetDefocusSign());
     ParameterForm f = m_main->form();
     applyUnit(f, m_model.oldUnits, m_model.units());
     m_main->applyForm(f);
-    m_main->nullchk();
-    m_main->selectChk();
+    m_main->checkInputs();
     m_model.oldUnits = m_model.units();
     Save_Prefer_Data();
 }
 
-bool frmCTFprefer::Apply() {
+bool PreferencesDialog::Apply() {
     readControls();
     // A unit change that can't be made stops the whole Apply before anything is written.
     const QString refusal = unitChangeRefusal(m_main->form(), m_model.oldUnits, m_model.units());
@@ -228,7 +227,7 @@ bool frmCTFprefer::Apply() {
     return true;
 }
 
-void frmCTFprefer::LoadDefault() {
+void PreferencesDialog::LoadDefault() {
     m_model.setDefaults();
     writeControls();
     if (Apply())

@@ -18,23 +18,23 @@ class QMenu;
 
 namespace aberly {
 
-class frmCTFmain;
-class frmOrigin;
+class ParameterWindow;
+class GraphWindow;
 
 class GraphOverlays : public QObject {
     Q_OBJECT
 public:
-    GraphOverlays(frmOrigin* owner, frmCTFmain* main);
+    GraphOverlays(GraphWindow* owner, ParameterWindow* main);
 
     // Adds Overlay (a submenu of the other open graphs), Remove Overlays, Overlay Data... and
     // Normalise to a View menu.
     void addMenuItems(QMenu* view);
 
     // Overlays another open graph; false when it is this graph, not open or already overlaid.
-    bool addGraph(frmOrigin* source);
+    bool addGraph(GraphWindow* source);
     // Takes one open graph's overlay away.
-    void removeGraph(const frmOrigin* source);
-    bool isOverlaid(const frmOrigin* source) const;
+    void removeGraph(const GraphWindow* source);
+    bool isOverlaid(const GraphWindow* source) const;
     // Reads a measured-data file and overlays it; returns an empty text, or the message that
     // says why nothing was drawn (also shown to the user when asked from the menu).
     QString addDataFile(const QString& path);
@@ -57,20 +57,20 @@ signals:
 private:
     struct Entry {
         PlotOverlay::Kind kind = PlotOverlay::Kind::Closed;
-        QPointer<frmOrigin> source;
+        QPointer<GraphWindow> source;
         QString label;
         std::shared_ptr<const MeasuredSeries> data;
         int style = 0;
     };
 
-    static QString graphLabel(const frmOrigin* g);
-    static bool isOpenGraph(const frmOrigin* g);
+    static QString graphLabel(const GraphWindow* g);
+    static bool isOpenGraph(const GraphWindow* g);
     void graphsChanged();
     void fillGraphMenu(QMenu* menu);
     void chooseDataFile();
 
-    frmOrigin* m_owner;
-    frmCTFmain* m_main;
+    GraphWindow* m_owner;
+    ParameterWindow* m_main;
     std::vector<Entry> m_entries;
     int m_nextStyle = 0;
     bool m_normalise = false;

@@ -19,21 +19,21 @@ class QToolButton;
 
 namespace aberly {
 
-class frmCTFmain;
+class ParameterWindow;
 class GraphOverlays;
 class PlotCanvas;
 struct DrawInputs;
 class NumEditField;
-class frmThon2D;
-class frmZemlin;
+class ThonView;
+class ZemlinView;
 
-class frmOrigin : public QMainWindow {
+class GraphWindow : public QMainWindow {
     Q_OBJECT
 public:
-    frmOrigin(frmCTFmain* main, int number);
+    GraphWindow(ParameterWindow* main, int number);
 
     PlotParameters P;
-    int MeNumber = 0;
+    int graphNumber = 0;
     bool SavedData = false;
 
     bool IsModified() const { return m_pModified; }
@@ -52,14 +52,14 @@ public:
     const QImage& picture() const { return P.buffer; }
     PlotCanvas* canvas() const { return m_canvas; }
     QLabel* readout() const { return m_readout; }
-    frmCTFmain* mainWindow() const { return m_main; }
+    ParameterWindow* mainWindow() const { return m_main; }
 
     // Opens this graph's 2D view beside it (or brings it to the front) and returns it.
-    frmThon2D* show2DView();
-    frmThon2D* view2D() const;
+    ThonView* show2DView();
+    ThonView* view2D() const;
     // Opens this graph's Zemlin tableau beside it (or brings it to the front) and returns it.
-    frmZemlin* showZemlinTableau();
-    frmZemlin* zemlinTableau() const;
+    ZemlinView* showZemlinTableau();
+    ZemlinView* zemlinTableau() const;
 
     // The step rows: C3, C5, defocus, defocus spread, beam convergence.
     static constexpr int kStepRows = 5;
@@ -109,7 +109,7 @@ private:
     DrawInputs overlaidInputs();
     void followOverlays();
 
-    frmCTFmain* m_main;
+    ParameterWindow* m_main;
     AppMenu m_menu;
     PlotCanvas* m_canvas = nullptr;
     QStackedWidget* m_panel = nullptr;
@@ -132,8 +132,8 @@ private:
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
     bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
-    QPointer<frmThon2D> m_view2D;
-    QPointer<frmZemlin> m_zemlin;
+    QPointer<ThonView> m_view2D;
+    QPointer<ZemlinView> m_zemlin;
     GraphOverlays* m_overlays = nullptr;
     std::vector<PlotOverlay> m_drawnOverlays;
     QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow

@@ -21,10 +21,10 @@ namespace aberly {
 class GraphController;
 class ParameterPanel;
 class SizeFieldGuard;
-class frmOrigin;
-class frmResults;
+class GraphWindow;
+class ResultsWindow;
 
-class frmCTFmain : public QMainWindow {
+class ParameterWindow : public QMainWindow {
     Q_OBJECT
 public:
     // What the window asks of the rest of the application.
@@ -34,8 +34,8 @@ public:
         std::function<void()> preferences;
     };
 
-    explicit frmCTFmain(QWidget* parent = nullptr);
-    ~frmCTFmain() override;
+    explicit ParameterWindow(QWidget* parent = nullptr);
+    ~ParameterWindow() override;
 
     void setServices(Services services) { m_services = std::move(services); }
     void setFolders(const QString& dataFolder, const QString& resourcesFolder);
@@ -50,10 +50,10 @@ public:
     void setEnvelopeChecked(bool checked);
 
     // Draw and Redraw.
-    void NewDraw();
-    void ReDraw();
+    void drawNewGraph();
+    void redrawGraph();
     void CloseAllGraph();
-    void Wsizechk();
+    void checkPlotSize();
     void wsizechk_height();
     void wsizechk_width();
 
@@ -67,7 +67,7 @@ public:
     int frmNumber() const;
     void SetfrmNumber(int n);
     GraphRegistry& View();
-    int cntfrm() const;
+    int graphCount() const;
 
     // The input checks on the window's controls: Draw is enabled while a curve is chosen and
     // every required value is present, Redraw in addition while the window drives an open graph
@@ -91,12 +91,10 @@ public:
     // amplitude contrast) put into the fields and drawn in a new graph window with the fit's
     // averages and correlation as measured-data overlays.
     void drawFit(const FitResult& fit, const FitSettings& settings, const QString& micrograph);
-    void nullchk() { checkInputs(); }
-    void selectChk() { checkInputs(); }
 
     // The transfer between this window and a graph window.
-    void tmpSave(frmOrigin* graph);
-    void tmpLoad(frmOrigin* graph);
+    void captureForm(GraphWindow* graph);
+    void restoreForm(GraphWindow* graph);
 
     // The display settings the next Draw takes, and that Save writes while no graph is driven.
     const DisplaySettings& displaySettings() const;
@@ -110,7 +108,7 @@ public:
     void applySizeCorrection(const SizeCorrection& c);
 
     // The closing sequence of a graph window after its close was allowed.
-    void graphClosed(frmOrigin* graph);
+    void graphClosed(GraphWindow* graph);
     // True while the platform quits the whole application (graph windows then refuse).
     bool isQuitting() const { return m_quitting; }
     void setQuitting(bool quitting) { m_quitting = quitting; }
@@ -143,7 +141,7 @@ private:
     void buildMenu();
     // The micrograph window's fit settings as this window's microscope gives them.
     FitSettings fitPrefill() const;
-    void showResults(frmResults* window);
+    void showResults(ResultsWindow* window);
     void userEdited();
     void drawCommand(bool redraw);
     // Takes the panel's size after the aberrations group opened or closed.

@@ -14,15 +14,15 @@ class QRadioButton;
 
 namespace aberly {
 
-class frmCTFmain;
+class ParameterWindow;
 
-class frmCTFprefer : public QDialog {
+class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmCTFprefer(frmCTFmain* main);
+    explicit PreferencesDialog(ParameterWindow* main);
 
     // Opens the window modally over the parameter window.
-    static void showFor(frmCTFmain* main);
+    static void showFor(ParameterWindow* main);
 
     const PreferenceModel& model() const { return m_model; }
     // Selects the sign convention in force and remembers it as the one at opening.
@@ -44,7 +44,7 @@ private:
     void applyData();
     PreferenceModel::SeriesIndex selectedSeries() const;
 
-    frmCTFmain* m_main;
+    ParameterWindow* m_main;
     PreferenceModel m_model;
     QComboBox* m_cboSeries;
     QComboBox* m_cboWidth;

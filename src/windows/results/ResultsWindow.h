@@ -26,16 +26,16 @@ class FitResultsModel;
 class FitRun;
 class ResultsPlot;
 
-class frmResults : public QMainWindow {
+class ResultsWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Fits the micrographs off the interface thread, showing each as it is fitted.
-    static frmResults* fitMicrographs(const QStringList& micrographs, const FitSettings& settings,
-                                      QWidget* parent = nullptr);
+    static ResultsWindow* fitMicrographs(const QStringList& micrographs,
+                                         const FitSettings& settings, QWidget* parent = nullptr);
     // A results file (Aberly's .txt, a CTFFIND .txt, RELION's micrographs_ctf.star); null, with
     // the reason in error, when it can't be read.
-    static frmResults* openFile(const QString& path, QString* error, QWidget* parent = nullptr);
-    ~frmResults() override;
+    static ResultsWindow* openFile(const QString& path, QString* error, QWidget* parent = nullptr);
+    ~ResultsWindow() override;
 
     // Where a row's micrograph is opened (the parameter window's Open Micrograph), with the
     // settings it was fitted with: the run's, or the microscope a results file names.
@@ -64,7 +64,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    explicit frmResults(QWidget* parent);
+    explicit ResultsWindow(QWidget* parent);
     void buildMenu();
     void startRun(const QStringList& micrographs, const FitSettings& settings);
     void showProgress();

@@ -2,14 +2,14 @@
 
 #include "AberlyCommon.h"
 #include "DialogReturn.h"
+#include "GraphWindow.h"
 #include "MsgBoxEx.h"
 #include "ParameterDocument.h"
 #include "ParameterTransfer.h"
+#include "ParameterWindow.h"
 #include "PlotRenderer.h"
 #include "ScreenPlacement.h"
 #include "WindowOrder.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +17,7 @@
 
 namespace aberly {
 
-GraphController::GraphController(frmCTFmain* window) : QObject(window), m_window(window) {}
+GraphController::GraphController(ParameterWindow* window) : QObject(window), m_window(window) {}
 
 GraphController::~GraphController() {
     for (int n = m_view.size() - 1; n >= 1; --n)
@@ -25,56 +25,56 @@ GraphController::~GraphController() {
 }
 
 bool GraphController::redrawAvailable() const {
-    const frmOrigin* driven = m_frmNumber > 0 ? m_view.at(m_frmNumber) : nullptr;
+    const GraphWindow* driven = m_frmNumber > 0 ? m_view.at(m_frmNumber) : nullptr;
     return driven && driven->isVisible() && !m_redrawHeld;
 }
 
-frmOrigin* GraphController::createGraph(int n) {
-    frmOrigin* w = m_view.CreatView(n, m_window);
-    connect(w, &frmOrigin::sizeCorrected, m_window, &frmCTFmain::applySizeCorrection);
-    connect(w, &frmOrigin::activated, this, [this, w] {
+GraphWindow* GraphController::createGraph(int n) {
+    GraphWindow* w = m_view.CreatView(n, m_window);
+    connect(w, &GraphWindow::sizeCorrected, m_window, &ParameterWindow::applySizeCorrection);
+    connect(w, &GraphWindow::activated, this, [this, w] {
         // A graph's values come in when a person brings it forward, not when the focus merely
         // passes over it as a dialog closes.
         if (!DialogReturn::instance().returning())
-            tmpLoad(w);
+            restoreForm(w);
     });
-    connect(w, &frmOrigin::stepped, this, [this, w] { tmpLoad(w); });
-    connect(w, &frmOrigin::closed, this, [this, w] { graphClosed(w); });
+    connect(w, &GraphWindow::stepped, this, [this, w] { restoreForm(w); });
+    connect(w, &GraphWindow::closed, this, [this, w] { graphClosed(w); });
     return w;
 }
 
 DrawInputs GraphController::drawInputs() const {
     DrawInputs in;
-    in.screen = frmCTFmain::screenSize();
+    in.screen = ParameterWindow::screenSize();
     in.defocusSign = m_window->GetDefocusSign();
     in.voltageText = m_window->form().txtAcc;
     in.currentStyles = m_settings.styles;
     return in;
 }
 
-void GraphController::tmpSave(frmOrigin* graph) {
+void GraphController::captureForm(GraphWindow* graph) {
     ParameterForm f = m_window->form();
     const bool envelope = f.chkEnv;
-    aberly::tmpSave(f, graph->P);
+    aberly::captureForm(f, graph->P);
     if (f.chkEnv != envelope)
         m_window->setEnvelopeChecked(f.chkEnv);
 }
 
-void GraphController::tmpLoad(frmOrigin* graph) {
+void GraphController::restoreForm(GraphWindow* graph) {
     ParameterForm f = m_window->form();
-    aberly::tmpLoad(graph->P, f);
-    SetfrmNumber(graph->MeNumber);
+    aberly::restoreForm(graph->P, f);
+    SetfrmNumber(graph->graphNumber);
     m_window->applyForm(f);
     m_redrawHeld = false; // the window shows the graph's values again
     m_window->checkInputs();
 }
 
-void GraphController::Moveform(frmOrigin* graph) {
+void GraphController::Moveform(GraphWindow* graph) {
     // A place past the screen's edge is moved back inside; the later window still lies on top.
-    placeInsideScreen(graph, frmCTFmain::cascadePlace(cntfrm()));
+    placeInsideScreen(graph, ParameterWindow::cascadePlace(graphCount()));
 }
 
-bool GraphController::drawableValues(frmOrigin* graph) {
+bool GraphController::drawableValues(GraphWindow* graph) {
     const QString why = ParameterDocument::valuesRefusal(graph->P);
     if (why.isEmpty())
         return true;
@@ -82,20 +82,20 @@ bool GraphController::drawableValues(frmOrigin* graph) {
     return false;
 }
 
-void GraphController::NewDraw() {
-    const int n = cntfrm() + 1;
+void GraphController::drawNewGraph() {
+    const int n = graphCount() + 1;
     const int driven = m_frmNumber;
     SetfrmNumber(n);
-    frmOrigin* w = createGraph(n);
+    GraphWindow* w = createGraph(n);
     w->P.outOfmemory = false;
-    tmpSave(w);
+    captureForm(w);
     if (!drawableValues(w) || !w->drawGraph(Drawing::First)) {
         m_view.release(n);    // the next Draw gets the same number
         SetfrmNumber(driven); // and Redraw still drives the graph it drove
         m_window->checkInputs();
         return;
     }
-    tmpSave(w);
+    captureForm(w);
     Moveform(w);
     m_redrawHeld = false;
     w->show();
@@ -105,30 +105,30 @@ void GraphController::NewDraw() {
     w->raise();
 }
 
-void GraphController::ReDraw() {
-    frmOrigin* w = m_view.at(m_frmNumber);
+void GraphController::redrawGraph() {
+    GraphWindow* w = m_view.at(m_frmNumber);
     if (!w || !w->isVisible() || m_frmNumber == 0)
         return;
     w->P.outOfmemory = false;
     const PlotParameters before = w->P;
-    tmpSave(w);
+    captureForm(w);
     if (!drawableValues(w)) {
         w->P = before; // the graph keeps the values it was drawn with
         return;
     }
     if (!w->drawGraph(Drawing::Again))
         return;
-    tmpSave(w);
+    captureForm(w);
     w->SavedData = false;
     w->SetModified(true);
     w->activateWindow();
     w->raise();
 }
 
-void GraphController::graphClosed(frmOrigin* graph) {
-    m_view.shiftdown_frmnumber(graph->MeNumber);
+void GraphController::graphClosed(GraphWindow* graph) {
+    m_view.shiftdown_frmnumber(graph->graphNumber);
     m_window->activateWindow();
-    if (cntfrm() == 0) {
+    if (graphCount() == 0) {
         const QString defaultFile =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default"));
         ParameterDocument document(m_window->form(), m_settings);
@@ -140,7 +140,7 @@ void GraphController::graphClosed(frmOrigin* graph) {
     }
     const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
     if (m > 0)
-        tmpLoad(m_view.at(m)); // the front-most graph takes over; its values are shown
+        restoreForm(m_view.at(m)); // the front-most graph takes over; its values are shown
     else
         m_window->checkInputs();
     emit graphsChanged();
@@ -149,19 +149,19 @@ void GraphController::graphClosed(frmOrigin* graph) {
 void GraphController::CloseAllGraph() {
     const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        auto* graph = qobject_cast<frmOrigin*>(*it);
-        if (graph && graph->MeNumber > 0 && graph->isVisible())
+        auto* graph = qobject_cast<GraphWindow*>(*it);
+        if (graph && graph->graphNumber > 0 && graph->isVisible())
             graph->close();
     }
 }
 
 bool GraphController::savedInPlace(int graphNumber) const {
-    const frmOrigin* graph = m_view.at(graphNumber);
+    const GraphWindow* graph = m_view.at(graphNumber);
     return graph ? graph->SavedData : m_formSaved;
 }
 
 void GraphController::markSaved(int graphNumber) {
-    if (frmOrigin* graph = m_view.at(graphNumber))
+    if (GraphWindow* graph = m_view.at(graphNumber))
         graph->SavedData = true;
     else
         m_formSaved = true;
@@ -169,7 +169,7 @@ void GraphController::markSaved(int graphNumber) {
 
 DisplaySettings GraphController::settingsToSave(int graphNumber) const {
     DisplaySettings settings = m_settings;
-    if (const frmOrigin* graph = m_view.at(graphNumber))
+    if (const GraphWindow* graph = m_view.at(graphNumber))
         settings.styles = graph->P.styles;
     return settings;
 }

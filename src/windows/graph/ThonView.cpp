@@ -1,4 +1,4 @@
-#include "frmThon2D.h"
+#include "ThonView.h"
 
 #include "PlotCanvas.h"
 #include "ReadoutPlacement.h"
@@ -18,8 +18,8 @@ constexpr int kInitialSide = 512;
 
 } // namespace
 
-frmThon2D::frmThon2D(frmOrigin* graph)
-    : GraphViewWindow(graph, QStringLiteral("frmThon2D"), QStringLiteral("picThon"), Qt::black) {
+ThonView::ThonView(GraphWindow* graph)
+    : GraphViewWindow(graph, QStringLiteral("ThonView"), QStringLiteral("picThon"), Qt::black) {
     m_scale = new QLabel(canvas());
     m_scale->setObjectName(QStringLiteral("lblScale"));
     m_scale->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -37,13 +37,13 @@ frmThon2D::frmThon2D(frmOrigin* graph)
     m_oddNote->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: #303030; padding: 3px 5px; }"));
     m_oddNote->hide();
-    connect(canvas(), &PlotCanvas::mouseMovedTo, this, &frmThon2D::showReadout);
+    connect(canvas(), &PlotCanvas::mouseMovedTo, this, &ThonView::showReadout);
     connect(canvas(), &PlotCanvas::mouseLeft, m_readout, &QWidget::hide);
     buildMenu();
     placeBesideGraph(kInitialSide, kThonMinSize);
 }
 
-void frmThon2D::buildMenu() {
+void ThonView::buildMenu() {
     QMenu* view = AppMenu::insertMenu(installMenu(), QStringLiteral("ViewMenu"), tr("&View"));
     auto* modes = new QActionGroup(view);
     m_ctfItem = view->addAction(tr("CTF"));
@@ -59,24 +59,24 @@ void frmThon2D::buildMenu() {
     connect(m_powerItem, &QAction::triggered, this, [this] { setMode(ThonMode::Power); });
 }
 
-QString frmThon2D::titleFor(const QString& graphTitle) const {
+QString ThonView::titleFor(const QString& graphTitle) const {
     return tr("%1 2D").arg(graphTitle);
 }
 
-void frmThon2D::inputsTaken() {
+void ThonView::inputsTaken() {
     const QString note = thonOddAberrationNote(inputs());
     m_oddNote->setText(note);
     m_oddNoteShown = !note.isEmpty();
     m_oddNote->setVisible(m_oddNoteShown);
 }
 
-void frmThon2D::setMode(ThonMode mode) {
+void ThonView::setMode(ThonMode mode) {
     m_mode = mode;
     (mode == ThonMode::Ctf ? m_ctfItem : m_powerItem)->setChecked(true);
     render();
 }
 
-void frmThon2D::render() {
+void ThonView::render() {
     // The picture fills the largest centred square above the note (when there is one), one
     // picture pixel per device pixel.
     QSize area = centralWidget()->size();
@@ -95,7 +95,7 @@ void frmThon2D::render() {
     m_scale->move(4, side - m_scale->height() - 4);
 }
 
-void frmThon2D::showReadout(QPoint position) {
+void ThonView::showReadout(QPoint position) {
     // Beside the cursor, kept inside the window.
     showReadoutBeside(m_readout, thonReadout(inputs().range, unit(), canvas()->width(), position),
                       canvas()->pos() + position, centralWidget()->size());

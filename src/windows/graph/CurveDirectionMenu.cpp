@@ -1,7 +1,7 @@
 #include "CurveDirectionMenu.h"
 
+#include "GraphWindow.h"
 #include "TextFormat.h"
-#include "frmOrigin.h"
 
 #include <QActionGroup>
 #include <QInputDialog>
@@ -9,7 +9,7 @@
 
 namespace aberly {
 
-CurveDirectionMenu::CurveDirectionMenu(frmOrigin* graph, QMenu* view)
+CurveDirectionMenu::CurveDirectionMenu(GraphWindow* graph, QMenu* view)
     : QObject(graph), m_graph(graph) {
     view->addSeparator();
     auto* group = new QActionGroup(this);

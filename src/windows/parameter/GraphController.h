@@ -10,26 +10,26 @@
 
 namespace aberly {
 
-class frmCTFmain;
-class frmOrigin;
+class ParameterWindow;
+class GraphWindow;
 struct DrawInputs;
 
 class GraphController : public QObject {
     Q_OBJECT
 public:
-    explicit GraphController(frmCTFmain* window);
+    explicit GraphController(ParameterWindow* window);
     ~GraphController() override;
 
     // Draw (a new graph) and Redraw (the driven graph), from the window's values.
-    void NewDraw();
-    void ReDraw();
+    void drawNewGraph();
+    void redrawGraph();
     // Closes every open graph, the back-most first.
     void CloseAllGraph();
 
     int frmNumber() const { return m_frmNumber; }
     void SetfrmNumber(int n) { m_frmNumber = n; }
     GraphRegistry& View() { return m_view; }
-    int cntfrm() const { return m_view.cntfrm(); }
+    int graphCount() const { return m_view.graphCount(); }
     // True while the window drives an open graph and shows its values (or the user's edits).
     bool redrawAvailable() const;
     // Opening a file holds Redraw until a graph comes forward, a Draw or the user's next edit.
@@ -37,8 +37,8 @@ public:
     void releaseRedraw() { m_redrawHeld = false; }
 
     // The transfer between the window and a graph window.
-    void tmpSave(frmOrigin* graph);
-    void tmpLoad(frmOrigin* graph);
+    void captureForm(GraphWindow* graph);
+    void restoreForm(GraphWindow* graph);
 
     // The display settings the next Draw takes, and that Save writes while no graph is driven.
     const DisplaySettings& displaySettings() const { return m_settings; }
@@ -55,20 +55,20 @@ public:
     DrawInputs drawInputs() const;
 
     // The closing sequence of a graph window after its close was allowed.
-    void graphClosed(frmOrigin* graph);
+    void graphClosed(GraphWindow* graph);
 
 signals:
     // A graph window was closed and the later ones renumbered.
     void graphsChanged();
 
 private:
-    frmOrigin* createGraph(int n);
-    void Moveform(frmOrigin* graph);
+    GraphWindow* createGraph(int n);
+    void Moveform(GraphWindow* graph);
     // False, after a message naming the value (and its range), when the captured values can't
     // be drawn.
-    bool drawableValues(frmOrigin* graph);
+    bool drawableValues(GraphWindow* graph);
 
-    frmCTFmain* m_window;
+    ParameterWindow* m_window;
     GraphRegistry m_view;
     DisplaySettings m_settings;
     int m_frmNumber = 0;

@@ -1,10 +1,10 @@
 #include "GraphRegistry.h"
 
-#include "frmOrigin.h"
+#include "GraphWindow.h"
 
 namespace aberly {
 
-int GraphRegistry::cntfrm() const {
+int GraphRegistry::graphCount() const {
     int n = 0;
     for (size_t i = 1; i < m_places.size(); ++i) {
         if (m_places[i] && m_places[i]->isVisible())
@@ -13,19 +13,19 @@ int GraphRegistry::cntfrm() const {
     return n;
 }
 
-frmOrigin* GraphRegistry::CreatView(int n, frmCTFmain* main) {
+GraphWindow* GraphRegistry::CreatView(int n, ParameterWindow* main) {
     if (n < 1)
         return nullptr;
     if (size_t(n) >= m_places.size())
         m_places.resize(size_t(n) + 1);
     if (m_places[size_t(n)] && !m_places[size_t(n)]->isVisible())
         m_places[size_t(n)]->deleteLater(); // a window whose first drawing failed
-    auto* w = new frmOrigin(main, n);
+    auto* w = new GraphWindow(main, n);
     m_places[size_t(n)] = w;
     return w;
 }
 
-frmOrigin* GraphRegistry::at(int n) const {
+GraphWindow* GraphRegistry::at(int n) const {
     if (n < 1 || size_t(n) >= m_places.size())
         return nullptr;
     return m_places[size_t(n)].data();
@@ -36,10 +36,10 @@ void GraphRegistry::shiftdown_frmnumber(int k) {
         return;
     size_t to = size_t(k);
     for (size_t from = size_t(k) + 1; from < m_places.size(); ++from) {
-        frmOrigin* w = m_places[from].data();
+        GraphWindow* w = m_places[from].data();
         if (w && w->isVisible()) {
             m_places[to] = w;
-            w->MeNumber = int(to);
+            w->graphNumber = int(to);
             ++to;
         }
     }
@@ -48,7 +48,7 @@ void GraphRegistry::shiftdown_frmnumber(int k) {
 }
 
 void GraphRegistry::release(int n) {
-    frmOrigin* w = at(n);
+    GraphWindow* w = at(n);
     if (w) {
         m_places[size_t(n)] = nullptr;
         w->deleteLater();

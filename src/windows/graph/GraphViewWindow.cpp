@@ -1,10 +1,10 @@
 #include "GraphViewWindow.h"
 
 #include "ExportPicture.h"
+#include "GraphWindow.h"
+#include "ParameterWindow.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,7 +23,7 @@ constexpr int kGap = 8; // between the graph and the view beside it
 
 } // namespace
 
-GraphViewWindow::GraphViewWindow(frmOrigin* graph, const QString& name, const QString& canvasName,
+GraphViewWindow::GraphViewWindow(GraphWindow* graph, const QString& name, const QString& canvasName,
                                  const QColor& ground)
     : QMainWindow(graph, Qt::Window), m_graph(graph) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,7 +36,7 @@ GraphViewWindow::GraphViewWindow(frmOrigin* graph, const QString& name, const QS
     setCentralWidget(central);
     m_canvas = new PlotCanvas(central);
     m_canvas->setObjectName(canvasName);
-    connect(graph, &frmOrigin::drawn, this, &GraphViewWindow::follow);
+    connect(graph, &GraphWindow::drawn, this, &GraphViewWindow::follow);
 }
 
 QMenuBar* GraphViewWindow::installPictureMenu(AppMenu& menu, QMainWindow* window,

@@ -9,13 +9,13 @@ class QMenu;
 
 namespace aberly {
 
-class frmOrigin;
+class GraphWindow;
 
 class CurveDirectionMenu : public QObject {
     Q_OBJECT
 public:
     // Adds the items to view; they act on graph's display state and redraw it.
-    CurveDirectionMenu(frmOrigin* graph, QMenu* view);
+    CurveDirectionMenu(GraphWindow* graph, QMenu* view);
 
     // Shows the graph's curves along the direction at thetaDeg (degrees), or as the mean.
     void showAlong(double thetaDeg);
@@ -25,7 +25,7 @@ private:
     void askDirection();
     void showChoice();
 
-    frmOrigin* m_graph;
+    GraphWindow* m_graph;
     QAction* m_mean = nullptr;
     QAction* m_direction = nullptr;
 };

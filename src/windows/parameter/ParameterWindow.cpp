@@ -1,4 +1,4 @@
-#include "frmCTFmain.h"
+#include "ParameterWindow.h"
 
 #include "DialogReturn.h"
 #include "FileDialogs.h"
@@ -8,19 +8,19 @@
 #include "FittedParameters.h"
 #include "GraphController.h"
 #include "GraphOverlays.h"
+#include "GraphWindow.h"
 #include "MicrographFolder.h"
+#include "MicrographWindow.h"
 #include "MsgBoxEx.h"
 #include "ParameterDocument.h"
 #include "ParameterPanel.h"
 #include "Printing.h"
+#include "ResultsWindow.h"
 #include "SafeWrite.h"
 #include "ScreenPlacement.h"
 #include "SizeFieldGuard.h"
 #include "TextFormat.h"
 #include "WindowOrder.h"
-#include "frmMicrograph.h"
-#include "frmOrigin.h"
-#include "frmResults.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,8 +49,8 @@ bool IsWriteOK(const QString& path) {
 
 } // namespace
 
-frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("frmCTFmain"));
+ParameterWindow::ParameterWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("ParameterWindow"));
     setWindowTitle(QStringLiteral("Untit"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
@@ -58,27 +58,27 @@ frmCTFmain::frmCTFmain(QWidget* parent) : QMainWindow(parent) {
     m_panel = new ParameterPanel(this);
     setCentralWidget(m_panel);
     m_graphs = new GraphController(this);
-    connect(m_graphs, &GraphController::graphsChanged, this, &frmCTFmain::graphsChanged);
-    connect(m_panel, &ParameterPanel::inputsChanged, this, &frmCTFmain::checkInputs);
-    connect(m_panel, &ParameterPanel::userEdited, this, &frmCTFmain::userEdited);
+    connect(m_graphs, &GraphController::graphsChanged, this, &ParameterWindow::graphsChanged);
+    connect(m_panel, &ParameterPanel::inputsChanged, this, &ParameterWindow::checkInputs);
+    connect(m_panel, &ParameterPanel::userEdited, this, &ParameterWindow::userEdited);
     m_sizes = new SizeFieldGuard(this, m_panel->heightField(), m_panel->widthField(),
                                  m_panel->drawButton(), m_panel->redrawButton(),
                                  [this] { return largestPlotSize(graphContentArea()); });
-    connect(m_sizes, &SizeFieldGuard::sizeEdited, this, &frmCTFmain::checkInputs);
-    connect(m_panel, &ParameterPanel::drawClicked, this, &frmCTFmain::drawCommand);
-    connect(m_panel, &ParameterPanel::resized, this, &frmCTFmain::fitToPanel);
+    connect(m_sizes, &SizeFieldGuard::sizeEdited, this, &ParameterWindow::checkInputs);
+    connect(m_panel, &ParameterPanel::drawClicked, this, &ParameterWindow::drawCommand);
+    connect(m_panel, &ParameterPanel::resized, this, &ParameterWindow::fitToPanel);
     buildMenu();
     setFixedSize(sizeHint());
     WindowOrder::instance();
     DialogReturn::instance();
 }
 
-frmCTFmain::~frmCTFmain() {
+ParameterWindow::~ParameterWindow() {
     delete m_graphs; // the graph windows go first, while this window is whole
     m_graphs = nullptr;
 }
 
-void frmCTFmain::buildMenu() {
+void ParameterWindow::buildMenu() {
     for (const char* off : {"FilePrint", "FileClose"})
         m_menu.setEnabled(QString::fromUtf8(off), false);
     m_menu.addHandler(QStringLiteral("EditPreferences"), [this] {
@@ -120,7 +120,7 @@ void frmCTFmain::buildMenu() {
     m_menu.install(this);
 }
 
-QString frmCTFmain::dataFolder() const {
+QString ParameterWindow::dataFolder() const {
     const QFileInfo tied(m_projectFile);
     if (!m_projectFile.isEmpty() && !ParameterDocument::isDefaultFileName(m_projectFile) &&
         tied.absoluteDir().exists())
@@ -128,17 +128,17 @@ QString frmCTFmain::dataFolder() const {
     return m_dataFolder;
 }
 
-void frmCTFmain::setFolders(const QString& dataFolder, const QString& resourcesFolder) {
+void ParameterWindow::setFolders(const QString& dataFolder, const QString& resourcesFolder) {
     m_dataFolder = dataFolder;
     m_resourcesFolder = resourcesFolder;
 }
 
-QSize frmCTFmain::screenSize() {
+QSize ParameterWindow::screenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(3840, 2160);
 }
 
-QSize frmCTFmain::graphContentArea() const {
+QSize ParameterWindow::graphContentArea() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QSize(3840, 2160);
@@ -151,149 +151,149 @@ QSize frmCTFmain::graphContentArea() const {
                  available.bottom() + 1 - frame.bottom() - menu - first.y());
 }
 
-ParameterForm frmCTFmain::form() const {
+ParameterForm ParameterWindow::form() const {
     return m_panel->form();
 }
 
-void frmCTFmain::applyForm(const ParameterForm& form) {
+void ParameterWindow::applyForm(const ParameterForm& form) {
     m_panel->applyForm(form);
 }
 
-void frmCTFmain::setEnvelopeChecked(bool checked) {
+void ParameterWindow::setEnvelopeChecked(bool checked) {
     m_panel->setEnvelopeChecked(checked);
 }
 
-void frmCTFmain::checkInputs() {
+void ParameterWindow::checkInputs() {
     ParameterForm f = form();
     ButtonStates b;
-    // selectChk run last gives the whole verdict: a curve chosen and every value present.
-    aberly::nullchk(f, b, cntfrm());
-    aberly::selectChk(f, b, cntfrm());
+    // checkCurveChoice run last gives the whole verdict: a curve chosen and every value present.
+    aberly::checkRequiredValues(f, b, graphCount());
+    aberly::checkCurveChoice(f, b, graphCount());
     if (!m_graphs->redrawAvailable())
         b.redraw = false;
     m_panel->applyButtons(f, b);
 }
 
-void frmCTFmain::userEdited() {
+void ParameterWindow::userEdited() {
     m_graphs->releaseRedraw();
     checkInputs();
 }
 
-void frmCTFmain::Wsizechk() {
+void ParameterWindow::checkPlotSize() {
     m_sizes->checkBoth();
 }
 
-void frmCTFmain::wsizechk_height() {
+void ParameterWindow::wsizechk_height() {
     m_sizes->checkHeight();
 }
 
-void frmCTFmain::wsizechk_width() {
+void ParameterWindow::wsizechk_width() {
     m_sizes->checkWidth();
 }
 
-int frmCTFmain::GetDefocusSign() const {
+int ParameterWindow::GetDefocusSign() const {
     return m_panel->defocusSign();
 }
 
-void frmCTFmain::SetDefocusSign(int sign) {
+void ParameterWindow::SetDefocusSign(int sign) {
     m_panel->setDefocusSign(sign);
 }
 
-double frmCTFmain::GetDefocusValue() const {
+double ParameterWindow::GetDefocusValue() const {
     return m_panel->defocusValue();
 }
 
-void frmCTFmain::SetDefocusValue(double value) {
+void ParameterWindow::SetDefocusValue(double value) {
     m_panel->setDefocusValue(value);
 }
 
-void frmCTFmain::InvertDefocusValue() {
+void ParameterWindow::InvertDefocusValue() {
     SetDefocusValue(-GetDefocusValue());
 }
 
-void frmCTFmain::fitToPanel() {
+void ParameterWindow::fitToPanel() {
     setFixedSize(sizeHint());
     // The window grown by the aberrations group stays whole on the screen it is on.
     if (isVisible())
         placeInsideScreen(this, geometry().topLeft());
 }
 
-void frmCTFmain::drawCommand(bool redraw) {
+void ParameterWindow::drawCommand(bool redraw) {
     if (const QString why = m_panel->aberrationRefusal(); !why.isEmpty()) {
         showMessage(this, tr("%1 Nothing was drawn.").arg(why));
         return;
     }
     QPushButton* button = redraw ? m_panel->redrawButton() : m_panel->drawButton();
     button->setCursor(Qt::WaitCursor);
-    Wsizechk();
+    checkPlotSize();
     if (redraw)
-        ReDraw();
+        redrawGraph();
     else
-        NewDraw();
+        drawNewGraph();
     button->setCursor(Qt::ArrowCursor);
 }
 
-void frmCTFmain::NewDraw() {
-    m_graphs->NewDraw();
+void ParameterWindow::drawNewGraph() {
+    m_graphs->drawNewGraph();
 }
 
-void frmCTFmain::ReDraw() {
-    m_graphs->ReDraw();
+void ParameterWindow::redrawGraph() {
+    m_graphs->redrawGraph();
 }
 
-void frmCTFmain::CloseAllGraph() {
+void ParameterWindow::CloseAllGraph() {
     m_graphs->CloseAllGraph();
 }
 
-int frmCTFmain::frmNumber() const {
+int ParameterWindow::frmNumber() const {
     return m_graphs->frmNumber();
 }
 
-void frmCTFmain::SetfrmNumber(int n) {
+void ParameterWindow::SetfrmNumber(int n) {
     m_graphs->SetfrmNumber(n);
 }
 
-GraphRegistry& frmCTFmain::View() {
+GraphRegistry& ParameterWindow::View() {
     return m_graphs->View();
 }
 
-int frmCTFmain::cntfrm() const {
-    return m_graphs->cntfrm();
+int ParameterWindow::graphCount() const {
+    return m_graphs->graphCount();
 }
 
-void frmCTFmain::tmpSave(frmOrigin* graph) {
-    m_graphs->tmpSave(graph);
+void ParameterWindow::captureForm(GraphWindow* graph) {
+    m_graphs->captureForm(graph);
 }
 
-void frmCTFmain::tmpLoad(frmOrigin* graph) {
-    m_graphs->tmpLoad(graph);
+void ParameterWindow::restoreForm(GraphWindow* graph) {
+    m_graphs->restoreForm(graph);
 }
 
-const DisplaySettings& frmCTFmain::displaySettings() const {
+const DisplaySettings& ParameterWindow::displaySettings() const {
     return m_graphs->displaySettings();
 }
 
-void frmCTFmain::setDisplaySettings(const DisplaySettings& settings) {
+void ParameterWindow::setDisplaySettings(const DisplaySettings& settings) {
     m_graphs->setDisplaySettings(settings);
 }
 
-bool frmCTFmain::formSaved() const {
+bool ParameterWindow::formSaved() const {
     return m_graphs->formSaved();
 }
 
-DrawInputs frmCTFmain::drawInputs() const {
+DrawInputs ParameterWindow::drawInputs() const {
     return m_graphs->drawInputs();
 }
 
-void frmCTFmain::applySizeCorrection(const SizeCorrection& c) {
+void ParameterWindow::applySizeCorrection(const SizeCorrection& c) {
     m_panel->applySizeCorrection(c);
 }
 
-void frmCTFmain::graphClosed(frmOrigin* graph) {
+void ParameterWindow::graphClosed(GraphWindow* graph) {
     m_graphs->graphClosed(graph);
 }
 
-bool frmCTFmain::closeRequestAllowed() {
+bool ParameterWindow::closeRequestAllowed() {
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
         m_graphs->CloseAllGraph();
         return true;
@@ -303,20 +303,20 @@ bool frmCTFmain::closeRequestAllowed() {
         QPointer<QWidget> w = *it;
         if (!w || w == this || !w->isVisible())
             continue;
-        if (auto* graph = qobject_cast<frmOrigin*>(w.data())) {
+        if (auto* graph = qobject_cast<GraphWindow*>(w.data())) {
             if (graph->isShowingSaveDialog())
                 return false;
             graph->close();
             if (w && w->isVisible())
                 return false; // Cancel, or Save without saving
-        } else if (w->inherits("aberly::frmOpenImage")) {
+        } else if (w->inherits("aberly::PictureWindow")) {
             w->close();
         }
     }
     return true;
 }
 
-void frmCTFmain::closeEvent(QCloseEvent* event) {
+void ParameterWindow::closeEvent(QCloseEvent* event) {
     if (!closeRequestAllowed()) {
         event->ignore();
         return;
@@ -325,7 +325,7 @@ void frmCTFmain::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-bool frmCTFmain::event(QEvent* event) {
+bool ParameterWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         checkInputs();
     return QMainWindow::event(event);
@@ -336,7 +336,7 @@ static bool isMicrographName(const QString& path) {
     return MicrographFolder::isMicrographName(path);
 }
 
-void frmCTFmain::dragEnterEvent(QDragEnterEvent* event) {
+void ParameterWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
@@ -346,7 +346,7 @@ void frmCTFmain::dragEnterEvent(QDragEnterEvent* event) {
         event->acceptProposedAction();
 }
 
-void frmCTFmain::dropEvent(QDropEvent* event) {
+void ParameterWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
@@ -364,16 +364,16 @@ void frmCTFmain::dropEvent(QDropEvent* event) {
         m_services.openDocument(path);
 }
 
-QString frmCTFmain::defaultCtfFile() const {
+QString ParameterWindow::defaultCtfFile() const {
     return QDir(m_resourcesFolder).filePath(QStringLiteral("Default") + FileTypes::CTF().extension);
 }
 
-void frmCTFmain::setTiedFile(const QString& path) {
+void ParameterWindow::setTiedFile(const QString& path) {
     m_projectFile = path;
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("-CTF"));
 }
 
-bool frmCTFmain::OpenDataFile(const QString& chosen) {
+bool ParameterWindow::OpenDataFile(const QString& chosen) {
     QString path = chosen;
     if (path.isEmpty()) {
         path = askOpenFile(this, tr("Open"), dataFolder(), {FileTypes::CTF().dialogFilter()});
@@ -396,7 +396,7 @@ bool frmCTFmain::OpenDataFile(const QString& chosen) {
     return true;
 }
 
-bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
+bool ParameterWindow::writeParameterFile(const QString& path, int graphNumber) {
     const CtfSaveResult result =
         ParameterDocument(form(), m_graphs->settingsToSave(graphNumber)).text();
     if (!result.error.isEmpty()) {
@@ -411,7 +411,7 @@ bool frmCTFmain::writeParameterFile(const QString& path, int graphNumber) {
     return true;
 }
 
-void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
+void ParameterWindow::SaveDataFile(bool saveInPlace, int graphNumber) {
     if (saveInPlace && !m_projectFile.isEmpty()) {
         if (ParameterDocument::isDefaultFileName(m_projectFile)) {
             showMessage(this, tr("Data can't be saved on the Default file."));
@@ -458,7 +458,7 @@ void frmCTFmain::SaveDataFile(bool saveInPlace, int graphNumber) {
 
 namespace aberly {
 
-FitSettings frmCTFmain::fitPrefill() const {
+FitSettings ParameterWindow::fitPrefill() const {
     const ParameterForm f = form();
     FitSettings prefill;
     bool ok = false;
@@ -474,13 +474,13 @@ FitSettings frmCTFmain::fitPrefill() const {
     return prefill;
 }
 
-void frmCTFmain::openMicrograph(const QString& path) {
+void ParameterWindow::openMicrograph(const QString& path) {
     openMicrograph(path, fitPrefill());
 }
 
-void frmCTFmain::openMicrograph(const QString& path, const FitSettings& prefill) {
+void ParameterWindow::openMicrograph(const QString& path, const FitSettings& prefill) {
     QString error;
-    frmMicrograph* window = frmMicrograph::open(path, prefill, &error);
+    MicrographWindow* window = MicrographWindow::open(path, prefill, &error);
     if (!window) {
         QMessageBox::warning(this, tr("Open Micrograph"), error);
         return;
@@ -493,14 +493,14 @@ void frmCTFmain::openMicrograph(const QString& path, const FitSettings& prefill)
     window->show();
 }
 
-void frmCTFmain::openMicrographs(const QStringList& paths) {
+void ParameterWindow::openMicrographs(const QStringList& paths) {
     FitSettings settings = fitPrefill();
     if (!FitSettingsDialog::ask(this, int(paths.size()), settings))
         return;
-    showResults(frmResults::fitMicrographs(paths, settings));
+    showResults(ResultsWindow::fitMicrographs(paths, settings));
 }
 
-void frmCTFmain::fitFolder(const QString& folder) {
+void ParameterWindow::fitFolder(const QString& folder) {
     QString error;
     const QStringList paths = MicrographFolder::list(folder, &error);
     if (paths.isEmpty()) {
@@ -510,9 +510,9 @@ void frmCTFmain::fitFolder(const QString& folder) {
     openMicrographs(paths);
 }
 
-void frmCTFmain::openResults(const QString& path) {
+void ParameterWindow::openResults(const QString& path) {
     QString error;
-    frmResults* window = frmResults::openFile(path, &error);
+    ResultsWindow* window = ResultsWindow::openFile(path, &error);
     if (!window) {
         QMessageBox::warning(this, tr("Open Results"), error);
         return;
@@ -520,7 +520,7 @@ void frmCTFmain::openResults(const QString& path) {
     showResults(window);
 }
 
-void frmCTFmain::showResults(frmResults* window) {
+void ParameterWindow::showResults(ResultsWindow* window) {
     window->setOpenMicrograph(
         [this](const QString& path, const FitSettings& prefill) { openMicrograph(path, prefill); });
     placeInsideScreen(window, pos() + QPoint(40, 40));
@@ -530,24 +530,24 @@ void frmCTFmain::showResults(frmResults* window) {
 // The fit's values drawn as Draw draws them, for the microscope it was fitted for, in a new graph
 // window that overlays the spectrum's average along the fitted rings, the fitted CTF² and the
 // fit's correlation as measured data.
-void frmCTFmain::drawFit(const FitResult& fit, const FitSettings& settings,
-                         const QString& micrograph) {
+void ParameterWindow::drawFit(const FitResult& fit, const FitSettings& settings,
+                              const QString& micrograph) {
     ParameterForm f = form();
     f.txtAcc = QString::number(settings.voltage);
     f.txtSph = QString::number(settings.cs); // mm, the field's unit in either unit system
     f.txtAmpContrast = QString::number(settings.amplitudeContrast);
     applyForm(f);
     useFittedValues(fit.ctf);
-    const int before = cntfrm();
+    const int before = graphCount();
     drawCommand(false);
-    frmOrigin* graph = cntfrm() > before ? View().at(frmNumber()) : nullptr;
+    GraphWindow* graph = graphCount() > before ? View().at(frmNumber()) : nullptr;
     if (!graph)
         return; // the parameter window says why nothing was drawn
     for (FitOverlay& o : fitOverlays(fit, micrograph))
         graph->overlays()->addSeries(o.label, std::move(o.series));
 }
 
-void frmCTFmain::useFittedValues(const CtfPhase& fit) {
+void ParameterWindow::useFittedValues(const CtfPhase& fit) {
     ParameterForm f = form();
     const FittedParameters p = FittedParameters::of(fit, f.defocusSign);
     // Lengths in the unit setting of the window (Angstrom or nm).

@@ -1,4 +1,4 @@
-#include "frmMicrograph.h"
+#include "MicrographWindow.h"
 
 #include "CtfFitter.h"
 #include "FitSettingsForm.h"
@@ -48,8 +48,8 @@ QImage greyPicture(const std::vector<float>& values, int width, int height) {
 
 } // namespace
 
-frmMicrograph* frmMicrograph::open(const QString& path, const FitSettings& prefill, QString* error,
-                                   QWidget* parent) {
+MicrographWindow* MicrographWindow::open(const QString& path, const FitSettings& prefill,
+                                         QString* error, QWidget* parent) {
     MicrographRead read = readMicrograph(path);
     if (!read.error.isEmpty()) {
         if (error)
@@ -64,7 +64,7 @@ frmMicrograph* frmMicrograph::open(const QString& path, const FitSettings& prefi
                           .arg(read.image.height));
         return nullptr;
     }
-    auto* w = new frmMicrograph(path, std::move(read.image), parent);
+    auto* w = new MicrographWindow(path, std::move(read.image), parent);
     FitSettings s = prefill;
     if (w->m_image.pixelSize > 0)
         s.pixelSize = w->m_image.pixelSize;
@@ -73,7 +73,7 @@ frmMicrograph* frmMicrograph::open(const QString& path, const FitSettings& prefi
     return w;
 }
 
-frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* parent)
+MicrographWindow::MicrographWindow(const QString& path, Micrograph image, QWidget* parent)
     : QMainWindow(parent), m_path(path), m_image(std::move(image)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QFileInfo(path).fileName());
@@ -115,8 +115,8 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     m_spectrum->setFixedSize(kSpectrumSide, kSpectrumSide);
     row->addWidget(m_spectrum);
     setCentralWidget(central);
-    connect(m_fit, &QPushButton::clicked, this, &frmMicrograph::startFit);
-    connect(m_cancelButton, &QPushButton::clicked, this, &frmMicrograph::cancelFit);
+    connect(m_fit, &QPushButton::clicked, this, &MicrographWindow::startFit);
+    connect(m_cancelButton, &QPushButton::clicked, this, &MicrographWindow::cancelFit);
     connect(m_useButton, &QPushButton::clicked, this, [this] {
         if (m_use && m_result.error.isEmpty())
             m_use(m_result.ctf);
@@ -137,7 +137,7 @@ frmMicrograph::frmMicrograph(const QString& path, Micrograph image, QWidget* par
     m_thumbnail->setPixmap(QPixmap::fromImage(greyPicture(small, tw, th)));
 }
 
-frmMicrograph::~frmMicrograph() {
+MicrographWindow::~MicrographWindow() {
     if (m_worker) {
         m_cancel->store(true);
         m_worker->wait();
@@ -145,16 +145,16 @@ frmMicrograph::~frmMicrograph() {
     }
 }
 
-FitSettings frmMicrograph::settings() const {
+FitSettings MicrographWindow::settings() const {
     return m_form->settings();
 }
 
-void frmMicrograph::setSettings(const FitSettings& s) {
+void MicrographWindow::setSettings(const FitSettings& s) {
     m_form->setSettings(s);
 }
 
 // The spectrum centred, log-scaled; after a fit its right half shows the fitted CTF².
-void frmMicrograph::showSpectrum() {
+void MicrographWindow::showSpectrum() {
     const int n = m_power.box;
     if (n <= 0) {
         const double px = m_form->settings().pixelSize;
@@ -187,7 +187,7 @@ void frmMicrograph::showSpectrum() {
         kSpectrumSide, kSpectrumSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-void frmMicrograph::startFit() {
+void MicrographWindow::startFit() {
     if (m_worker)
         return;
     const FitSettings s = settings();
@@ -231,12 +231,12 @@ void frmMicrograph::startFit() {
     m_worker->start();
 }
 
-void frmMicrograph::cancelFit() {
+void MicrographWindow::cancelFit() {
     if (m_cancel)
         m_cancel->store(true);
 }
 
-void frmMicrograph::finishFit(const FitResult& r) {
+void MicrographWindow::finishFit(const FitResult& r) {
     if (m_worker) {
         m_worker->wait();
         delete m_worker;
@@ -269,7 +269,7 @@ void frmMicrograph::finishFit(const FitResult& r) {
     emit fitFinished();
 }
 
-void frmMicrograph::closeEvent(QCloseEvent* event) {
+void MicrographWindow::closeEvent(QCloseEvent* event) {
     cancelFit();
     QMainWindow::closeEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "frmResults.h"
+#include "ResultsWindow.h"
 
 #include "FileDialogs.h"
 #include "FitResultsModel.h"
@@ -30,14 +30,14 @@ namespace aberly {
 namespace {
 
 QString micrographCount(int n) {
-    return n == 1 ? frmResults::tr("1 micrograph") : frmResults::tr("%1 micrographs").arg(n);
+    return n == 1 ? ResultsWindow::tr("1 micrograph") : ResultsWindow::tr("%1 micrographs").arg(n);
 }
 
 } // namespace
 
-frmResults* frmResults::fitMicrographs(const QStringList& micrographs, const FitSettings& settings,
-                                       QWidget* parent) {
-    auto* w = new frmResults(parent);
+ResultsWindow* ResultsWindow::fitMicrographs(const QStringList& micrographs,
+                                             const FitSettings& settings, QWidget* parent) {
+    auto* w = new ResultsWindow(parent);
     w->setWindowTitle(tr("Results: %1").arg(micrographCount(int(micrographs.size()))));
     if (!micrographs.isEmpty())
         w->m_folder = QFileInfo(micrographs.constFirst()).absolutePath();
@@ -45,7 +45,7 @@ frmResults* frmResults::fitMicrographs(const QStringList& micrographs, const Fit
     return w;
 }
 
-frmResults* frmResults::openFile(const QString& path, QString* error, QWidget* parent) {
+ResultsWindow* ResultsWindow::openFile(const QString& path, QString* error, QWidget* parent) {
     const FitResultsRead read = readFitResults(path);
     QString problem = read.error;
     if (problem.isEmpty() && read.table.rows.empty())
@@ -55,7 +55,7 @@ frmResults* frmResults::openFile(const QString& path, QString* error, QWidget* p
             *error = problem;
         return nullptr;
     }
-    auto* w = new frmResults(parent);
+    auto* w = new ResultsWindow(parent);
     w->setWindowTitle(QFileInfo(path).fileName());
     w->m_folder = QFileInfo(path).absolutePath();
     w->m_model->setTable(read.table);
@@ -73,9 +73,9 @@ frmResults* frmResults::openFile(const QString& path, QString* error, QWidget* p
     return w;
 }
 
-frmResults::frmResults(QWidget* parent) : QMainWindow(parent) {
+ResultsWindow::ResultsWindow(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("frmResults"));
+    setObjectName(QStringLiteral("ResultsWindow"));
     m_model = new FitResultsModel(this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(m_model);
@@ -150,23 +150,23 @@ frmResults::frmResults(QWidget* parent) : QMainWindow(parent) {
 
     connect(m_table, &QAbstractItemView::activated, this, [this] { openSelected(); });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &frmResults::selectionChanged);
-    connect(m_sorted, &QAbstractItemModel::layoutChanged, this, &frmResults::selectionChanged);
-    connect(m_plot, &ResultsPlot::rowClicked, this, &frmResults::selectRow);
+            &ResultsWindow::selectionChanged);
+    connect(m_sorted, &QAbstractItemModel::layoutChanged, this, &ResultsWindow::selectionChanged);
+    connect(m_plot, &ResultsPlot::rowClicked, this, &ResultsWindow::selectRow);
     connect(m_mean, &QCheckBox::toggled, m_plot, &ResultsPlot::setMeanDefocus);
-    connect(m_cancel, &QPushButton::clicked, this, &frmResults::cancelRun);
-    connect(m_openButton, &QPushButton::clicked, this, &frmResults::openSelected);
-    connect(m_export, &QPushButton::clicked, this, &frmResults::exportResults);
+    connect(m_cancel, &QPushButton::clicked, this, &ResultsWindow::cancelRun);
+    connect(m_openButton, &QPushButton::clicked, this, &ResultsWindow::openSelected);
+    connect(m_export, &QPushButton::clicked, this, &ResultsWindow::exportResults);
     buildMenu();
     resize(1000, 680);
 }
 
-frmResults::~frmResults() {
+ResultsWindow::~ResultsWindow() {
     delete m_run; // stops the fits under way and waits for them
     m_run = nullptr;
 }
 
-void frmResults::buildMenu() {
+void ResultsWindow::buildMenu() {
     for (const char* off :
          {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "FilePageSetup",
           "FilePrint", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
@@ -197,7 +197,7 @@ void frmResults::buildMenu() {
     m_menu.install(this);
 }
 
-void frmResults::startRun(const QStringList& micrographs, const FitSettings& settings) {
+void ResultsWindow::startRun(const QStringList& micrographs, const FitSettings& settings) {
     m_prefill = settings;
     m_model->setHeader(fitResultsTable({}, settings)); // the settings, no rows yet
     m_run = new FitRun(micrographs, settings);
@@ -223,11 +223,11 @@ void frmResults::startRun(const QStringList& micrographs, const FitSettings& set
     showProgress();
 }
 
-bool frmResults::isRunning() const {
+bool ResultsWindow::isRunning() const {
     return m_run && m_run->isRunning();
 }
 
-void frmResults::cancelRun() {
+void ResultsWindow::cancelRun() {
     if (!isRunning())
         return;
     m_run->cancel();
@@ -235,7 +235,7 @@ void frmResults::cancelRun() {
     showProgress();
 }
 
-void frmResults::showProgress() {
+void ResultsWindow::showProgress() {
     const int failed = m_failed;
     const int rows = m_model->rowCount();
     const QString notFitted = failed ? tr(", %1 not fitted").arg(failed) : QString();
@@ -266,7 +266,7 @@ void frmResults::showProgress() {
     }
 }
 
-std::vector<int> frmResults::selectedRows() const {
+std::vector<int> ResultsWindow::selectedRows() const {
     std::vector<int> rows;
     for (const QModelIndex& i : m_table->selectionModel()->selectedRows())
         rows.push_back(m_sorted->mapToSource(i).row());
@@ -275,7 +275,7 @@ std::vector<int> frmResults::selectedRows() const {
     return rows;
 }
 
-void frmResults::selectRow(int row) {
+void ResultsWindow::selectRow(int row) {
     const QModelIndex at = m_sorted->mapFromSource(m_model->index(row, 0));
     if (!at.isValid())
         return;
@@ -284,7 +284,7 @@ void frmResults::selectRow(int row) {
     m_table->scrollTo(at);
 }
 
-void frmResults::selectionChanged() {
+void ResultsWindow::selectionChanged() {
     const std::vector<int> rows = selectedRows();
     m_plot->setSelectedRows(rows);
     m_openButton->setEnabled(rows.size() == 1);
@@ -302,14 +302,14 @@ void frmResults::selectionChanged() {
     m_detail->setVisible(!detail.isEmpty());
 }
 
-void frmResults::openSelected() {
+void ResultsWindow::openSelected() {
     const std::vector<int> rows = selectedRows();
     if (rows.size() != 1 || !m_open)
         return;
     m_open(m_model->resultsRow(rows.front()).micrograph, m_prefill);
 }
 
-QString frmResults::exportTo(const QString& path) const {
+QString ResultsWindow::exportTo(const QString& path) const {
     std::vector<int> rows = selectedRows();
     if (rows.empty()) {
         for (int r = 0; r < m_model->rowCount(); ++r)
@@ -323,7 +323,7 @@ QString frmResults::exportTo(const QString& path) const {
     return writeFitResults(path, table);
 }
 
-void frmResults::exportResults() {
+void ResultsWindow::exportResults() {
     std::vector<int> rows = selectedRows();
     if (rows.empty())
         for (int r = 0; r < m_model->rowCount(); ++r)
@@ -344,7 +344,7 @@ void frmResults::exportResults() {
         showMessage(this, error);
 }
 
-void frmResults::closeEvent(QCloseEvent* event) {
+void ResultsWindow::closeEvent(QCloseEvent* event) {
     delete m_run; // stops the fits under way; their results are not wanted any more
     m_run = nullptr;
     QMainWindow::closeEvent(event);

@@ -1,10 +1,10 @@
 #include "GraphOverlays.h"
 
 #include "FileDialogs.h"
+#include "GraphWindow.h"
 #include "MeasuredData.h"
 #include "MsgBoxEx.h"
-#include "frmCTFmain.h"
-#include "frmOrigin.h"
+#include "ParameterWindow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -14,9 +14,9 @@
 
 namespace aberly {
 
-GraphOverlays::GraphOverlays(frmOrigin* owner, frmCTFmain* main)
+GraphOverlays::GraphOverlays(GraphWindow* owner, ParameterWindow* main)
     : QObject(owner), m_owner(owner), m_main(main), m_folder(main->dataFolder()) {
-    connect(main, &frmCTFmain::graphsChanged, this, &GraphOverlays::graphsChanged);
+    connect(main, &ParameterWindow::graphsChanged, this, &GraphOverlays::graphsChanged);
 }
 
 void GraphOverlays::addMenuItems(QMenu* view) {
@@ -46,15 +46,15 @@ void GraphOverlays::addMenuItems(QMenu* view) {
             [this] { m_removeAction->setEnabled(!m_entries.empty()); });
 }
 
-bool GraphOverlays::isOpenGraph(const frmOrigin* g) {
-    return g && g->MeNumber > 0 && g->isVisible();
+bool GraphOverlays::isOpenGraph(const GraphWindow* g) {
+    return g && g->graphNumber > 0 && g->isVisible();
 }
 
-QString GraphOverlays::graphLabel(const frmOrigin* g) {
-    return tr("#%1 %2").arg(g->MeNumber).arg(g->windowTitle());
+QString GraphOverlays::graphLabel(const GraphWindow* g) {
+    return tr("#%1 %2").arg(g->graphNumber).arg(g->windowTitle());
 }
 
-bool GraphOverlays::addGraph(frmOrigin* source) {
+bool GraphOverlays::addGraph(GraphWindow* source) {
     if (source == m_owner || !isOpenGraph(source) || isOverlaid(source))
         return false;
     Entry e;
@@ -64,12 +64,12 @@ bool GraphOverlays::addGraph(frmOrigin* source) {
     e.style = m_nextStyle++;
     m_entries.push_back(e);
     // Live: every drawing of the source replots this graph. The connection ends with either.
-    connect(source, &frmOrigin::redrawn, this, &GraphOverlays::changed, Qt::UniqueConnection);
+    connect(source, &GraphWindow::redrawn, this, &GraphOverlays::changed, Qt::UniqueConnection);
     emit changed();
     return true;
 }
 
-void GraphOverlays::removeGraph(const frmOrigin* source) {
+void GraphOverlays::removeGraph(const GraphWindow* source) {
     if (!source)
         return;
     const auto gone = std::remove_if(m_entries.begin(), m_entries.end(), [source](const Entry& e) {
@@ -78,11 +78,11 @@ void GraphOverlays::removeGraph(const frmOrigin* source) {
     if (gone == m_entries.end())
         return;
     m_entries.erase(gone, m_entries.end());
-    disconnect(source, &frmOrigin::redrawn, this, &GraphOverlays::changed);
+    disconnect(source, &GraphWindow::redrawn, this, &GraphOverlays::changed);
     emit changed();
 }
 
-bool GraphOverlays::isOverlaid(const frmOrigin* source) const {
+bool GraphOverlays::isOverlaid(const GraphWindow* source) const {
     return source && std::any_of(m_entries.begin(), m_entries.end(), [source](const Entry& e) {
                return e.kind == PlotOverlay::Kind::Graph && e.source == source;
            });
@@ -112,7 +112,7 @@ void GraphOverlays::addSeries(const QString& label, MeasuredSeries series) {
 void GraphOverlays::removeAll() {
     for (const Entry& e : m_entries) {
         if (e.source)
-            disconnect(e.source.data(), &frmOrigin::redrawn, this, &GraphOverlays::changed);
+            disconnect(e.source.data(), &GraphWindow::redrawn, this, &GraphOverlays::changed);
     }
     m_entries.clear();
     m_nextStyle = 0;
@@ -169,7 +169,7 @@ void GraphOverlays::graphsChanged() {
         // Closed: the overlay goes, a note naming it as it was last shown takes its place.
         if (e.source) {
             e.label = graphLabel(e.source); // hidden, not yet gone: number and title stand
-            disconnect(e.source.data(), &frmOrigin::redrawn, this, &GraphOverlays::changed);
+            disconnect(e.source.data(), &GraphWindow::redrawn, this, &GraphOverlays::changed);
         }
         e.kind = PlotOverlay::Kind::Closed;
         e.label = tr("%1: closed").arg(e.label);
@@ -183,14 +183,14 @@ void GraphOverlays::fillGraphMenu(QMenu* menu) {
     menu->clear();
     GraphRegistry& view = m_main->View();
     for (int n = 1; n < view.size(); ++n) {
-        frmOrigin* g = view.at(n);
+        GraphWindow* g = view.at(n);
         if (g == m_owner || !isOpenGraph(g))
             continue;
         QAction* a = menu->addAction(graphLabel(g));
         a->setObjectName(QStringLiteral("ViewOverlayGraph%1").arg(n));
         a->setCheckable(true);
         a->setChecked(isOverlaid(g));
-        const QPointer<frmOrigin> source(g);
+        const QPointer<GraphWindow> source(g);
         connect(a, &QAction::triggered, this, [this, source](bool on) {
             if (!isOpenGraph(source))
                 return;

@@ -1,4 +1,4 @@
-#include "frmOrigin.h"
+#include "GraphWindow.h"
 
 #include "CurveDirectionMenu.h"
 #include "CurveReadout.h"
@@ -9,13 +9,13 @@
 #include "GraphViewWindow.h"
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
+#include "ParameterWindow.h"
 #include "PlotCanvas.h"
 #include "PlotRenderer.h"
 #include "ReadoutPlacement.h"
 #include "TextFormat.h"
-#include "frmCTFmain.h"
-#include "frmThon2D.h"
-#include "frmZemlin.h"
+#include "ThonView.h"
+#include "ZemlinView.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -42,7 +42,7 @@ struct StepRow {
     const char* initial;
 };
 
-const StepRow kRows[frmOrigin::kStepRows] = {
+const StepRow kRows[GraphWindow::kStepRows] = {
     {"BtnUpC3", "BtnDownC3", "txtStepC3", "0.1"},
     {"BtnUpC5", "BtnDownC5", "txtStepC5", "10"},
     {"BtnUpDefocusVal", "BtnDownDefocusVal", "txtStepDefocV", "1"},
@@ -75,17 +75,17 @@ struct ExtraStepRow {
     double high;
 };
 
-const ExtraStepRow kExtraRows[frmOrigin::kExtraStepRows] = {
+const ExtraStepRow kExtraRows[GraphWindow::kExtraStepRows] = {
     {"BtnUpAmpContrast", "BtnDownAmpContrast", "txtStepAmpContrast",
-     QT_TRANSLATE_NOOP("frmOrigin", "W"), QT_TRANSLATE_NOOP("frmOrigin", "Amplitude contrast W"),
-     "0.01", 0, 1},
+     QT_TRANSLATE_NOOP("GraphWindow", "W"),
+     QT_TRANSLATE_NOOP("GraphWindow", "Amplitude contrast W"), "0.01", 0, 1},
     {"BtnUpPhaseShift", "BtnDownPhaseShift", "txtStepPhaseShift",
-     QT_TRANSLATE_NOOP("frmOrigin", "PS"), QT_TRANSLATE_NOOP("frmOrigin", "Phase shift (deg)"),
+     QT_TRANSLATE_NOOP("GraphWindow", "PS"), QT_TRANSLATE_NOOP("GraphWindow", "Phase shift (deg)"),
      "10", 0, 180},
-    {"BtnUpBfactor", "BtnDownBfactor", "txtStepBfactor", QT_TRANSLATE_NOOP("frmOrigin", "B"),
-     QT_TRANSLATE_NOOP("frmOrigin", "B-factor"), "10", 0, HUGE_VAL},
-    {"BtnUpAstigAmp", "BtnDownAstigAmp", "txtStepAstigAmp", QT_TRANSLATE_NOOP("frmOrigin", "A"),
-     QT_TRANSLATE_NOOP("frmOrigin", "Astigmatism amplitude"), "10", 0, HUGE_VAL},
+    {"BtnUpBfactor", "BtnDownBfactor", "txtStepBfactor", QT_TRANSLATE_NOOP("GraphWindow", "B"),
+     QT_TRANSLATE_NOOP("GraphWindow", "B-factor"), "10", 0, HUGE_VAL},
+    {"BtnUpAstigAmp", "BtnDownAstigAmp", "txtStepAstigAmp", QT_TRANSLATE_NOOP("GraphWindow", "A"),
+     QT_TRANSLATE_NOOP("GraphWindow", "Astigmatism amplitude"), "10", 0, HUGE_VAL},
 };
 
 double& stepTarget(PlotParameters& p, int row) {
@@ -98,13 +98,13 @@ double& stepTarget(PlotParameters& p, int row) {
         return p.Def_value;
     case 3:
         return p.Def_spread;
-    case frmOrigin::kStepRows:
+    case GraphWindow::kStepRows:
         return p.Amp_contrast;
-    case frmOrigin::kStepRows + 1:
+    case GraphWindow::kStepRows + 1:
         return p.Phase_shift;
-    case frmOrigin::kStepRows + 2:
+    case GraphWindow::kStepRows + 2:
         return p.B_factor;
-    case frmOrigin::kStepRows + 3:
+    case GraphWindow::kStepRows + 3:
         return p.Astig_amp;
     default:
         return p.Beam_conv;
@@ -125,7 +125,7 @@ QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon) 
 
 } // namespace
 
-frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(main) {
+GraphWindow::GraphWindow(ParameterWindow* main, int number) : graphNumber(number), m_main(main) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -149,17 +149,17 @@ frmOrigin::frmOrigin(frmCTFmain* main, int number) : MeNumber(number), m_main(ma
     m_readout->setStyleSheet(QStringLiteral(
         "QLabel { background: rgba(255,255,255,230); border: 1px solid #888; padding: 2px; }"));
     m_readout->hide();
-    connect(m_canvas, &PlotCanvas::mouseMovedTo, this, &frmOrigin::showReadout);
+    connect(m_canvas, &PlotCanvas::mouseMovedTo, this, &GraphWindow::showReadout);
     connect(m_canvas, &PlotCanvas::mouseLeft, m_readout, &QWidget::hide);
     central->setFixedSize(652, 421);
     buildMenu();
     m_overlays = new GraphOverlays(this, main);
     m_overlays->addMenuItems(viewMenu());
     new CurveDirectionMenu(this, viewMenu());
-    connect(m_overlays, &GraphOverlays::changed, this, &frmOrigin::followOverlays);
+    connect(m_overlays, &GraphOverlays::changed, this, &GraphWindow::followOverlays);
 }
 
-void frmOrigin::buildStepPanel() {
+void GraphWindow::buildStepPanel() {
     m_panel = new QStackedWidget(centralWidget());
     m_panel->setObjectName(QStringLiteral("PanelBtn"));
     m_panel->setGeometry(496, 155, kPanelWidth, 131);
@@ -183,7 +183,7 @@ void frmOrigin::buildStepPanel() {
         r.widgets.field->installEventFilter(this);
 }
 
-void frmOrigin::buildCorrectorStepRows(QWidget* page) {
+void GraphWindow::buildCorrectorStepRows(QWidget* page) {
     QFont small = page->font();
     small.setPixelSize(11);
     for (const AberrationRow& t : aberrationTable()) {
@@ -218,7 +218,7 @@ void frmOrigin::buildCorrectorStepRows(QWidget* page) {
     }
 }
 
-void frmOrigin::stepCorrector(int index, int direction) {
+void GraphWindow::stepCorrector(int index, int direction) {
     const CorrectorStepRow& r = m_correctorRows[size_t(index)];
     const AberrationRow& t = aberrationRow(r.id);
     const double s = Val(r.widgets.field->text());
@@ -232,7 +232,7 @@ void frmOrigin::stepCorrector(int index, int direction) {
     UpdateGraph();
 }
 
-void frmOrigin::buildExtraStepRows(QWidget* page) {
+void GraphWindow::buildExtraStepRows(QWidget* page) {
     QFont small = page->font();
     small.setPixelSize(11);
     for (int i = 0; i < kExtraStepRows; ++i) {
@@ -250,8 +250,8 @@ void frmOrigin::buildExtraStepRows(QWidget* page) {
     }
 }
 
-void frmOrigin::buildStepControls(QWidget* page, int row, const char* up, const char* down,
-                                  const char* field, const char* initial, const QFont& font) {
+void GraphWindow::buildStepControls(QWidget* page, int row, const char* up, const char* down,
+                                    const char* field, const char* initial, const QFont& font) {
     StepRowWidgets& w = m_rowWidgets[row];
     w.up = stepButton(page, up, QStringLiteral(":/aberly/Up.png"));
     w.down = stepButton(page, down, QStringLiteral(":/aberly/Down.png"));
@@ -263,7 +263,7 @@ void frmOrigin::buildStepControls(QWidget* page, int row, const char* up, const 
     connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
 }
 
-void frmOrigin::buildMenu() {
+void GraphWindow::buildMenu() {
     QMenuBar* bar = GraphViewWindow::installPictureMenu(
         m_menu, this, [this] { Savegraph(); }, [this] { copyToClipboard(); },
         [this]() -> const QImage& { return picture(); });
@@ -277,33 +277,33 @@ void frmOrigin::buildMenu() {
     connect(tableau, &QAction::triggered, this, [this] { showZemlinTableau(); });
 }
 
-frmThon2D* frmOrigin::view2D() const {
+ThonView* GraphWindow::view2D() const {
     return m_view2D;
 }
 
-frmThon2D* frmOrigin::show2DView() {
+ThonView* GraphWindow::show2DView() {
     if (!m_view2D)
-        m_view2D = new frmThon2D(this);
+        m_view2D = new ThonView(this);
     m_view2D->show();
     m_view2D->raise();
     m_view2D->activateWindow();
     return m_view2D;
 }
 
-frmZemlin* frmOrigin::zemlinTableau() const {
+ZemlinView* GraphWindow::zemlinTableau() const {
     return m_zemlin;
 }
 
-frmZemlin* frmOrigin::showZemlinTableau() {
+ZemlinView* GraphWindow::showZemlinTableau() {
     if (!m_zemlin)
-        m_zemlin = new frmZemlin(this);
+        m_zemlin = new ZemlinView(this);
     m_zemlin->show();
     m_zemlin->raise();
     m_zemlin->activateWindow();
     return m_zemlin;
 }
 
-bool frmOrigin::drawGraph(Drawing drawing) {
+bool GraphWindow::drawGraph(Drawing drawing) {
     const DrawInputs in = overlaidInputs();
     DrawOutcome out = aberly::drawGraph(P, drawing, in);
     // A caption wider than its column widens the window by as much; a plot as wide as the
@@ -341,7 +341,7 @@ bool frmOrigin::drawGraph(Drawing drawing) {
     return true;
 }
 
-DrawInputs frmOrigin::overlaidInputs() {
+DrawInputs GraphWindow::overlaidInputs() {
     DrawInputs in = m_main->drawInputs();
     // A replot that follows another graph keeps this plot's caption: the parameter window may
     // show another graph's voltage by then.
@@ -354,16 +354,16 @@ DrawInputs frmOrigin::overlaidInputs() {
     return in;
 }
 
-void frmOrigin::followOverlays() {
+void GraphWindow::followOverlays() {
     // Its own values unchanged, so graphs that overlay this one need not follow in turn.
-    if (m_following || MeNumber <= 0 || !isVisible())
+    if (m_following || graphNumber <= 0 || !isVisible())
         return;
     m_following = true;
     drawGraph(Drawing::Again);
     m_following = false;
 }
 
-QMenu* frmOrigin::viewMenu() {
+QMenu* GraphWindow::viewMenu() {
     QMenuBar* bar = menuBar();
     if (auto* view = bar->findChild<QMenu*>(QStringLiteral("ViewMenu")))
         return view;
@@ -374,7 +374,7 @@ QMenu* frmOrigin::viewMenu() {
     return view;
 }
 
-int frmOrigin::stepPanelLeft() const {
+int GraphWindow::stepPanelLeft() const {
     // Right of the widest caption row, so that no caption runs under a button.
     const QFontMetrics fm(plotFont());
     int widest = 0;
@@ -383,7 +383,7 @@ int frmOrigin::stepPanelLeft() const {
     return std::max(stepPanelPosition(P).x(), Data_AreaX(P, 0) + widest + kCaptionGap);
 }
 
-void frmOrigin::placeStepPanel() {
+void GraphWindow::placeStepPanel() {
     const int left = stepPanelLeft();
     const int top = stepPanelPosition(P).y();
     // Each row centred on the caption row of the value it steps.
@@ -434,7 +434,7 @@ void frmOrigin::placeStepPanel() {
     m_panel->setGeometry(left, top, kPanelWidth, bottom);
 }
 
-bool frmOrigin::eventFilter(QObject* watched, QEvent* event) {
+bool GraphWindow::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+C in a step field without a selection copies the plot, as everywhere in the window.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* field = qobject_cast<NumEditField*>(watched);
@@ -445,7 +445,7 @@ bool frmOrigin::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmOrigin::step(int row, int direction) {
+void GraphWindow::step(int row, int direction) {
     if (row >= kStepRows) {
         stepExtra(row, direction);
         return;
@@ -458,7 +458,7 @@ void frmOrigin::step(int row, int direction) {
     UpdateGraph();
 }
 
-void frmOrigin::stepExtra(int row, int direction) {
+void GraphWindow::stepExtra(int row, int direction) {
     const ExtraStepRow& r = kExtraRows[row - kStepRows];
     const double s = Val(m_extraStepFields[row - kStepRows]->text());
     double& field = stepTarget(P, row);
@@ -468,33 +468,33 @@ void frmOrigin::stepExtra(int row, int direction) {
     UpdateGraph();
 }
 
-void frmOrigin::UpdateGraph() {
+void GraphWindow::UpdateGraph() {
     drawGraph(Drawing::Again);
     emit stepped();
 }
 
-void frmOrigin::Savegraph() {
+void GraphWindow::Savegraph() {
     if (ExportPicture(this, picture(), windowTitle(), m_main->dataFolder(),
                       graphExtraWriters(*this)))
         SetModified(false);
 }
 
-void frmOrigin::copyToClipboard() {
+void GraphWindow::copyToClipboard() {
     QGuiApplication::clipboard()->setImage(picture());
 }
 
-void frmOrigin::showReadout(QPoint position) {
+void GraphWindow::showReadout(QPoint position) {
     showReadoutBeside(m_readout, curveReadout(P, position, m_drawnOverlays), position,
                       windowContentSize(P));
 }
 
-bool frmOrigin::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && isVisible() && MeNumber > 0)
+bool GraphWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && isVisible() && graphNumber > 0)
         emit activated();
     return QMainWindow::event(event);
 }
 
-bool frmOrigin::closeRequestAllowed() {
+bool GraphWindow::closeRequestAllowed() {
     if (m_bIsShowSaveDialog)
         return false;
     if (m_main->isQuitting())
@@ -520,7 +520,7 @@ bool frmOrigin::closeRequestAllowed() {
     return true;
 }
 
-void frmOrigin::closeEvent(QCloseEvent* event) {
+void GraphWindow::closeEvent(QCloseEvent* event) {
     if (!isVisible()) {
         event->accept(); // a window whose first drawing failed
         return;
