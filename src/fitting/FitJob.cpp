@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -136,10 +135,10 @@ FitJobOutcome runFitJob(const QStringList& files, const FitSettings& settings,
 
     // The cores: as many micrographs at once as there are cores (each micrograph's pixels in
     // memory only while it is fitted), each fit's own threads sharing out the rest.
-    const int cores = options.cores > 0 ? options.cores : std::max(1, QThread::idealThreadCount());
-    const int atOnce = std::max(1, std::min<int>(cores, int(toFit.size())));
+    const FitCoreShare share = shareCores(int(toFit.size()), options.cores);
+    const int atOnce = share.atOnce;
     FitSettings each = settings;
-    each.threads = std::max(1, cores / atOnce);
+    each.threads = share.threadsEach;
 
     std::mutex report;
     int done = 0;

@@ -4,6 +4,10 @@
 #include "MicrographFile.h"
 #include "PowerSpectrum.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace aberly {
 
 MicrographFit fitMicrograph(const QString& path, const FitSettings& settings,
@@ -46,6 +50,15 @@ MicrographFit fitMicrograph(const QString& path, const FitSettings& settings,
     if (!m.result.error.isEmpty())
         return fail(MicrographFitFailure::Fit, QStringLiteral("%1: %2").arg(path, m.result.error));
     return out;
+}
+
+FitCoreShare shareCores(int micrographs, int cores) {
+    if (cores <= 0)
+        cores = std::max(1, QThread::idealThreadCount());
+    FitCoreShare share;
+    share.atOnce = std::max(1, std::min(cores, micrographs));
+    share.threadsEach = std::max(1, cores / share.atOnce);
+    return share;
 }
 
 } // namespace aberly

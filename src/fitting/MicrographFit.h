@@ -35,4 +35,13 @@ struct MicrographFit {
 MicrographFit fitMicrograph(const QString& path, const FitSettings& settings,
                             const MicrographFitHooks& hooks = {});
 
+// How many micrographs are fitted at once on the cores, and each fit's own threads, so that
+// together they don't oversubscribe them: as many at once as there are cores (or micrographs),
+// each taking its share of the cores. cores 0: this machine's.
+struct FitCoreShare {
+    int atOnce = 1;
+    int threadsEach = 1;
+};
+FitCoreShare shareCores(int micrographs, int cores = 0);
+
 } // namespace aberly

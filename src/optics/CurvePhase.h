@@ -23,7 +23,6 @@ private:
     bool along_;
     double q_;
     double cos_ = 1, sin_ = 0;
-    bool odd_ = false; // a row of odd symmetry is set
 };
 
 } // namespace aberly

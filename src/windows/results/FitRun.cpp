@@ -14,11 +14,10 @@ FitRun::FitRun(const QStringList& micrographs, const FitSettings& settings, QObj
       m_abort(std::make_shared<std::atomic<bool>>(false)) {
     // One micrograph per thread of the pool; each fit's own threads share the cores with the
     // other fits running, so that together they don't oversubscribe them.
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const int fits = std::max(1, std::min(cores, int(micrographs.size())));
-    m_pool.setMaxThreadCount(fits);
+    const FitCoreShare share = shareCores(int(micrographs.size()));
+    m_pool.setMaxThreadCount(share.atOnce);
     if (m_settings.threads <= 0)
-        m_settings.threads = std::max(1, cores / fits);
+        m_settings.threads = share.threadsEach;
 }
 
 FitRun::~FitRun() {
