@@ -55,7 +55,7 @@ private slots:
     void menuBarItems();
     void systemInformationFromEveryWindow();
     void menuEnablingPerWindow();
-    void handlersMatchNamesWithoutCase();
+    void saveAsReachesTheParameterWindow();
     void quitAsksAboutModifiedGraphs();
     void shiftClosesEverythingWithoutQuestions();
     void lastGraphClosedReadsDefaultFile();
@@ -275,8 +275,8 @@ void TestStartup::menuEnablingPerWindow() {
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(760, 345));
 }
 
-void TestStartup::handlersMatchNamesWithoutCase() {
-    // The parameter window registers "FileSaveas"; the item is "FileSaveAs".
+void TestStartup::saveAsReachesTheParameterWindow() {
+    // Save As from the parameter window's menu runs its handler, which asks for a file.
     app()->NewDocument();
     bool asked = false;
     const DialogAnswer dialog = whenDialogAppears([&](QWidget* w) {

@@ -54,10 +54,10 @@ void App::createMainWindow() {
     services.loadImage = [this] { loadImage(QString()); };
     services.preferences = [this] { PreferencesDialog::showFor(m_main); };
     m_main->setServices(services);
-    AppMenu::setApplicationHandler(QStringLiteral("HelpAboutAberly"), [this] { showAbout(); });
-    AppMenu::setApplicationHandler(QStringLiteral("HelpSystemInformation"),
+    AppMenu::setApplicationHandler(MenuItem::About, [this] { showAbout(); });
+    AppMenu::setApplicationHandler(MenuItem::SystemInformation,
                                    [] { ErrorLogWindow::showSystemInformation(); });
-    AppMenu::setApplicationHandler(QStringLiteral("FileQuit"), [this] {
+    AppMenu::setApplicationHandler(MenuItem::Quit, [this] {
         if (m_main)
             m_main->close();
     });

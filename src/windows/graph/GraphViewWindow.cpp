@@ -43,16 +43,17 @@ QMenuBar* GraphViewWindow::installPictureMenu(AppMenu& menu, QMainWindow* window
                                               const std::function<void()>& save,
                                               const std::function<void()>& copy,
                                               const std::function<const QImage&()>& picture) {
-    for (const char* off : {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults",
-                            "EditCut", "EditPaste", "EditClear", "EditPreferences"})
-        menu.setEnabled(QString::fromUtf8(off), false);
-    menu.addHandler(QStringLiteral("FileClose"), [window] { window->close(); });
-    menu.addHandler(QStringLiteral("FileSave"), save);
-    menu.addHandler(QStringLiteral("FileSaveas"), save);
-    menu.addHandler(QStringLiteral("FilePageSetup"), [window] { showPageSetup(window); });
-    menu.addHandler(QStringLiteral("FilePrint"), [window, picture] { Psetup(picture(), window); });
-    menu.addHandler(QStringLiteral("EditCopy"), copy);
-    menu.addHandler(QStringLiteral("EditPreferences"), [] {});
+    for (MenuItem off :
+         {MenuItem::Open, MenuItem::LoadImage, MenuItem::OpenMicrograph, MenuItem::OpenResults,
+          MenuItem::Cut, MenuItem::Paste, MenuItem::Clear, MenuItem::Preferences})
+        menu.setEnabled(off, false);
+    menu.addHandler(MenuItem::Close, [window] { window->close(); });
+    menu.addHandler(MenuItem::Save, save);
+    menu.addHandler(MenuItem::SaveAs, save);
+    menu.addHandler(MenuItem::PageSetup, [window] { showPageSetup(window); });
+    menu.addHandler(MenuItem::Print, [window, picture] { Psetup(picture(), window); });
+    menu.addHandler(MenuItem::Copy, copy);
+    menu.addHandler(MenuItem::Preferences, [] {});
     return menu.install(window);
 }
 

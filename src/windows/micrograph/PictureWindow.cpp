@@ -28,13 +28,13 @@ PictureWindow::PictureWindow(QWidget* parent) : QMainWindow(parent) {
     m_pic->setObjectName(QStringLiteral("pic"));
     m_scroll->setWidget(m_pic);
     setCentralWidget(m_scroll);
-    for (const char* off :
-         {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "FileSave",
-          "FileSaveAs", "EditCopy", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
-        m_menu.setEnabled(QString::fromUtf8(off), false);
-    m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
-    m_menu.addHandler(QStringLiteral("FilePrint"), [this] { Psetup(picture(), this); });
-    m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
+    for (MenuItem off : {MenuItem::Open, MenuItem::LoadImage, MenuItem::OpenMicrograph,
+                         MenuItem::OpenResults, MenuItem::Save, MenuItem::SaveAs, MenuItem::Copy,
+                         MenuItem::Cut, MenuItem::Paste, MenuItem::Clear, MenuItem::Preferences})
+        m_menu.setEnabled(off, false);
+    m_menu.addHandler(MenuItem::Close, [this] { close(); });
+    m_menu.addHandler(MenuItem::Print, [this] { Psetup(picture(), this); });
+    m_menu.addHandler(MenuItem::PageSetup, [this] { showPageSetup(this); });
     m_menu.install(this);
     resize(292, 199);
 }

@@ -79,21 +79,21 @@ ParameterWindow::~ParameterWindow() {
 }
 
 void ParameterWindow::buildMenu() {
-    for (const char* off : {"FilePrint", "FileClose"})
-        m_menu.setEnabled(QString::fromUtf8(off), false);
-    m_menu.addHandler(QStringLiteral("EditPreferences"), [this] {
+    for (MenuItem off : {MenuItem::Print, MenuItem::Close})
+        m_menu.setEnabled(off, false);
+    m_menu.addHandler(MenuItem::Preferences, [this] {
         if (m_services.preferences)
             m_services.preferences();
     });
-    m_menu.addHandler(QStringLiteral("FileLoadImage"), [this] {
+    m_menu.addHandler(MenuItem::LoadImage, [this] {
         if (m_services.loadImage)
             m_services.loadImage();
     });
-    m_menu.addHandler(QStringLiteral("FileOpen"), [this] {
+    m_menu.addHandler(MenuItem::Open, [this] {
         m_panel->titleField()->setFocus();
         OpenDataFile();
     });
-    m_menu.addHandler(QStringLiteral("FileOpenMicrograph"), [this] {
+    m_menu.addHandler(MenuItem::OpenMicrograph, [this] {
         const QStringList paths = askOpenFiles(
             this, tr("Open Micrograph"), dataFolder(),
             {tr("Micrographs (*.mrc *.mrcs *.map *.st *.tif *.tiff)"), tr("All files (*)")});
@@ -102,21 +102,21 @@ void ParameterWindow::buildMenu() {
         else if (paths.size() > 1)
             openMicrographs(paths);
     });
-    m_menu.addHandler(QStringLiteral("FileFitFolder"), [this] {
+    m_menu.addHandler(MenuItem::FitFolder, [this] {
         const QString folder = askFolder(this, tr("Fit Folder"), dataFolder());
         if (!folder.isEmpty())
             fitFolder(folder);
     });
-    m_menu.addHandler(QStringLiteral("FileOpenResults"), [this] {
+    m_menu.addHandler(MenuItem::OpenResults, [this] {
         const QString path = askOpenFile(this, tr("Open Results"), dataFolder(),
                                          {tr("Results (*.txt *.star)"), tr("All files (*)")});
         if (!path.isEmpty())
             openResults(path);
     });
-    m_menu.addHandler(QStringLiteral("FilePageSetup"), [this] { showPageSetup(this); });
-    m_menu.addHandler(QStringLiteral("FileSave"),
+    m_menu.addHandler(MenuItem::PageSetup, [this] { showPageSetup(this); });
+    m_menu.addHandler(MenuItem::Save,
                       [this] { SaveDataFile(m_graphs->savedInPlace(frmNumber()), frmNumber()); });
-    m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { SaveDataFile(false, frmNumber()); });
+    m_menu.addHandler(MenuItem::SaveAs, [this] { SaveDataFile(false, frmNumber()); });
     m_menu.install(this);
 }
 

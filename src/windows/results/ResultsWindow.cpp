@@ -167,16 +167,16 @@ ResultsWindow::~ResultsWindow() {
 }
 
 void ResultsWindow::buildMenu() {
-    for (const char* off :
-         {"FileOpen", "FileLoadImage", "FileOpenMicrograph", "FileOpenResults", "FilePageSetup",
-          "FilePrint", "EditCut", "EditPaste", "EditClear", "EditPreferences"})
-        m_menu.setEnabled(QString::fromUtf8(off), false);
-    m_menu.addHandler(QStringLiteral("FileClose"), [this] { close(); });
-    m_menu.addHandler(QStringLiteral("FileSave"), [this] { exportResults(); });
-    m_menu.addHandler(QStringLiteral("FileSaveas"), [this] { exportResults(); });
-    m_menu.addHandler(QStringLiteral("EditPreferences"), [] {});
+    for (MenuItem off : {MenuItem::Open, MenuItem::LoadImage, MenuItem::OpenMicrograph,
+                         MenuItem::OpenResults, MenuItem::PageSetup, MenuItem::Print, MenuItem::Cut,
+                         MenuItem::Paste, MenuItem::Clear, MenuItem::Preferences})
+        m_menu.setEnabled(off, false);
+    m_menu.addHandler(MenuItem::Close, [this] { close(); });
+    m_menu.addHandler(MenuItem::Save, [this] { exportResults(); });
+    m_menu.addHandler(MenuItem::SaveAs, [this] { exportResults(); });
+    m_menu.addHandler(MenuItem::Preferences, [] {});
     // Copy: the selected rows (all when none is) as tab-separated text, with the header.
-    m_menu.addHandler(QStringLiteral("EditCopy"), [this] {
+    m_menu.addHandler(MenuItem::Copy, [this] {
         std::vector<int> rows = selectedRows();
         if (rows.empty())
             for (int r = 0; r < m_model->rowCount(); ++r)
