@@ -80,8 +80,6 @@ void OpenGraphs::remove(int n) {
                 o.kind = PlotOverlay::Kind::Closed;
                 o.label = tr("%1: closed").arg(was);
                 o.source = 0;
-            } else {
-                o.label = label(numberOf(o.source)); // renumbered, perhaps
             }
         }
         if (follows)

@@ -175,10 +175,28 @@ void GraphWindow::SetModified(bool modified) {
 }
 
 void GraphWindow::followRemoval(int n) {
-    if (n < m_number)
+    if (n < m_number) {
         --m_number; // an earlier graph went: this one moves one number down
-    else if (n == m_number)
-        m_number = 0;
+        return;
+    }
+    if (n != m_number)
+        return;
+    m_number = 0;
+    // Taken out of the document by another than this window (which hides before it removes its
+    // graph): nothing is left to ask about, the window closes as a closed graph's does.
+    if (isVisible()) {
+        hide();
+        closeViews();
+        emit closed();
+        deleteLater();
+    }
+}
+
+void GraphWindow::closeViews() {
+    if (m_view2D)
+        m_view2D->close();
+    if (m_zemlin)
+        m_zemlin->close();
 }
 
 void GraphWindow::buildStepPanel() {
@@ -554,10 +572,7 @@ void GraphWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     hide();
-    if (m_view2D)
-        m_view2D->close();
-    if (m_zemlin)
-        m_zemlin->close();
+    closeViews();
     m_graphs->remove(m_number); // the later graphs move one number down
     emit closed();
     event->accept();

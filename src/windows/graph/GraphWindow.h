@@ -101,7 +101,9 @@ private:
     void buildMenu();
     void step(int row, int direction);
     void stepExtra(int row, int direction);
+    // Graph n left the document: a later number moves down, its own closes the window.
     void followRemoval(int n);
+    void closeViews();
     bool draw(PlotParameters p, Drawing drawing);
     int stepPanelLeft(const PlotParameters& p) const;
     void placeStepPanel();
