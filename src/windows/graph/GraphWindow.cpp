@@ -187,8 +187,14 @@ void GraphWindow::followRemoval(int n) {
     if (isVisible()) {
         hide();
         closeViews();
-        emit closed();
-        deleteLater();
+        // What follows a close once every view has taken its new number.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit closed();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -171,7 +171,7 @@ void GraphController::graphClosed() {
         }
     }
     const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
-    if (m > 0)
+    if (m > 0 && graphWindow(m))
         restoreForm(graphWindow(m)); // the front-most graph takes over; its values are shown
     else
         m_window->checkInputs();
