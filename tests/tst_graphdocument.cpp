@@ -1,7 +1,7 @@
 // The windows as views of the open graphs document: a graph taken out of the document closes its
 // window, the later windows take their new numbers and the overlays of it become notes; new
 // values of a graph in the document reach its 2D view and Zemlin tableau; a step gives its values
-// to the document.
+// to the document, its caption the voltage as the parameter window shows it.
 #include "GraphOverlays.h"
 #include "OpenGraphs.h"
 #include "ParameterWindowFixture.h"
@@ -129,6 +129,8 @@ void TestGraphDocument::stepGivesItsValuesToTheDocument() {
     draw(500);
     GraphWindow* g = draw(600);
     QVERIFY(g);
+    // The caption takes the voltage as the parameter window shows it.
+    control<NumEditField>(m_main, "txtAcc")->setText(QStringLiteral("200.00"));
     QSignalSpy changed(&m_main->graphs(), &OpenGraphs::graphChanged);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
                       Qt::LeftButton);
@@ -137,6 +139,8 @@ void TestGraphDocument::stepGivesItsValuesToTheDocument() {
     QCOMPARE(m_main->graphs().record(2).Def_value, 601.0);
     QCOMPARE(m_main->graphs().record(1).Def_value, 500.0);
     QCOMPARE(m_main->graphs().title(2), g->windowTitle());
+    QCOMPARE(m_main->graphs().voltageText(2), QStringLiteral("200.00"));
+    QCOMPARE(m_main->graphs().voltageText(1), QStringLiteral("200"));
 }
 
 QTEST_MAIN(TestGraphDocument)

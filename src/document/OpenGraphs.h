@@ -68,6 +68,10 @@ public:
     // The defocus sign convention of every graph, and of the graphs added later.
     int defocusSign() const { return m_defocusSign; }
     void setDefocusSign(int sign);
+    // The voltage as the parameter window shows it, as typed: a graph drawn from new values in
+    // its own window (a step, a curve direction) writes it in its caption, as Draw does.
+    QString shownVoltage() const { return m_shownVoltage; }
+    void setShownVoltage(const QString& text) { m_shownVoltage = text; }
 
     // The folder file dialogs start in: that of the parameter file tiedFile (not the default
     // file's, and while its folder exists), else dataFolder.
@@ -135,6 +139,7 @@ private:
     std::vector<std::unique_ptr<Graph>> m_graphs;
     uint64_t m_nextId = 1;
     int m_defocusSign = 0;
+    QString m_shownVoltage;
     QString m_tiedFile;
     QString m_dataFolder;
 };

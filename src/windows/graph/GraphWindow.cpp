@@ -356,8 +356,8 @@ bool GraphWindow::drawGraph(Drawing drawing) {
 }
 
 bool GraphWindow::drawValues(const PlotParameters& values) {
-    // The caption shows the voltage as the parameter window shows this graph's values.
-    m_graphs->setVoltageText(m_number, NumberText(values.Acc_volt));
+    // The caption shows the voltage as the parameter window shows it.
+    m_graphs->setVoltageText(m_number, m_graphs->shownVoltage());
     return draw(values, Drawing::Again);
 }
 

@@ -59,6 +59,7 @@ ParameterWindow::ParameterWindow(QWidget* parent) : QMainWindow(parent) {
     m_panel = new ParameterPanel(this);
     setCentralWidget(m_panel);
     m_graphs = new GraphController(this);
+    connect(m_panel, &ParameterPanel::inputsChanged, this, &ParameterWindow::showToGraphs);
     connect(m_panel, &ParameterPanel::inputsChanged, this, &ParameterWindow::checkInputs);
     connect(m_panel, &ParameterPanel::userEdited, this, &ParameterWindow::userEdited);
     m_sizes = new SizeFieldGuard(this, m_panel->heightField(), m_panel->widthField(),
@@ -68,6 +69,7 @@ ParameterWindow::ParameterWindow(QWidget* parent) : QMainWindow(parent) {
     connect(m_panel, &ParameterPanel::drawClicked, this, &ParameterWindow::drawCommand);
     connect(m_panel, &ParameterPanel::resized, this, &ParameterWindow::fitToPanel);
     buildMenu();
+    showToGraphs();
     setFixedSize(sizeHint());
     WindowOrder::instance();
     DialogReturn::instance();
@@ -153,7 +155,12 @@ ParameterForm ParameterWindow::form() const {
 
 void ParameterWindow::applyForm(const ParameterForm& form) {
     m_panel->applyForm(form);
-    graphs().setDefocusSign(form.defocusSign);
+    showToGraphs();
+}
+
+void ParameterWindow::showToGraphs() {
+    graphs().setDefocusSign(m_panel->defocusSign());
+    graphs().setShownVoltage(m_panel->form().txtAcc);
 }
 
 void ParameterWindow::setEnvelopeChecked(bool checked) {
@@ -194,7 +201,7 @@ int ParameterWindow::GetDefocusSign() const {
 
 void ParameterWindow::SetDefocusSign(int sign) {
     m_panel->setDefocusSign(sign);
-    graphs().setDefocusSign(sign);
+    showToGraphs();
 }
 
 double ParameterWindow::GetDefocusValue() const {

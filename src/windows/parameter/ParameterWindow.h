@@ -138,6 +138,8 @@ private:
     FitSettings fitPrefill() const;
     void showResults(ResultsWindow* window);
     void userEdited();
+    // What the graphs take from this window as it shows it: the sign convention and the voltage.
+    void showToGraphs();
     void drawCommand(bool redraw);
     // Takes the panel's size after the aberrations group opened or closed.
     void fitToPanel();
