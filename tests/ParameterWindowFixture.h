@@ -44,8 +44,8 @@ inline bool newDefaultParameterWindow(ParameterWindow*& main, QTemporaryDir*& di
 // Closes the graphs of main, last first, without asking about their changes, then deletes main
 // and dir.
 inline void closeParameterWindow(ParameterWindow* main, QTemporaryDir* dir) {
-    for (int n = main->View().size() - 1; n > 0; --n) {
-        if (GraphWindow* g = main->View().at(n)) {
+    for (int n = main->graphCount(); n > 0; --n) {
+        if (GraphWindow* g = main->graphWindow(n)) {
             g->SetModified(false);
             g->close();
             QCoreApplication::processEvents();

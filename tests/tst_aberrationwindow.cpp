@@ -54,7 +54,7 @@ private:
     void draw();
     void type(const char* name, const QString& text);
     NumEditField* field(const char* name) { return control<NumEditField>(m_main, name); }
-    GraphWindow* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->graphWindow(n); }
 
     ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -179,7 +179,7 @@ void TestAberrationWindow::rowsReachTheStateAndTheGraph() {
     }
     draw();
     QCOMPARE(m_main->graphCount(), 1);
-    const PlotParameters& p = graph(1)->P;
+    const PlotParameters& p = graph(1)->record();
     QVERIFY(p.units.angstrom);
     const AberrationSet set = phaseFunction(p, m_main->GetDefocusSign()).aberrations();
     QCOMPARE(set[id].magnitude, angstrom);
@@ -246,7 +246,7 @@ void TestAberrationWindow::writtenValuesReadBackExactly() {
     }
     // A graph captures them exactly and gives them back exactly when it comes forward.
     draw();
-    QCOMPARE(graph(1)->P.corrector, awkwardLens());
+    QCOMPARE(graph(1)->record().corrector, awkwardLens());
     m_main->restoreForm(graph(1));
     QCOMPARE(m_main->form().corrector, awkwardLens());
 }
@@ -327,7 +327,7 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     type("txtAberrAngle_" + name, azimuth);
     draw();
     GraphWindow* g = graph(1);
-    const PlotParameters& p = g->P;
+    const PlotParameters& p = g->record();
     // One caption row more than at the defaults, the row's own, last.
     QCOMPARE(captionRowCount(p), 7);
     QCOMPARE(captionRow(p, 6, QString()), caption);
@@ -404,7 +404,7 @@ void TestAberrationWindow::focusSpreadFromCc() {
     QVERIFY2(std::abs(shown - expected) < 5e-4 * expected, qPrintable(spread->text()));
     draw();
     QCOMPARE(m_main->graphCount(), 1);
-    const PlotParameters& p = graph(1)->P;
+    const PlotParameters& p = graph(1)->record();
     QVERIFY2(std::abs(p.del - expected) < 5e-4 * expected, qPrintable(QString::number(p.del)));
     QCOMPARE(p.del, fieldNumber(m_main->form(), UnitField::DefocusSpread, p.units));
     // Off again, the field is the user's own.

@@ -2,6 +2,7 @@
 // the defocus there, and back to the azimuthal mean, through the real windows.
 #include "CtfCurves.h"
 #include "DialogAnswerer.h"
+#include "OpenGraphs.h"
 #include "ParameterWindowFixture.h"
 
 #include <QAction>
@@ -63,14 +64,14 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     control<QCheckBox>(m_main, "chkEs")->setChecked(true);
     control<QCheckBox>(m_main, "chkEnv")->setChecked(true);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = m_main->View().at(m_main->frmNumber());
+    GraphWindow* g = m_main->graphWindow(m_main->frmNumber());
     QVERIFY(g);
-    QCOMPARE(m_main->drawInputs().defocusSign, 0);
+    QCOMPARE(m_main->graphs().defocusSign(g->number()), 0);
     QAction* mean = AppMenu::findItem(g, QStringLiteral("ViewAzimuthalMean"));
     QAction* direction = AppMenu::findItem(g, QStringLiteral("ViewDirection"));
     QVERIFY(mean && direction);
     QVERIFY(mean->isChecked() && !direction->isChecked());
-    const PlotParameters meanCurves = g->P;
+    const PlotParameters meanCurves = g->record();
     const QImage meanPicture = g->picture();
 
     const DialogAnswer asked = whenDialogAppears([theta](QWidget* w) {
@@ -82,30 +83,30 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     direction->trigger();
     QVERIFY(asked.fired());
     QVERIFY(direction->isChecked() && !mean->isChecked());
-    QVERIFY(g->P.curvesAlongAzimuth);
-    QCOMPARE(g->P.curveAzimuthDeg, theta);
+    QVERIFY(g->record().curvesAlongAzimuth);
+    QCOMPARE(g->record().curveAzimuthDeg, theta);
     QVERIFY(g->picture() != meanPicture);
 
     // The same lens without astigmatism, at the defocus of that direction.
-    PlotParameters round = g->P;
-    round.Def_value = defocusAt(g->P, theta * M_PI / 180, 0);
+    PlotParameters round = g->record();
+    round.Def_value = defocusAt(g->record(), theta * M_PI / 180, 0);
     round.Astig_amp = 0;
     round = roundCurves(round);
-    QCOMPARE(g->P.sinval.size(), round.sinval.size());
-    QVERIFY(round.Def_value != g->P.Def_value);
+    QCOMPARE(g->record().sinval.size(), round.sinval.size());
+    QVERIFY(round.Def_value != g->record().Def_value);
     for (size_t i = 0; i < round.sinval.size(); ++i) {
-        QVERIFY2(std::fabs(g->P.sinval[i] - round.sinval[i]) < 1e-9,
+        QVERIFY2(std::fabs(g->record().sinval[i] - round.sinval[i]) < 1e-9,
                  qPrintable(QStringLiteral("sin at k = %1").arg(round.kval[i])));
         if (extremum)
-            QVERIFY2(std::fabs(g->P.esval[i] - round.esval[i]) < 1e-9,
+            QVERIFY2(std::fabs(g->record().esval[i] - round.esval[i]) < 1e-9,
                      qPrintable(QStringLiteral("Es at k = %1").arg(round.kval[i])));
     }
 
     // Back to the mean: today's curves, bit for bit.
     mean->trigger();
-    QVERIFY(!g->P.curvesAlongAzimuth);
-    QVERIFY(g->P.sinval == meanCurves.sinval);
-    QVERIFY(g->P.esval == meanCurves.esval);
+    QVERIFY(!g->record().curvesAlongAzimuth);
+    QVERIFY(g->record().sinval == meanCurves.sinval);
+    QVERIFY(g->record().esval == meanCurves.esval);
     QCOMPARE(g->picture(), meanPicture);
 }
 

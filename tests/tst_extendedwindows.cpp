@@ -40,7 +40,7 @@ private slots:
 private:
     void draw();
     NumEditField* field(const char* name) { return m_main->findChild<NumEditField*>(name); }
-    GraphWindow* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->graphWindow(n); }
 
     ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -76,7 +76,7 @@ void TestExtendedWindows::fieldsStartAtTheirDefaults() {
     // A graph drawn at the defaults has the classic size and caption.
     draw();
     QCOMPARE(graph(1)->picture().size(), QSize(760, 345));
-    QCOMPARE(captionRowCount(graph(1)->P), 6);
+    QCOMPARE(captionRowCount(graph(1)->record()), 6);
 }
 
 void TestExtendedWindows::outOfRangeValuesAreNotDrawn_data() {
@@ -133,7 +133,7 @@ void TestExtendedWindows::redrawWithAnOutOfRangeValueKeepsTheGraph() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QVERIFY(said.startsWith(QLatin1String("The amplitude contrast W is 2;")));
-    QCOMPARE(graph(1)->P.Amp_contrast, 0.1);
+    QCOMPARE(graph(1)->record().Amp_contrast, 0.1);
 }
 
 void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
@@ -151,7 +151,7 @@ void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
     control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.2"));
     QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(graph(1)->P.Amp_contrast, 0.2);
+    QCOMPARE(graph(1)->record().Amp_contrast, 0.2);
 }
 
 void TestExtendedWindows::extraStepsAddInDecimal() {
@@ -161,7 +161,7 @@ void TestExtendedWindows::extraStepsAddInDecimal() {
     auto* down = g->findChild<QToolButton*>(QStringLiteral("BtnDownAmpContrast"));
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(down, Qt::LeftButton);
-    QCOMPARE(Str(g->P.Amp_contrast), QStringLiteral("0.03")); // not 0.030000000000000013
+    QCOMPARE(Str(g->record().Amp_contrast), QStringLiteral("0.03")); // not 0.030000000000000013
     QCOMPARE(control<NumEditField>(m_main, "txtAmpContrast")->text(), QStringLiteral("0.03"));
 }
 
@@ -173,7 +173,7 @@ void TestExtendedWindows::ebBoxEnablesTheEnvelope() {
     QVERIFY(control<QCheckBox>(m_main, "chkEnv")->isEnabled());
     control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("50"));
     draw();
-    const PlotParameters& p = graph(1)->P;
+    const PlotParameters& p = graph(1)->record();
     QVERIFY(p.chkEB && p.chkEnv && !p.chkEf && !p.chkEs);
     QCOMPARE(p.B_factor, 50.0);
     // The envelope drawn is EB: the value buffer holds the last series drawn.
@@ -249,7 +249,7 @@ void TestExtendedWindows::graphKeepsValuesThroughActivation() {
     draw();
     const QSize withRows = graph(1)->picture().size();
     QCOMPARE(withRows.width(), 760); // caption rows may make it taller, never wider
-    QCOMPARE(captionRow(graph(1)->P, 9, QStringLiteral("200")),
+    QCOMPARE(captionRow(graph(1)->record(), 9, QStringLiteral("200")),
              QStringLiteral("Ast=100 A @ 30 deg"));
     // A second graph at the defaults, then the first one to the front again.
     m_main->activateWindow();
@@ -287,7 +287,7 @@ void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
     // Redraw stores them in the graph's own unit; its caption shows them so.
     control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("0.6"));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    const PlotParameters& p = graph(1)->P;
+    const PlotParameters& p = graph(1)->record();
     QCOMPARE(p.B_factor, 60.0);
     QCOMPARE(p.Astig_amp, 100.0);
     QCOMPARE(extendedCaptionRows(p), QStringList({"B=60 A^2", "Ast=100 A @ 0 deg"}));
@@ -339,7 +339,7 @@ void TestExtendedWindows::theSixthLineGoesThroughTheWindowAndItsGraphs() {
     file.close();
     QVERIFY(m_main->OpenDataFile(opened));
     draw();
-    const PlotParameters& p = graph(1)->P;
+    const PlotParameters& p = graph(1)->record();
     QCOMPARE(p.corrector[Aberration::C23].magnitude, 350.0);
     QCOMPARE(p.corrector[Aberration::C34].azimuthDeg, 45.0);
     QVERIFY(p.focusSpread.fromCc);

@@ -3,6 +3,7 @@
 // sanitizer build reports any leak).
 #include "GraphWindow.h"
 #include "NumEditField.h"
+#include "OpenGraphs.h"
 #include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PreferencesDialog.h"
@@ -26,12 +27,12 @@ private:
 void TestLongUse::checkNumbering(ParameterWindow& main) {
     const int n = main.graphCount();
     for (int i = 1; i <= n; ++i) {
-        GraphWindow* g = main.View().at(i);
+        GraphWindow* g = main.graphWindow(i);
         QVERIFY(g && g->isVisible());
-        QCOMPARE(g->graphNumber, i);
+        QCOMPARE(g->number(), i);
     }
-    for (int i = n + 1; i < main.View().size(); ++i)
-        QVERIFY(!main.View().at(i) || !main.View().at(i)->isVisible());
+    QCOMPARE(main.graphs().count(), n);
+    QCOMPARE(main.graphWindow(n + 1), nullptr);
 }
 
 void TestLongUse::manyDrawsStepsAndCloses() {
@@ -56,7 +57,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         for (int d = 1; d <= 100; ++d) {
             QTest::mouseClick(control<QPushButton>(&main, "cmdDraw"), Qt::LeftButton);
             QCOMPARE(main.graphCount(), d);
-            GraphWindow* g = main.View().at(d);
+            GraphWindow* g = main.graphWindow(d);
             for (int s = 0; s < 10; ++s) {
                 auto* b = g->findChild<QToolButton*>(QLatin1String(buttons[(d + s) % 10]));
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -83,7 +84,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         int open = main.graphCount();
         for (int closed = 0; open > 0; ++closed) {
             const int pick = (closed * 37) % open + 1;
-            GraphWindow* g = main.View().at(pick);
+            GraphWindow* g = main.graphWindow(pick);
             g->SetModified(false);
             g->close();
             QCoreApplication::processEvents();

@@ -151,9 +151,9 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         QCOMPARE(main.form().txtAcc, QStringLiteral("300"));
         QCOMPARE(main.form().txtSph, QStringLiteral("2.7"));
         QCOMPARE(main.form().txtAmpContrast, QStringLiteral("0.07"));
-        GraphWindow* g = main.View().at(main.frmNumber());
+        GraphWindow* g = main.graphWindow(main.frmNumber());
         QVERIFY(g);
-        const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing(1);
+        const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing();
         QStringList labels;
         for (const PlotOverlay& o : drawn) {
             QCOMPARE(o.kind, PlotOverlay::Kind::Data);
@@ -175,7 +175,7 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
                               .toUtf8()),
             QString());
         QCOMPARE(g->overlays()->addDataFile(averages), QString());
-        const std::vector<PlotOverlay> withFile = g->overlays()->forDrawing(1);
+        const std::vector<PlotOverlay> withFile = g->overlays()->forDrawing();
         QCOMPARE(withFile.size(), size_t(5));
         QCOMPARE(withFile[3].label, QStringLiteral("m_avrot.txt"));
         QCOMPARE(withFile[4].label, QStringLiteral("m_avrot.txt (CTF fit)"));

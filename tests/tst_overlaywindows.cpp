@@ -55,7 +55,7 @@ private slots:
 
 private:
     GraphWindow* draw(int defocus, int voltage = 200);
-    GraphWindow* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->graphWindow(n); }
     void chooseOverlay(GraphWindow* g, int n);
     void closeWithoutQuestion(GraphWindow* g);
 
@@ -71,7 +71,7 @@ void TestOverlayWindows::init() {
 
 void TestOverlayWindows::cleanup() {
     if (m_main) {
-        for (int n = m_main->View().size() - 1; n > 0; --n) {
+        for (int n = m_main->graphCount(); n > 0; --n) {
             if (GraphWindow* g = graph(n))
                 closeWithoutQuestion(g);
         }
@@ -94,7 +94,7 @@ GraphWindow* TestOverlayWindows::draw(int defocus, int voltage) {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     GraphWindow* g = graph(m_main->frmNumber());
     if (g && !QTest::qWaitForWindowActive(g))
-        qWarning("graph %d did not come to the front", g->graphNumber);
+        qWarning("graph %d did not come to the front", g->number());
     return g;
 }
 
@@ -151,9 +151,9 @@ void TestOverlayWindows::overlaySamplesAreTheSourcesOwn() {
     QCOMPARE(o.kind, PlotOverlay::Kind::Graph);
     QCOMPARE(o.graph->Def_value, 800.0);
     QCOMPARE(o.graph->Acc_volt, 300.0);
-    QCOMPARE(receiving->P.kval, source->P.kval); // same size and range: the same axis
-    QCOMPARE(overlayGraphSamples(*o.graph, o.defocusSign, receiving->P.kval, true),
-             ownPhaseSeries(source->P, m_main->GetDefocusSign()));
+    QCOMPARE(receiving->record().kval, source->record().kval); // same size and range: the same axis
+    QCOMPARE(overlayGraphSamples(*o.graph, o.defocusSign, receiving->record().kval, true),
+             ownPhaseSeries(source->record(), m_main->GetDefocusSign()));
 }
 
 void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
@@ -164,16 +164,17 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     receiving->SetModified(false);
     const QImage before = receiving->picture();
     // The caption's last row, the voltage.
-    const QSize content = windowContentSize(receiving->P);
-    const QRect voltageRow(L_AreaX(receiving->P, 0), Data_AreaY(receiving->P, 5 * 20) - 14,
-                           content.width() - L_AreaX(receiving->P, 0), 18);
+    const QSize content = windowContentSize(receiving->record());
+    const QRect voltageRow(L_AreaX(receiving->record(), 0),
+                           Data_AreaY(receiving->record(), 5 * 20) - 14,
+                           content.width() - L_AreaX(receiving->record(), 0), 18);
 
     // A step in the source replots the graph that overlays it.
     source->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(source));
     QTest::mouseClick(source->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
                       Qt::LeftButton);
-    QCOMPARE(source->P.Def_value, 601.0);
+    QCOMPARE(source->record().Def_value, 601.0);
     QCOMPARE(receiving->drawnOverlays().front().graph->Def_value, 601.0);
     QCOMPARE(labels(receiving), QStringList{"#2 Default_601A"});
     QVERIFY(receiving->picture() != before);
@@ -187,8 +188,8 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("650"));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(receiving->drawnOverlays().front().graph->Def_value, 650.0);
-    QCOMPARE(receiving->P.Def_value, 500.0);
-    QCOMPARE(source->P.Def_value, 650.0);
+    QCOMPARE(receiving->record().Def_value, 500.0);
+    QCOMPARE(source->record().Def_value, 650.0);
     QCOMPARE(m_main->frmNumber(), 2);
     QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("650"));
 
@@ -212,7 +213,7 @@ void TestOverlayWindows::overlayingEachOtherEndsAfterOneReplot() {
     QTest::mouseClick(b->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
     QCOMPARE(replotsOfA, 1);
     QCOMPARE(replotsOfB, 0);
-    QCOMPARE(a->drawnOverlays().front().graph->Sph_aber_coeff, b->P.Sph_aber_coeff);
+    QCOMPARE(a->drawnOverlays().front().graph->Sph_aber_coeff, b->record().Sph_aber_coeff);
 }
 
 void TestOverlayWindows::closingSourcesInAnyOrder_data() {
@@ -247,7 +248,7 @@ void TestOverlayWindows::closingSourcesInAnyOrder() {
     QMap<int, QString> closedAs; // original index -> its label when it closed
     for (int closing : closeOrder) {
         const int gone = closing - 1;
-        closedAs[gone] = QStringLiteral("#%1 %2").arg(graphs[gone]->graphNumber).arg(titles[gone]);
+        closedAs[gone] = QStringLiteral("#%1 %2").arg(graphs[gone]->number()).arg(titles[gone]);
         closeWithoutQuestion(graphs[gone]);
         QCoreApplication::processEvents();
         QVERIFY(!graphs[gone] || !graphs[gone]->isVisible());
@@ -258,13 +259,13 @@ void TestOverlayWindows::closingSourcesInAnyOrder() {
             for (int other : chosen[i]) {
                 expected << (closedAs.contains(other) ? closedAs[other] + QStringLiteral(": closed")
                                                       : QStringLiteral("#%1 %2")
-                                                            .arg(graphs[other]->graphNumber)
+                                                            .arg(graphs[other]->number())
                                                             .arg(titles[other]));
             }
             QCOMPARE(labels(graphs[i]), expected);
             for (const PlotOverlay& o : graphs[i]->drawnOverlays())
                 QCOMPARE(o.graph == nullptr, o.kind == PlotOverlay::Kind::Closed);
-            QCOMPARE(m_main->View().at(graphs[i]->graphNumber), graphs[i].data());
+            QCOMPARE(m_main->graphWindow(graphs[i]->number()), graphs[i].data());
         }
     }
     QCOMPARE(m_main->graphCount(), 0);
@@ -299,16 +300,16 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     GraphWindow* nm = graph(2);
-    QVERIFY(nm && !nm->P.units.angstrom);
+    QVERIFY(nm && !nm->record().units.angstrom);
     QCOMPARE(nm->windowTitle(), QStringLiteral("Default_50nm"));
     chooseOverlay(nm, 1);
     const PlotOverlay& o = nm->drawnOverlays().front();
     QCOMPARE(o.label, QStringLiteral("#1 Default_500A"));
     QVERIFY(o.graph->units.angstrom);
     // The same lens in both units: the converted overlay lies on the nm graph's own curve.
-    const std::vector<double> own = ownPhaseSeries(nm->P, 0);
+    const std::vector<double> own = ownPhaseSeries(nm->record(), 0);
     const std::vector<double> overlay =
-        overlayGraphSamples(*o.graph, o.defocusSign, nm->P.kval, false);
+        overlayGraphSamples(*o.graph, o.defocusSign, nm->record().kval, false);
     QCOMPARE(overlay.size(), own.size());
     for (size_t i = 0; i < own.size(); ++i)
         QVERIFY2(std::fabs(overlay[i] - own[i]) < 1e-9, qPrintable(QString::number(i)));
@@ -385,7 +386,7 @@ void TestOverlayWindows::outputsCarryTheOverlays() {
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es,graph2 Default_700A"));
-    QCOMPARE(rows.size() - 2, g->P.calofTime + 1);
+    QCOMPARE(rows.size() - 2, g->record().calofTime + 1);
     const QByteArray svg = fileBytes(m_dir->filePath(QStringLiteral("plot.svg")));
     QVERIFY(svg.contains("stroke=\"" + graphColour.name().toLatin1() + "\""));
     QVERIFY(svg.contains("stroke=\"" + dataColour.name().toLatin1() + "\""));

@@ -52,7 +52,7 @@ void TestParameterWindow::cleanup() {
 
 void TestParameterWindow::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(m_main->View().at(m_main->frmNumber())));
+    QVERIFY(QTest::qWaitForWindowActive(m_main->graphWindow(m_main->frmNumber())));
 }
 
 void TestParameterWindow::closingDialogKeepsTheWindowsValues_data() {
@@ -68,7 +68,7 @@ void TestParameterWindow::closingDialogKeepsTheWindowsValues() {
     QFETCH(bool, replace);
     draw();
     draw();
-    GraphWindow* front = m_main->View().at(2);
+    GraphWindow* front = m_main->graphWindow(2);
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     control<QLineEdit>(m_main, "txtTitle")->setText(QStringLiteral("Edited"));
@@ -114,8 +114,8 @@ void TestParameterWindow::closingDialogKeepsTheWindowsValues() {
     }
     // Bringing a graph forward still shows its values.
     QTest::qWait(600);
-    m_main->View().at(1)->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main->View().at(1)));
+    m_main->graphWindow(1)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main->graphWindow(1)));
     QCOMPARE(field("txtDefocV"), QStringLiteral("500"));
     QCOMPARE(m_main->frmNumber(), 1);
 }

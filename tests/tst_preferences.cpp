@@ -113,9 +113,9 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     control<QCheckBox>(m_main, "chkCos")->setChecked(true);
     m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    QCOMPARE(m_main->View().at(1)->P.styles[Series::Cos].width, 2);
-    m_main->View().at(1)->SetModified(false);
-    m_main->View().at(1)->close();
+    QCOMPARE(m_main->graphWindow(1)->record().styles[Series::Cos].width, 2);
+    m_main->graphWindow(1)->SetModified(false);
+    m_main->graphWindow(1)->close();
 }
 
 void TestPreferences::eachSeriesTakesTheChosenWidth_data() {

@@ -87,8 +87,8 @@ void TestStartup::cleanup() {
     // An answerer left waiting would answer a later test's dialog with this test's variables.
     const int pending = cancelDialogAnswers();
     ParameterWindow* main = app()->mainWindow();
-    for (int n = main->View().size() - 1; n > 0; --n) {
-        if (GraphWindow* g = main->View().at(n)) {
+    for (int n = main->graphCount(); n > 0; --n) {
+        if (GraphWindow* g = main->graphWindow(n)) {
             g->SetModified(false);
             g->close();
         }
@@ -104,7 +104,7 @@ void TestStartup::cleanup() {
 void TestStartup::drawOne() {
     ParameterWindow* main = app()->mainWindow();
     QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(main->View().at(main->frmNumber())));
+    QVERIFY(QTest::qWaitForWindowActive(main->graphWindow(main->frmNumber())));
 }
 
 void TestStartup::foldersAreFound() {
@@ -129,7 +129,7 @@ void TestStartup::defaultFileFillsTheParameterWindow() {
     QCOMPARE(control<QLabel>(main, "lblWaveLength")->text(), QStringLiteral("0.02508"));
     QVERIFY(main->formSaved());
     drawOne();
-    QCOMPARE(main->View().at(1)->windowTitle(), QStringLiteral("Default_500A"));
+    QCOMPARE(main->graphWindow(1)->windowTitle(), QStringLiteral("Default_500A"));
 }
 
 void TestStartup::missingDefaultFileStillShowsTheWindow() {
@@ -235,7 +235,7 @@ void TestStartup::systemInformationFromEveryWindow() {
     drawOne();
     ParameterWindow* main = app()->mainWindow();
     for (QWidget* window :
-         {static_cast<QWidget*>(main), static_cast<QWidget*>(main->View().at(1))}) {
+         {static_cast<QWidget*>(main), static_cast<QWidget*>(main->graphWindow(1))}) {
         const auto shown = [] {
             QList<ErrorLogWindow*> out;
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -264,7 +264,7 @@ void TestStartup::menuEnablingPerWindow() {
     QVERIFY(!enabled(main, "FilePrint") && !enabled(main, "FileClose"));
     app()->NewDocument();
     drawOne();
-    GraphWindow* g = main->View().at(1);
+    GraphWindow* g = main->graphWindow(1);
     QVERIFY(!enabled(g, "FileOpen") && !enabled(g, "FileLoadImage") &&
             !enabled(g, "FileOpenMicrograph") && !enabled(g, "FileFitFolder") &&
             !enabled(g, "FileOpenResults") && !enabled(g, "EditPreferences"));
@@ -292,7 +292,7 @@ void TestStartup::quitAsksAboutModifiedGraphs() {
     app()->NewDocument();
     drawOne();
     ParameterWindow* main = app()->mainWindow();
-    GraphWindow* g = main->View().at(1);
+    GraphWindow* g = main->graphWindow(1);
     QString asked;
     const DialogAnswer question = answerMessage(QStringLiteral("Cancel"), &asked);
     AppMenu::findItem(g, "FileQuit")
@@ -312,7 +312,7 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     drawOne();
     drawOne();
     ParameterWindow* main = app()->mainWindow();
-    QVERIFY(main->View().at(2)->IsModified());
+    QVERIFY(main->graphWindow(2)->IsModified());
     QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
     // Watches for a question that must not come.
@@ -334,7 +334,7 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     app()->NewDocument();
     drawOne();
     ParameterWindow* main = app()->mainWindow();
-    GraphWindow* g = main->View().at(1);
+    GraphWindow* g = main->graphWindow(1);
     g->SetModified(false);
     g->close();
     QFile::remove(path);

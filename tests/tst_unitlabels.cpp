@@ -59,7 +59,7 @@ private:
     // astigmatism.
     QStringList labelTexts() const;
     void draw();
-    GraphWindow* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->graphWindow(n); }
 
     ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -168,8 +168,8 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     // A graph: drawn in this setting, it keeps it while the window shows another; brought
     // forward, its values come back in the window's setting, and Redraw keeps the graph's.
     draw();
-    QVERIFY(graph(1)->P.units == units);
-    const double defocus = graph(1)->P.Def_value;
+    QVERIFY(graph(1)->record().units == units);
+    const double defocus = graph(1)->record().Def_value;
     QCOMPARE(defocus, shown.txtDefocV.toDouble());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -177,7 +177,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     m_main->applyForm(otherForm);
     const QStringList otherLabels = labelTexts();
     draw();
-    QVERIFY(graph(2)->P.units == other);
+    QVERIFY(graph(2)->record().units == other);
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
     QCOMPARE(m_main->frmNumber(), 1);
@@ -187,9 +187,9 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QVERIFY(graph(1)->P.units == units);
-    QCOMPARE(graph(1)->P.Def_value, defocus);
-    QVERIFY(graph(2)->P.units == other);
+    QVERIFY(graph(1)->record().units == units);
+    QCOMPARE(graph(1)->record().Def_value, defocus);
+    QVERIFY(graph(2)->record().units == other);
 }
 
 void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
@@ -216,8 +216,8 @@ void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
 
     // The numbers are the same: drawn in Angstrom, and a unit change converts from Angstrom.
     draw();
-    QVERIFY(graph(1)->P.units == kAngstrom);
-    QCOMPARE(graph(1)->P.Def_value, english.toDouble());
+    QVERIFY(graph(1)->record().units == kAngstrom);
+    QCOMPARE(graph(1)->record().Def_value, english.toDouble());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     ParameterForm f = m_main->form();

@@ -5,6 +5,7 @@
 #include "GraphViewFixture.h"
 #include "GraphWindow.h"
 #include "NumEditField.h"
+#include "OpenGraphs.h"
 #include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
@@ -27,7 +28,7 @@ namespace {
 
 // What the view must show for its graph as it is now.
 QImage expectedPicture(const GraphWindow* g, int n, ThonMode mode) {
-    return thonPicture(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), n, mode);
+    return thonPicture(thonInputs(g->record(), g->graphs()->defocusSign(g->number())), n, mode);
 }
 
 } // namespace
@@ -184,8 +185,10 @@ void TestView2D::notesOddAberrations() {
     QVERIFY(!v->oddAberrationNote()->isVisible());
     QToolButton* step = g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
 
-    g->P.corrector[Aberration::C21] = {500, 30};
-    g->P.corrector[Aberration::C34] = {2e4, 10};
+    PlotParameters odd = g->record();
+    odd.corrector[Aberration::C21] = {500, 30};
+    odd.corrector[Aberration::C34] = {2e4, 10};
+    g->graphs()->keepRecord(g->number(), odd);
     QTest::mouseClick(step, Qt::LeftButton);
     QLabel* note = v->oddAberrationNote();
     QVERIFY(note->isVisible());
@@ -200,7 +203,9 @@ void TestView2D::notesOddAberrations() {
     QCOMPARE(v->picture(), expectedPicture(g, n, ThonMode::Power));
 
     // Only an even aberration left: no note, the square as it was.
-    g->P.corrector[Aberration::C21] = {};
+    PlotParameters even = g->record();
+    even.corrector[Aberration::C21] = {};
+    g->graphs()->keepRecord(g->number(), even);
     QTest::mouseClick(step, Qt::LeftButton);
     QVERIFY(!v->oddAberrationNote()->isVisible());
     QCOMPARE(v->canvas()->geometry(), square);

@@ -50,9 +50,9 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     QCOMPARE(control<QLabel>(m_main, "lblWaveLength")->text(),
              from.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = m_main->View().at(1);
+    GraphWindow* g = m_main->graphWindow(1);
     QVERIFY(g && QTest::qWaitForWindowActive(g));
-    const PlotParameters drawn = g->P;
+    const PlotParameters drawn = g->record();
     QCOMPARE(Str(drawn.WaveLength), from.angstrom ? QStringLiteral("0.019687440981482646")
                                                   : QStringLiteral("0.0019687440981482644"));
     const auto numbers = [](const PlotParameters& p) {
@@ -70,15 +70,15 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     QCOMPARE(applyUnit(f, from, to), QString());
     m_main->applyForm(f);
     redraw();
-    QCOMPARE(numbers(g->P), numbers(drawn));
+    QCOMPARE(numbers(g->record()), numbers(drawn));
 
     // A step of C3 writes the graph's values back into the window, in its units.
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
     QCOMPARE(control<QLabel>(m_main, "lblWaveLength")->text(),
              to.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     redraw();
-    QCOMPARE(numbers(g->P), numbers(drawn));
-    QCOMPARE(g->P.Sph_aber_coeff, 1.3);
+    QCOMPARE(numbers(g->record()), numbers(drawn));
+    QCOMPARE(g->record().Sph_aber_coeff, 1.3);
 }
 
 QTEST_MAIN(TestWindowNumbers)

@@ -85,7 +85,7 @@ private slots:
 
 private:
     GraphWindow* draw(QSize plot, const FieldValues& values = {});
-    GraphWindow* graph(int n) { return m_main->View().at(n); }
+    GraphWindow* graph(int n) { return m_main->graphWindow(n); }
 
     ParameterWindow* m_main = nullptr;
     QTemporaryDir* m_dir = nullptr;
@@ -115,7 +115,7 @@ GraphWindow* TestWindowReach::draw(QSize plot, const FieldValues& values) {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr;
     if (g && !QTest::qWaitForWindowActive(g))
-        qWarning("graph %d did not become active", g->graphNumber);
+        qWarning("graph %d did not become active", g->number());
     return g;
 }
 
@@ -194,7 +194,7 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
         QCOMPARE(o.kind, PlotOverlay::Kind::Closed);
     // The whole window on the screen, its buttons and close box with it.
     QVERIFY(g->screen()->availableGeometry().contains(g->frameGeometry()));
-    const PlotParameters& p = g->P;
+    const PlotParameters& p = g->record();
     const QWidget* central = g->centralWidget();
     const QRect window(QPoint(0, 0), central->size());
     const QImage& picture = g->picture();
@@ -339,7 +339,7 @@ void TestWindowReach::cascadeStaysOnTheScreen() {
     for (int n = 1; n <= 3; ++n) {
         GraphWindow* g = draw(plot);
         QVERIFY(g);
-        QCOMPARE(g->graphNumber, n);
+        QCOMPARE(g->number(), n);
         const QRect available = g->screen()->availableGeometry();
         QVERIFY2(available.contains(g->frameGeometry()),
                  qPrintable(QStringLiteral("graph %1 at %2, %3, %4 x %5")
@@ -441,14 +441,14 @@ void TestWindowReach::stepButtonsRepeatWhileHeld() {
     QVERIFY(g);
     QSignalSpy steps(g, &GraphWindow::stepped);
     auto* up = control<QToolButton>(g, "BtnUpDefocusVal");
-    const double before = g->P.Def_value;
+    const double before = g->record().Def_value;
     QTest::mousePress(up, Qt::LeftButton);
     QTest::qWait(holdMs);
     QTest::mouseRelease(up, Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY2(steps.size() >= fewest && steps.size() <= most,
              qPrintable(QString::number(steps.size())));
-    QCOMPARE(g->P.Def_value, before + double(steps.size()));
+    QCOMPARE(g->record().Def_value, before + double(steps.size()));
 }
 
 QTEST_MAIN(TestWindowReach)

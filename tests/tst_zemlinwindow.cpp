@@ -6,6 +6,7 @@
 #include "GraphViewFixture.h"
 #include "GraphWindow.h"
 #include "NumEditField.h"
+#include "OpenGraphs.h"
 #include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotCanvas.h"
@@ -30,7 +31,8 @@ namespace {
 
 // What the tableau must show for its graph as it is now.
 QImage expectedPicture(const GraphWindow* g, double tilt, int count, int tile) {
-    return zemlinTableau(thonInputs(g->P, g->mainWindow()->GetDefocusSign()), tilt, count, tile);
+    return zemlinTableau(thonInputs(g->record(), g->graphs()->defocusSign(g->number())), tilt,
+                         count, tile);
 }
 
 } // namespace

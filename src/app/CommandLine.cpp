@@ -3,6 +3,7 @@
 #include "CsvExport.h"
 #include "FitCommand.h"
 #include "MeasuredData.h"
+#include "OpenGraphs.h"
 #include "PictureExport.h"
 #include "PlotFromFile.h"
 #include "PlotInfo.h"
@@ -76,27 +77,20 @@ int writeZemlin(const QString& out, const LoadedPlot& plot, double tiltMrad, int
         out, zemlinTableau(thonInputs(plot.p, plot.in.defocusSign), tiltMrad, count, n));
 }
 
-// Adds the --overlay parameter files and --data files to the plot, numbered after it (#2, #3 ...)
-// and styled in the order given; returns false after a message when one can't be used.
-bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList& data,
-                 bool normalise) {
-    int style = 0;
-    for (const QString& file : graphs) {
-        LoadedPlot other = plotFromCtfFile(file, plot.in.screen);
+// Adds the --overlay parameter files and --data files to the document as overlays of graph 1,
+// the files as graphs numbered after it (#2, #3 ...), styled in the order given; returns false
+// after a message when one can't be used.
+bool addOverlays(OpenGraphs& graphs, const QStringList& files, const QStringList& data,
+                 bool normalise, QSize screen) {
+    for (const QString& file : files) {
+        LoadedPlot other = plotFromCtfFile(file, screen);
         if (!other.error.isEmpty()) {
             fail(other.error);
             return false;
         }
         computeWorkingValues(other.p); // the working values its own drawing would use
-        PlotOverlay o;
-        o.kind = PlotOverlay::Kind::Graph;
-        o.label = QCoreApplication::translate("CommandLine", "#%1 %2")
-                      .arg(style + 2)
-                      .arg(plotWindowTitle(other.p));
-        o.graph = overlaySource(other.p);
-        o.defocusSign = other.in.defocusSign; // each file keeps its own sign convention
-        o.style = style++;
-        plot.in.overlays.push_back(o);
+        // Each file keeps its own sign convention.
+        graphs.addGraphOverlay(1, graphs.add(other));
     }
     for (const QString& file : data) {
         MeasuredDataResult read = readMeasuredDataFile(file);
@@ -104,21 +98,14 @@ bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList&
             fail(read.error);
             return false;
         }
-        PlotOverlay o;
-        o.kind = PlotOverlay::Kind::Data;
-        o.label = QFileInfo(file).fileName();
-        o.data = std::make_shared<const MeasuredSeries>(std::move(read.series));
-        o.normalise = normalise;
-        o.style = style++;
-        plot.in.overlays.push_back(o);
-        if (!read.fit.k.empty()) { // a rotational-average file: its CTF fit too
-            o.label = QCoreApplication::translate("CommandLine", "%1 (CTF fit)")
-                          .arg(QFileInfo(file).fileName());
-            o.data = std::make_shared<const MeasuredSeries>(std::move(read.fit));
-            o.style = style++;
-            plot.in.overlays.push_back(o);
-        }
+        graphs.addDataOverlay(1, QFileInfo(file).fileName(), std::move(read.series));
+        if (!read.fit.k.empty()) // a rotational-average file: its CTF fit too
+            graphs.addDataOverlay(1,
+                                  QCoreApplication::translate("CommandLine", "%1 (CTF fit)")
+                                      .arg(QFileInfo(file).fileName()),
+                                  std::move(read.fit));
     }
+    graphs.setNormalise(1, normalise);
     return true;
 }
 
@@ -448,13 +435,19 @@ int CommandLine::run(int argc, char** argv) {
         }
     }
     const QString file = parser.positionalArguments().constFirst();
-    LoadedPlot plot = plotFromCtfFile(file, QSize(3840, 2160));
-    if (!plot.error.isEmpty()) {
-        fail(plot.error);
+    // A document of one graph (and the graphs it overlays), drawn for a 4K screen.
+    const QSize screen(3840, 2160);
+    const LoadedPlot loaded = plotFromCtfFile(file, screen);
+    if (!loaded.error.isEmpty()) {
+        fail(loaded.error);
         return 1;
     }
-    if (!addOverlays(plot, parser.values(overlay), parser.values(data), parser.isSet(normalise)))
+    OpenGraphs graphs;
+    graphs.add(loaded);
+    if (!addOverlays(graphs, parser.values(overlay), parser.values(data), parser.isSet(normalise),
+                     screen))
         return 1;
+    const LoadedPlot plot = graphs.plot(1, screen);
     if (parser.isSet(info)) {
         std::fputs(plotInfoText(plot.p, plot.in).toUtf8().constData(), stdout);
         return 0;

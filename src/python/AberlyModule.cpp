@@ -4,6 +4,7 @@
 #include "CtfCurves.h"
 #include "CurveKernel.h"
 #include "FocusSpread.h"
+#include "OpenGraphs.h"
 #include "ParameterSet.h"
 #include "PlotOutput.h"
 #include "PythonFit.h"
@@ -87,12 +88,14 @@ double focusSpread(double ccMm, double kv, double energyEv, double voltageRel, d
     return aberly::defocusSpreadFromCc(in);
 }
 
-// The checked plot of a set, or ValueError with the command line's message.
+// The checked plot of a set, or ValueError with the command line's message: the one graph of a
+// document, as the command line draws a file.
 LoadedPlot drawablePlot(const ParameterSet& set) {
-    LoadedPlot plot = set.plot();
+    const LoadedPlot plot = set.plot();
     if (!plot.error.isEmpty())
         raise(PyExc_ValueError, plot.error);
-    return plot;
+    OpenGraphs graphs;
+    return graphs.plot(graphs.add(plot), plot.in.screen);
 }
 
 // "NAME: " before a message about a set, or nothing for a set without a name.

@@ -35,7 +35,7 @@ void CurveDirectionMenu::askDirection() {
     const double theta = QInputDialog::getDouble(
         m_graph, tr("Direction"),
         tr("Azimuth %1 of the direction, in degrees from kx towards ky:").arg(QChar(0x03B8)),
-        m_graph->P.curveAzimuthDeg, -360, 360, 3, &ok);
+        m_graph->record().curveAzimuthDeg, -360, 360, 3, &ok);
     if (ok)
         showAlong(theta);
     else
@@ -43,23 +43,26 @@ void CurveDirectionMenu::askDirection() {
 }
 
 void CurveDirectionMenu::showAlong(double thetaDeg) {
-    m_graph->P.curvesAlongAzimuth = true;
-    m_graph->P.curveAzimuthDeg = thetaDeg;
+    PlotParameters p = m_graph->record();
+    p.curvesAlongAzimuth = true;
+    p.curveAzimuthDeg = thetaDeg;
+    m_graph->drawValues(p);
     showChoice();
-    m_graph->drawGraph(Drawing::Again);
 }
 
 void CurveDirectionMenu::showMean() {
-    m_graph->P.curvesAlongAzimuth = false;
+    PlotParameters p = m_graph->record();
+    p.curvesAlongAzimuth = false;
+    m_graph->drawValues(p);
     showChoice();
-    m_graph->drawGraph(Drawing::Again);
 }
 
 void CurveDirectionMenu::showChoice() {
-    const bool along = m_graph->P.curvesAlongAzimuth;
+    const PlotParameters& p = m_graph->record();
+    const bool along = p.curvesAlongAzimuth;
     m_mean->setChecked(!along);
     m_direction->setChecked(along);
-    m_direction->setText(along ? tr("Direction (%1 deg)...").arg(Str(m_graph->P.curveAzimuthDeg))
+    m_direction->setText(along ? tr("Direction (%1 deg)...").arg(Str(p.curveAzimuthDeg))
                                : tr("Direction..."));
 }
 

@@ -4,19 +4,24 @@
 #include "GraphWindow.h"
 #include "MeasuredData.h"
 #include "MsgBoxEx.h"
-#include "ParameterWindow.h"
+#include "OpenGraphs.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
 
-#include <algorithm>
-
 namespace aberly {
 
-GraphOverlays::GraphOverlays(GraphWindow* owner, ParameterWindow* main)
-    : QObject(owner), m_owner(owner), m_main(main), m_folder(main->dataFolder()) {
-    connect(main, &ParameterWindow::graphsChanged, this, &GraphOverlays::graphsChanged);
+GraphOverlays::GraphOverlays(GraphWindow* owner)
+    : QObject(owner), m_owner(owner), m_graphs(owner->graphs()), m_folder(m_graphs->folder()) {
+    connect(m_graphs, &OpenGraphs::overlaysChanged, this, [this](int n) {
+        if (n == number())
+            emit changed();
+    });
+}
+
+int GraphOverlays::number() const {
+    return m_owner->number();
 }
 
 void GraphOverlays::addMenuItems(QMenu* view) {
@@ -43,49 +48,26 @@ void GraphOverlays::addMenuItems(QMenu* view) {
     connect(m_normaliseAction, &QAction::toggled, this, &GraphOverlays::setNormalise);
 
     connect(this, &GraphOverlays::changed, this,
-            [this] { m_removeAction->setEnabled(!m_entries.empty()); });
+            [this] { m_removeAction->setEnabled(!isEmpty()); });
 }
 
 bool GraphOverlays::isOpenGraph(const GraphWindow* g) {
-    return g && g->graphNumber > 0 && g->isVisible();
+    return g && g->number() > 0 && g->isVisible();
 }
 
-QString GraphOverlays::graphLabel(const GraphWindow* g) {
-    return tr("#%1 %2").arg(g->graphNumber).arg(g->windowTitle());
-}
-
-bool GraphOverlays::addGraph(GraphWindow* source) {
-    if (source == m_owner || !isOpenGraph(source) || isOverlaid(source))
-        return false;
-    Entry e;
-    e.kind = PlotOverlay::Kind::Graph;
-    e.source = source;
-    e.label = graphLabel(source);
-    e.style = m_nextStyle++;
-    m_entries.push_back(e);
-    // Live: every drawing of the source replots this graph. The connection ends with either.
-    connect(source, &GraphWindow::redrawn, this, &GraphOverlays::changed, Qt::UniqueConnection);
-    emit changed();
-    return true;
+bool GraphOverlays::addGraph(const GraphWindow* source) {
+    // Live: every new drawing of the source replots this graph, until either is closed.
+    return source != m_owner && isOpenGraph(source) &&
+           m_graphs->addGraphOverlay(number(), source->number());
 }
 
 void GraphOverlays::removeGraph(const GraphWindow* source) {
-    if (!source)
-        return;
-    const auto gone = std::remove_if(m_entries.begin(), m_entries.end(), [source](const Entry& e) {
-        return e.kind != PlotOverlay::Kind::Data && e.source == source;
-    });
-    if (gone == m_entries.end())
-        return;
-    m_entries.erase(gone, m_entries.end());
-    disconnect(source, &GraphWindow::redrawn, this, &GraphOverlays::changed);
-    emit changed();
+    if (source && source->number() > 0)
+        m_graphs->removeGraphOverlay(number(), source->number());
 }
 
 bool GraphOverlays::isOverlaid(const GraphWindow* source) const {
-    return source && std::any_of(m_entries.begin(), m_entries.end(), [source](const Entry& e) {
-               return e.kind == PlotOverlay::Kind::Graph && e.source == source;
-           });
+    return source && source->number() > 0 && m_graphs->isOverlaid(number(), source->number());
 }
 
 QString GraphOverlays::addDataFile(const QString& path) {
@@ -100,104 +82,45 @@ QString GraphOverlays::addDataFile(const QString& path) {
 }
 
 void GraphOverlays::addSeries(const QString& label, MeasuredSeries series) {
-    Entry e;
-    e.kind = PlotOverlay::Kind::Data;
-    e.label = label;
-    e.data = std::make_shared<const MeasuredSeries>(std::move(series));
-    e.style = m_nextStyle++;
-    m_entries.push_back(std::move(e));
-    emit changed();
+    m_graphs->addDataOverlay(number(), label, std::move(series));
 }
 
 void GraphOverlays::removeAll() {
-    for (const Entry& e : m_entries) {
-        if (e.source)
-            disconnect(e.source.data(), &GraphWindow::redrawn, this, &GraphOverlays::changed);
-    }
-    m_entries.clear();
-    m_nextStyle = 0;
-    emit changed();
+    m_graphs->removeOverlays(number());
 }
 
 void GraphOverlays::setNormalise(bool on) {
     if (m_normaliseAction && m_normaliseAction->isChecked() != on)
         m_normaliseAction->setChecked(on); // comes back here through toggled
-    if (m_normalise == on)
-        return;
-    m_normalise = on;
-    if (std::any_of(m_entries.begin(), m_entries.end(),
-                    [](const Entry& e) { return e.kind == PlotOverlay::Kind::Data; }))
-        emit changed();
+    m_graphs->setNormalise(number(), on);
 }
 
-std::vector<PlotOverlay> GraphOverlays::forDrawing(int defocusSign) const {
-    std::vector<PlotOverlay> out;
-    out.reserve(m_entries.size());
-    for (const Entry& e : m_entries) {
-        PlotOverlay o;
-        o.kind = e.kind;
-        o.style = e.style;
-        o.label = e.label;
-        if (e.kind == PlotOverlay::Kind::Graph) {
-            if (!isOpenGraph(e.source)) {
-                o.kind = PlotOverlay::Kind::Closed; // not yet told; never read a closed window
-                o.label = tr("%1: closed").arg(e.label);
-            } else {
-                o.label = graphLabel(e.source);
-                o.graph = overlaySource(e.source->P);
-                o.defocusSign = defocusSign;
-            }
-        } else if (e.kind == PlotOverlay::Kind::Data) {
-            o.data = e.data;
-            o.normalise = m_normalise;
-        }
-        out.push_back(std::move(o));
-    }
-    return out;
+bool GraphOverlays::normalise() const {
+    return m_graphs->normalise(number());
 }
 
-void GraphOverlays::graphsChanged() {
-    bool follows = false;
-    for (Entry& e : m_entries) {
-        if (e.kind != PlotOverlay::Kind::Graph)
-            continue;
-        follows = true;
-        if (isOpenGraph(e.source)) {
-            e.label = graphLabel(e.source); // renumbered, perhaps
-            continue;
-        }
-        // Closed: the overlay goes, a note naming it as it was last shown takes its place.
-        if (e.source) {
-            e.label = graphLabel(e.source); // hidden, not yet gone: number and title stand
-            disconnect(e.source.data(), &GraphWindow::redrawn, this, &GraphOverlays::changed);
-        }
-        e.kind = PlotOverlay::Kind::Closed;
-        e.label = tr("%1: closed").arg(e.label);
-        e.source = nullptr;
-    }
-    if (follows)
-        emit changed();
+bool GraphOverlays::isEmpty() const {
+    return !m_graphs->hasOverlays(number());
+}
+
+std::vector<PlotOverlay> GraphOverlays::forDrawing() const {
+    return m_graphs->overlaysForDrawing(number());
 }
 
 void GraphOverlays::fillGraphMenu(QMenu* menu) {
     menu->clear();
-    GraphRegistry& view = m_main->View();
-    for (int n = 1; n < view.size(); ++n) {
-        GraphWindow* g = view.at(n);
-        if (g == m_owner || !isOpenGraph(g))
+    for (int n = 1; n <= m_graphs->count(); ++n) {
+        if (n == number())
             continue;
-        QAction* a = menu->addAction(graphLabel(g));
+        QAction* a = menu->addAction(m_graphs->label(n));
         a->setObjectName(QStringLiteral("ViewOverlayGraph%1").arg(n));
         a->setCheckable(true);
-        a->setChecked(isOverlaid(g));
-        const QPointer<GraphWindow> source(g);
-        connect(a, &QAction::triggered, this, [this, source](bool on) {
-            if (!isOpenGraph(source))
-                return;
+        a->setChecked(m_graphs->isOverlaid(number(), n));
+        connect(a, &QAction::triggered, this, [this, n](bool on) {
             if (on)
-                addGraph(source);
+                m_graphs->addGraphOverlay(number(), n);
             else
-                removeGraph(source);
+                m_graphs->removeGraphOverlay(number(), n);
         });
     }
     if (menu->isEmpty())

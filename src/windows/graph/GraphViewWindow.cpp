@@ -2,7 +2,7 @@
 
 #include "ExportPicture.h"
 #include "GraphWindow.h"
-#include "ParameterWindow.h"
+#include "OpenGraphs.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
 
@@ -36,7 +36,11 @@ GraphViewWindow::GraphViewWindow(GraphWindow* graph, const QString& name, const 
     setCentralWidget(central);
     m_canvas = new PlotCanvas(central);
     m_canvas->setObjectName(canvasName);
-    connect(graph, &GraphWindow::drawn, this, &GraphViewWindow::follow);
+    // New values of the graph, drawn: the view follows.
+    connect(graph->graphs(), &OpenGraphs::graphChanged, this, [this](int n) {
+        if (n == m_graph->number())
+            follow();
+    });
 }
 
 QMenuBar* GraphViewWindow::installPictureMenu(AppMenu& menu, QMainWindow* window,
@@ -94,8 +98,10 @@ void GraphViewWindow::setPicture(QImage picture) {
 }
 
 void GraphViewWindow::follow() {
-    m_inputs = thonInputs(m_graph->P, m_graph->mainWindow()->GetDefocusSign());
-    m_unit = m_graph->P.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
+    const OpenGraphs* graphs = m_graph->graphs();
+    const int n = m_graph->number();
+    m_inputs = thonInputs(graphs->record(n), graphs->defocusSign(n));
+    m_unit = graphs->record(n).units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     setWindowTitle(titleFor(m_graph->windowTitle()));
     inputsTaken();
     render();
@@ -107,7 +113,7 @@ void GraphViewWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void GraphViewWindow::save() {
-    ExportPicture(this, m_picture, windowTitle(), m_graph->mainWindow()->dataFolder());
+    ExportPicture(this, m_picture, windowTitle(), m_graph->graphs()->folder());
 }
 
 void GraphViewWindow::copyToClipboard() {

@@ -1,8 +1,8 @@
 #pragma once
 // The window shell of a view that follows a graph (its 2D view, its Zemlin tableau): one picture
-// on a ground of its own, redrawn whenever the graph is drawn, placed beside the graph and
-// closing with it, with Save, Copy and Print of the picture. It also lends the graph window the
-// File and Edit handlers every picture window shares.
+// on a ground of its own, redrawn whenever the document says the graph was drawn from new values,
+// placed beside the graph and closing with it, with Save, Copy and Print of the picture. It also
+// lends the graph window the File and Edit handlers every picture window shares.
 
 #include "AppMenu.h"
 #include "ThonInputs.h"

@@ -9,10 +9,11 @@
 #include "GraphViewWindow.h"
 #include "MsgBoxEx.h"
 #include "NumEditField.h"
-#include "ParameterWindow.h"
+#include "OpenGraphs.h"
 #include "PlotCanvas.h"
 #include "PlotRenderer.h"
 #include "ReadoutPlacement.h"
+#include "ScreenPlacement.h"
 #include "TextFormat.h"
 #include "ThonView.h"
 #include "ZemlinView.h"
@@ -125,7 +126,8 @@ QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon) 
 
 } // namespace
 
-GraphWindow::GraphWindow(ParameterWindow* main, int number) : graphNumber(number), m_main(main) {
+GraphWindow::GraphWindow(OpenGraphs* graphs, int number, GraphWindowHost host)
+    : m_graphs(graphs), m_number(number), m_host(std::move(host)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -153,10 +155,54 @@ GraphWindow::GraphWindow(ParameterWindow* main, int number) : graphNumber(number
     connect(m_canvas, &PlotCanvas::mouseLeft, m_readout, &QWidget::hide);
     central->setFixedSize(652, 421);
     buildMenu();
-    m_overlays = new GraphOverlays(this, main);
+    m_overlays = new GraphOverlays(this);
     m_overlays->addMenuItems(viewMenu());
     new CurveDirectionMenu(this, viewMenu());
     connect(m_overlays, &GraphOverlays::changed, this, &GraphWindow::followOverlays);
+    connect(m_graphs, &OpenGraphs::graphRemoved, this, &GraphWindow::followRemoval);
+}
+
+const PlotParameters& GraphWindow::record() const {
+    return m_graphs->record(m_number);
+}
+
+bool GraphWindow::IsModified() const {
+    return m_graphs->isModified(m_number);
+}
+
+void GraphWindow::SetModified(bool modified) {
+    m_graphs->setModified(m_number, modified);
+}
+
+void GraphWindow::followRemoval(int n) {
+    if (n < m_number) {
+        --m_number; // an earlier graph went: this one moves one number down
+        return;
+    }
+    if (n != m_number)
+        return;
+    m_number = 0;
+    // Taken out of the document by another than this window (which hides before it removes its
+    // graph): nothing is left to ask about, the window closes as a closed graph's does.
+    if (isVisible()) {
+        hide();
+        closeViews();
+        // What follows a close once every view has taken its new number.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit closed();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void GraphWindow::closeViews() {
+    if (m_view2D)
+        m_view2D->close();
+    if (m_zemlin)
+        m_zemlin->close();
 }
 
 void GraphWindow::buildStepPanel() {
@@ -206,7 +252,7 @@ void GraphWindow::buildCorrectorStepRows(QWidget* page) {
         const QString tip =
             tr("%1 (%2), magnitude in %3")
                 .arg(key, QString::fromLatin1(t.haiderName),
-                     QString::fromLatin1(aberrationUnitName(t.unit, P.units.angstrom)));
+                     QString::fromLatin1(aberrationUnitName(t.unit, record().units.angstrom)));
         for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
                            static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)}) {
             c->setToolTip(tip);
@@ -223,13 +269,15 @@ void GraphWindow::stepCorrector(int index, int direction) {
     const AberrationRow& t = aberrationRow(r.id);
     const double s = Val(r.widgets.field->text());
     // Stepped in the row's own unit as a person adds decimals, kept within its range.
-    const double perUnit = aberrationUnitAngstrom(t.unit, P.units.angstrom);
-    double& magnitude = P.corrector[r.id].magnitude;
-    const double stepped = AddDecimal(magnitude / perUnit, direction > 0 ? s : -s);
-    if (std::isfinite(stepped))
-        magnitude = std::clamp(stepped, t.minimum, t.maximum) * perUnit;
+    PlotParameters p = record();
+    const double perUnit = aberrationUnitAngstrom(t.unit, p.units.angstrom);
+    double& magnitude = p.corrector[r.id].magnitude;
+    const double next = AddDecimal(magnitude / perUnit, direction > 0 ? s : -s);
+    if (std::isfinite(next))
+        magnitude = std::clamp(next, t.minimum, t.maximum) * perUnit;
     m_correctorRows[size_t(index)].stepped = true; // stays in reach if stepped to 0
-    UpdateGraph();
+    drawValues(p);
+    emit stepped();
 }
 
 void GraphWindow::buildExtraStepRows(QWidget* page) {
@@ -304,27 +352,38 @@ ZemlinView* GraphWindow::showZemlinTableau() {
 }
 
 bool GraphWindow::drawGraph(Drawing drawing) {
-    const DrawInputs in = overlaidInputs();
-    DrawOutcome out = aberly::drawGraph(P, drawing, in);
+    return draw(record(), drawing);
+}
+
+bool GraphWindow::drawValues(const PlotParameters& values) {
+    // The caption shows the voltage as the parameter window shows it.
+    m_graphs->setVoltageText(m_number, m_graphs->shownVoltage());
+    return draw(values, Drawing::Again);
+}
+
+bool GraphWindow::draw(PlotParameters p, Drawing drawing) {
+    DrawInputs in = m_graphs->drawInputs(m_number, mainScreenSize());
+    m_drawnOverlays = in.overlays;
+    DrawOutcome out = aberly::drawGraph(p, drawing, in);
     // A caption wider than its column widens the window by as much; a plot as wide as the
     // screen allows narrows by that, so that the window, buttons and close box included, still
     // fits.
-    const int over =
-        stepPanelLeft() + kPanelWidth + kWindowMargin - m_main->graphContentArea().width();
-    if (!out.outOfMemory && over > 0 && P.WWidth > kSmallestPlot.width()) {
-        P.WWidth = std::max(kSmallestPlot.width(), P.WWidth - over);
-        out = aberly::drawGraph(P, Drawing::Again, in);
+    const int over = stepPanelLeft(p) + kPanelWidth + kWindowMargin - m_host.contentArea().width();
+    if (!out.outOfMemory && over > 0 && p.WWidth > kSmallestPlot.width()) {
+        p.WWidth = std::max(kSmallestPlot.width(), p.WWidth - over);
+        out = aberly::drawGraph(p, Drawing::Again, in);
         out.size.widthChanged = true;
-        out.size.width = P.WWidth;
+        out.size.width = p.WWidth;
     }
+    m_graphs->keepRecord(m_number, p);
     emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, tr("Out of memory."));
         return false;
     }
-    const QSize picture = windowContentSize(P);
+    const QSize picture = windowContentSize(p);
     m_canvas->setGeometry(QRect(QPoint(0, 0), picture));
-    m_canvas->setBackdrop(P.buffer);
+    m_canvas->setBackdrop(p.buffer);
     placeStepPanel();
     // The window holds the picture and the step buttons, which may reach past a small plot or
     // beside a wide caption.
@@ -335,28 +394,17 @@ bool GraphWindow::drawGraph(Drawing drawing) {
     setFixedSize(content.width(),
                  content.height() + (menuBar() ? menuBar()->sizeHint().height() : 0));
     setWindowTitle(out.windowTitle);
-    emit drawn();
+    m_graphs->setTitle(m_number, out.windowTitle);
+    // Drawn from its own values (not following its overlays): the document tells those that
+    // follow this graph (its 2D view, its Zemlin tableau, graphs that overlay it).
     if (!m_following)
-        emit redrawn();
+        m_graphs->setRecord(m_number, p);
     return true;
-}
-
-DrawInputs GraphWindow::overlaidInputs() {
-    DrawInputs in = m_main->drawInputs();
-    // A replot that follows another graph keeps this plot's caption: the parameter window may
-    // show another graph's voltage by then.
-    if (m_following)
-        in.voltageText = m_drawnVoltage;
-    else
-        m_drawnVoltage = in.voltageText;
-    in.overlays = m_overlays->forDrawing(in.defocusSign);
-    m_drawnOverlays = in.overlays;
-    return in;
 }
 
 void GraphWindow::followOverlays() {
     // Its own values unchanged, so graphs that overlay this one need not follow in turn.
-    if (m_following || graphNumber <= 0 || !isVisible())
+    if (m_following || m_number <= 0 || !isVisible())
         return;
     m_following = true;
     drawGraph(Drawing::Again);
@@ -374,26 +422,28 @@ QMenu* GraphWindow::viewMenu() {
     return view;
 }
 
-int GraphWindow::stepPanelLeft() const {
+int GraphWindow::stepPanelLeft(const PlotParameters& p) const {
     // Right of the widest caption row, so that no caption runs under a button.
     const QFontMetrics fm(plotFont());
+    const QString voltage = m_graphs->voltageText(m_number);
     int widest = 0;
-    for (int r = 0; r < captionRowCount(P); ++r)
-        widest = std::max(widest, fm.horizontalAdvance(captionRow(P, r, m_drawnVoltage)));
-    return std::max(stepPanelPosition(P).x(), Data_AreaX(P, 0) + widest + kCaptionGap);
+    for (int r = 0; r < captionRowCount(p); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(captionRow(p, r, voltage)));
+    return std::max(stepPanelPosition(p).x(), Data_AreaX(p, 0) + widest + kCaptionGap);
 }
 
 void GraphWindow::placeStepPanel() {
-    const int left = stepPanelLeft();
-    const int top = stepPanelPosition(P).y();
+    const PlotParameters& p = record();
+    const int left = stepPanelLeft(p);
+    const int top = stepPanelPosition(p).y();
     // Each row centred on the caption row of the value it steps.
-    const int height = stepRowHeight(P);
+    const int height = stepRowHeight(p);
     const int fieldHeight = std::min(kFieldHeight, height);
     m_stepHeading->setGeometry(kFieldLeft, 0, kFieldWidth, kHeadingHeight);
     int bottom = kHeadingHeight;
     for (int row = 0; row < kStepRows + kExtraStepRows; ++row) {
         const StepRowWidgets& w = m_rowWidgets[row];
-        const int middle = captionRowMiddle(P, stepRowCaptionRow(P, row)) - top;
+        const int middle = captionRowMiddle(p, stepRowCaptionRow(p, row)) - top;
         const int rowTop = middle - height / 2;
         if (w.name) {
             w.name->setGeometry(0, rowTop, 16, height);
@@ -408,11 +458,11 @@ void GraphWindow::placeStepPanel() {
     }
     // The corrected lens's rows beside their caption rows while they hold a value; a row
     // stepped back to 0 keeps its buttons, below the caption and the extended model's rows.
-    int below = captionRowCount(P) + kExtraStepRows - int(extendedCaptionRows(P).size()) +
-                correctorRowsInUse(P);
+    int below = captionRowCount(p) + kExtraStepRows - int(extendedCaptionRows(p).size()) +
+                correctorRowsInUse(p);
     for (CorrectorStepRow& r : m_correctorRows) {
         const StepRowWidgets& w = r.widgets;
-        int captionRow = correctorCaptionRow(P, r.id);
+        int captionRow = correctorCaptionRow(p, r.id);
         r.stepped = r.stepped && captionRow < 0;
         if (captionRow < 0 && r.stepped)
             captionRow = below++;
@@ -422,7 +472,7 @@ void GraphWindow::placeStepPanel() {
             c->setVisible(shown);
         if (!shown)
             continue;
-        const int middle = captionRowMiddle(P, captionRow) - top;
+        const int middle = captionRowMiddle(p, captionRow) - top;
         const int rowTop = middle - height / 2;
         // A three-character name: narrower buttons than the extended rows' give it room.
         w.name->setGeometry(0, rowTop, 22, height);
@@ -451,31 +501,29 @@ void GraphWindow::step(int row, int direction) {
         return;
     }
     const double s = Val(m_stepFields[row]->text());
-    double& field = stepTarget(P, row);
-    const double stepped = AddDecimal(field, direction > 0 ? s : -s);
-    if (std::isfinite(stepped)) // a step can't carry a value beyond the numbers
-        field = stepped;
-    UpdateGraph();
+    PlotParameters p = record();
+    double& field = stepTarget(p, row);
+    const double next = AddDecimal(field, direction > 0 ? s : -s);
+    if (std::isfinite(next)) // a step can't carry a value beyond the numbers
+        field = next;
+    drawValues(p);
+    emit stepped();
 }
 
 void GraphWindow::stepExtra(int row, int direction) {
     const ExtraStepRow& r = kExtraRows[row - kStepRows];
     const double s = Val(m_extraStepFields[row - kStepRows]->text());
-    double& field = stepTarget(P, row);
-    const double stepped = AddDecimal(field, direction > 0 ? s : -s);
-    if (std::isfinite(stepped)) // kept within what can be drawn: a step past a limit stops there
-        field = std::clamp(stepped, r.low, r.high);
-    UpdateGraph();
-}
-
-void GraphWindow::UpdateGraph() {
-    drawGraph(Drawing::Again);
+    PlotParameters p = record();
+    double& field = stepTarget(p, row);
+    const double next = AddDecimal(field, direction > 0 ? s : -s);
+    if (std::isfinite(next)) // kept within what can be drawn: a step past a limit stops there
+        field = std::clamp(next, r.low, r.high);
+    drawValues(p);
     emit stepped();
 }
 
 void GraphWindow::Savegraph() {
-    if (ExportPicture(this, picture(), windowTitle(), m_main->dataFolder(),
-                      graphExtraWriters(*this)))
+    if (ExportPicture(this, picture(), windowTitle(), m_graphs->folder(), graphExtraWriters(*this)))
         SetModified(false);
 }
 
@@ -484,12 +532,12 @@ void GraphWindow::copyToClipboard() {
 }
 
 void GraphWindow::showReadout(QPoint position) {
-    showReadoutBeside(m_readout, curveReadout(P, position, m_drawnOverlays), position,
-                      windowContentSize(P));
+    showReadoutBeside(m_readout, curveReadout(record(), position, m_drawnOverlays), position,
+                      windowContentSize(record()));
 }
 
 bool GraphWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && isVisible() && graphNumber > 0)
+    if (event->type() == QEvent::WindowActivate && isVisible() && m_number > 0)
         emit activated();
     return QMainWindow::event(event);
 }
@@ -497,7 +545,7 @@ bool GraphWindow::event(QEvent* event) {
 bool GraphWindow::closeRequestAllowed() {
     if (m_bIsShowSaveDialog)
         return false;
-    if (m_main->isQuitting())
+    if (m_host.quitting && m_host.quitting())
         return false;
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
         SetModified(false);
@@ -530,10 +578,8 @@ void GraphWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     hide();
-    if (m_view2D)
-        m_view2D->close();
-    if (m_zemlin)
-        m_zemlin->close();
+    closeViews();
+    m_graphs->remove(m_number); // the later graphs move one number down
     emit closed();
     event->accept();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// A graph window: one CTF plot with its own parameter set, numbered in the graph registry,
-// with step buttons that change one value and replot, and Copy, Print and Save. It tells the
-// parameter window what happened through its signals.
+// A graph window: the view of one graph of the open graphs (OpenGraphs), numbered as the
+// document numbers it, with step buttons that change one value and replot, and Copy, Print and
+// Save. It draws from the document's record and gives the drawing back to it; what happened it
+// tells through its signals.
 
 #include "AppMenu.h"
+#include "GraphWindowHost.h"
 #include "PlotLayout.h"
 #include "PlotOverlay.h"
 #include "PlotParameters.h"
@@ -19,8 +21,8 @@ class QToolButton;
 
 namespace aberly {
 
-class ParameterWindow;
 class GraphOverlays;
+class OpenGraphs;
 class PlotCanvas;
 struct DrawInputs;
 class NumEditField;
@@ -30,29 +32,31 @@ class ZemlinView;
 class GraphWindow : public QMainWindow {
     Q_OBJECT
 public:
-    GraphWindow(ParameterWindow* main, int number);
+    // The view of graph number of graphs.
+    GraphWindow(OpenGraphs* graphs, int number, GraphWindowHost host);
 
-    PlotParameters P;
-    int graphNumber = 0;
-    bool SavedData = false;
+    // The graph's number in the document; 0 once it is gone.
+    int number() const { return m_number; }
+    OpenGraphs* graphs() const { return m_graphs; }
+    // The document's record of the graph.
+    const PlotParameters& record() const;
 
-    bool IsModified() const { return m_pModified; }
-    void SetModified(bool modified) { m_pModified = modified; }
+    bool IsModified() const;
+    void SetModified(bool modified);
     bool isShowingSaveDialog() const { return m_bIsShowSaveDialog; }
 
-    // Runs the drawing sequence (a = 1: copy the current line styles first) and shows the
-    // result; returns false when the picture could not be made.
+    // Draws the document's record (Drawing::First: with the styles it was added with), keeps the
+    // drawing in the document and shows it; returns false when the picture could not be made.
     bool drawGraph(Drawing drawing);
-    // Replots after a step and shows the new values in the parameter window.
-    void UpdateGraph();
+    // Draws new values of the graph (a step, a curve direction) and gives them to the document.
+    bool drawValues(const PlotParameters& values);
     // Saves the plot picture; clears the modified state when it was written.
     void Savegraph();
     void copyToClipboard();
 
-    const QImage& picture() const { return P.buffer; }
+    const QImage& picture() const { return record().buffer; }
     PlotCanvas* canvas() const { return m_canvas; }
     QLabel* readout() const { return m_readout; }
-    ParameterWindow* mainWindow() const { return m_main; }
 
     // Opens this graph's 2D view beside it (or brings it to the front) and returns it.
     ThonView* show2DView();
@@ -78,10 +82,6 @@ signals:
     void activated();
     void stepped();
     void closed();
-    // A drawing succeeded: the 2D view and the Zemlin tableau follow.
-    void drawn();
-    // The plot was drawn from its own values (Draw, Redraw, a step): overlays of it follow.
-    void redrawn();
 
 protected:
     bool event(QEvent* event) override;
@@ -101,15 +101,20 @@ private:
     void buildMenu();
     void step(int row, int direction);
     void stepExtra(int row, int direction);
-    int stepPanelLeft() const;
+    // Graph n left the document: a later number moves down, its own closes the window.
+    void followRemoval(int n);
+    void closeViews();
+    bool draw(PlotParameters p, Drawing drawing);
+    int stepPanelLeft(const PlotParameters& p) const;
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
     QMenu* viewMenu();
-    DrawInputs overlaidInputs();
     void followOverlays();
 
-    ParameterWindow* m_main;
+    OpenGraphs* m_graphs;
+    int m_number;
+    GraphWindowHost m_host;
     AppMenu m_menu;
     PlotCanvas* m_canvas = nullptr;
     QStackedWidget* m_panel = nullptr;
@@ -130,13 +135,11 @@ private:
     QLabel* m_stepHeading = nullptr;
     NumEditField* m_stepFields[kStepRows] = {};
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
-    bool m_pModified = false;
     bool m_bIsShowSaveDialog = false;
     QPointer<ThonView> m_view2D;
     QPointer<ZemlinView> m_zemlin;
     GraphOverlays* m_overlays = nullptr;
     std::vector<PlotOverlay> m_drawnOverlays;
-    QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow
     bool m_following = false;
 };
 

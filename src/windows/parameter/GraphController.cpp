@@ -4,6 +4,7 @@
 #include "DialogReturn.h"
 #include "GraphWindow.h"
 #include "MsgBoxEx.h"
+#include "OpenGraphs.h"
 #include "ParameterDocument.h"
 #include "ParameterTransfer.h"
 #include "ParameterWindow.h"
@@ -17,20 +18,43 @@
 
 namespace aberly {
 
-GraphController::GraphController(ParameterWindow* window) : QObject(window), m_window(window) {}
+GraphController::GraphController(ParameterWindow* window)
+    : QObject(window), m_window(window), m_graphs(new OpenGraphs(this)) {
+    // A window for each graph, at its number; numbers follow the document's.
+    connect(m_graphs, &OpenGraphs::graphAdded, this,
+            [this](int n) { m_windows.insert(m_windows.begin() + (n - 1), nullptr); });
+    connect(m_graphs, &OpenGraphs::graphRemoved, this,
+            [this](int n) { m_windows.erase(m_windows.begin() + (n - 1)); });
+}
 
 GraphController::~GraphController() {
-    for (int n = m_view.size() - 1; n >= 1; --n)
-        delete m_view.at(n);
+    // The graph windows go first, while the document they show is whole.
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+        delete it->data();
+}
+
+GraphWindow* GraphController::graphWindow(int n) const {
+    if (n < 1 || size_t(n) > m_windows.size())
+        return nullptr;
+    return m_windows[size_t(n - 1)].data();
+}
+
+int GraphController::graphCount() const {
+    return m_graphs->count();
 }
 
 bool GraphController::redrawAvailable() const {
-    const GraphWindow* driven = m_frmNumber > 0 ? m_view.at(m_frmNumber) : nullptr;
+    const GraphWindow* driven = graphWindow(m_frmNumber);
     return driven && driven->isVisible() && !m_redrawHeld;
 }
 
 GraphWindow* GraphController::createGraph(int n) {
-    GraphWindow* w = m_view.CreatView(n, m_window);
+    ParameterWindow* window = m_window;
+    GraphWindowHost host;
+    host.contentArea = [window] { return window->graphContentArea(); };
+    host.quitting = [window] { return window->isQuitting(); };
+    auto* w = new GraphWindow(m_graphs, n, host);
+    m_windows[size_t(n - 1)] = w;
     connect(w, &GraphWindow::sizeCorrected, m_window, &ParameterWindow::applySizeCorrection);
     connect(w, &GraphWindow::activated, this, [this, w] {
         // A graph's values come in when a person brings it forward, not when the focus merely
@@ -39,43 +63,41 @@ GraphWindow* GraphController::createGraph(int n) {
             restoreForm(w);
     });
     connect(w, &GraphWindow::stepped, this, [this, w] { restoreForm(w); });
-    connect(w, &GraphWindow::closed, this, [this, w] { graphClosed(w); });
+    connect(w, &GraphWindow::closed, this, &GraphController::graphClosed);
     return w;
 }
 
-DrawInputs GraphController::drawInputs() const {
-    DrawInputs in;
-    in.screen = ParameterWindow::screenSize();
-    in.defocusSign = m_window->GetDefocusSign();
-    in.voltageText = m_window->form().txtAcc;
-    in.currentStyles = m_settings.styles;
-    return in;
-}
-
-void GraphController::captureForm(GraphWindow* graph) {
+void GraphController::captureInto(PlotParameters& record) {
     ParameterForm f = m_window->form();
     const bool envelope = f.chkEnv;
-    aberly::captureForm(f, graph->P);
+    aberly::captureForm(f, record);
     if (f.chkEnv != envelope)
         m_window->setEnvelopeChecked(f.chkEnv);
 }
 
+void GraphController::captureForm(GraphWindow* graph) {
+    const int n = graph->number();
+    PlotParameters record = m_graphs->record(n);
+    captureInto(record);
+    m_graphs->keepRecord(n, record);
+}
+
 void GraphController::restoreForm(GraphWindow* graph) {
     ParameterForm f = m_window->form();
-    aberly::restoreForm(graph->P, f);
-    SetfrmNumber(graph->graphNumber);
+    aberly::restoreForm(graph->record(), f);
+    SetfrmNumber(graph->number());
     m_window->applyForm(f);
     m_redrawHeld = false; // the window shows the graph's values again
     m_window->checkInputs();
 }
 
-void GraphController::Moveform(GraphWindow* graph) {
+void GraphController::Moveform(GraphWindow* graph, int openBefore) {
     // A place past the screen's edge is moved back inside; the later window still lies on top.
-    placeInsideScreen(graph, ParameterWindow::cascadePlace(graphCount()));
+    placeInsideScreen(graph, ParameterWindow::cascadePlace(openBefore));
 }
 
-bool GraphController::drawableValues(GraphWindow* graph) {
-    const QString why = ParameterDocument::valuesRefusal(graph->P);
+bool GraphController::drawableValues(const PlotParameters& record) {
+    const QString why = ParameterDocument::valuesRefusal(record);
     if (why.isEmpty())
         return true;
     showMessage(m_window, tr("%1 Nothing was drawn.").arg(why));
@@ -83,50 +105,60 @@ bool GraphController::drawableValues(GraphWindow* graph) {
 }
 
 void GraphController::drawNewGraph() {
-    const int n = graphCount() + 1;
+    const int openBefore = graphCount();
     const int driven = m_frmNumber;
+    SetfrmNumber(openBefore + 1);
+    PlotParameters record;
+    record.outOfmemory = false;
+    captureInto(record);
+    record.styles = m_settings.styles; // what the first drawing takes
+    if (!drawableValues(record)) {
+        SetfrmNumber(driven); // Redraw still drives the graph it drove
+        m_window->checkInputs();
+        return;
+    }
+    const int n = m_graphs->add(record, m_window->form().txtAcc);
     SetfrmNumber(n);
     GraphWindow* w = createGraph(n);
-    w->P.outOfmemory = false;
-    captureForm(w);
-    if (!drawableValues(w) || !w->drawGraph(Drawing::First)) {
-        m_view.release(n);    // the next Draw gets the same number
-        SetfrmNumber(driven); // and Redraw still drives the graph it drove
+    if (!w->drawGraph(Drawing::First)) {
+        m_graphs->remove(n); // the next Draw gets the same number
+        w->deleteLater();
+        SetfrmNumber(driven);
         m_window->checkInputs();
         return;
     }
     captureForm(w);
-    Moveform(w);
+    Moveform(w, openBefore);
     m_redrawHeld = false;
     w->show();
-    w->SavedData = false;
+    m_graphs->setFilePath(n, QString());
     w->SetModified(true);
     w->activateWindow();
     w->raise();
 }
 
 void GraphController::redrawGraph() {
-    GraphWindow* w = m_view.at(m_frmNumber);
+    GraphWindow* w = graphWindow(m_frmNumber);
     if (!w || !w->isVisible() || m_frmNumber == 0)
         return;
-    w->P.outOfmemory = false;
-    const PlotParameters before = w->P;
-    captureForm(w);
-    if (!drawableValues(w)) {
-        w->P = before; // the graph keeps the values it was drawn with
-        return;
-    }
+    const int n = m_frmNumber;
+    PlotParameters record = m_graphs->record(n);
+    record.outOfmemory = false;
+    captureInto(record);
+    if (!drawableValues(record))
+        return; // the graph keeps the values it was drawn with
+    m_graphs->keepRecord(n, record);
+    m_graphs->setVoltageText(n, m_window->form().txtAcc);
     if (!w->drawGraph(Drawing::Again))
         return;
     captureForm(w);
-    w->SavedData = false;
+    m_graphs->setFilePath(n, QString());
     w->SetModified(true);
     w->activateWindow();
     w->raise();
 }
 
-void GraphController::graphClosed(GraphWindow* graph) {
-    m_view.shiftdown_frmnumber(graph->graphNumber);
+void GraphController::graphClosed() {
     m_window->activateWindow();
     if (graphCount() == 0) {
         const QString defaultFile =
@@ -139,38 +171,38 @@ void GraphController::graphClosed(GraphWindow* graph) {
         }
     }
     const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
-    if (m > 0)
-        restoreForm(m_view.at(m)); // the front-most graph takes over; its values are shown
+    if (m > 0 && graphWindow(m))
+        restoreForm(graphWindow(m)); // the front-most graph takes over; its values are shown
     else
         m_window->checkInputs();
-    emit graphsChanged();
 }
 
 void GraphController::CloseAllGraph() {
     const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         auto* graph = qobject_cast<GraphWindow*>(*it);
-        if (graph && graph->graphNumber > 0 && graph->isVisible())
+        if (graph && graph->number() > 0 && graph->isVisible())
             graph->close();
     }
 }
 
 bool GraphController::savedInPlace(int graphNumber) const {
-    const GraphWindow* graph = m_view.at(graphNumber);
-    return graph ? graph->SavedData : m_formSaved;
+    if (m_graphs->contains(graphNumber))
+        return !m_graphs->filePath(graphNumber).isEmpty();
+    return m_formSaved;
 }
 
-void GraphController::markSaved(int graphNumber) {
-    if (GraphWindow* graph = m_view.at(graphNumber))
-        graph->SavedData = true;
+void GraphController::markSaved(int graphNumber, const QString& path) {
+    if (m_graphs->contains(graphNumber))
+        m_graphs->setFilePath(graphNumber, path);
     else
         m_formSaved = true;
 }
 
 DisplaySettings GraphController::settingsToSave(int graphNumber) const {
     DisplaySettings settings = m_settings;
-    if (const GraphWindow* graph = m_view.at(graphNumber))
-        settings.styles = graph->P.styles;
+    if (m_graphs->contains(graphNumber))
+        settings.styles = m_graphs->record(graphNumber).styles;
     return settings;
 }
 

@@ -1,18 +1,22 @@
 #pragma once
-// The parameter window's graphs: the registry of graph windows, the one the window drives, Draw
-// and Redraw, the transfer of values between the window and a graph, and what follows when a
-// graph closes. It also holds the display settings the next Draw takes.
+// The parameter window's graphs: the open graphs document (OpenGraphs) and a graph window for
+// each of its graphs, the one the window drives, Draw and Redraw, the transfer of values between
+// the window and a graph, and what follows when a graph closes. It also holds the display
+// settings the next Draw takes.
 
 #include "DisplaySettings.h"
-#include "GraphRegistry.h"
 
 #include <QObject>
+#include <QPointer>
+
+#include <vector>
 
 namespace aberly {
 
 class ParameterWindow;
 class GraphWindow;
-struct DrawInputs;
+class OpenGraphs;
+struct PlotParameters;
 
 class GraphController : public QObject {
     Q_OBJECT
@@ -26,10 +30,12 @@ public:
     // Closes every open graph, the back-most first.
     void CloseAllGraph();
 
+    OpenGraphs& graphs() const { return *m_graphs; }
+    // The window of graph n (1 and up), or null.
+    GraphWindow* graphWindow(int n) const;
     int frmNumber() const { return m_frmNumber; }
     void SetfrmNumber(int n) { m_frmNumber = n; }
-    GraphRegistry& View() { return m_view; }
-    int graphCount() const { return m_view.graphCount(); }
+    int graphCount() const;
     // True while the window drives an open graph and shows its values (or the user's edits).
     bool redrawAvailable() const;
     // Opening a file holds Redraw until a graph comes forward, a Draw or the user's next edit.
@@ -43,33 +49,29 @@ public:
     // The display settings the next Draw takes, and that Save writes while no graph is driven.
     const DisplaySettings& displaySettings() const { return m_settings; }
     void setDisplaySettings(const DisplaySettings& settings) { m_settings = settings; }
-    // Whether the set Save writes for graph n (the window's own when that place is empty) is
-    // tied to its file; marking it so; the line styles it writes.
+    // Whether the set Save writes for graph n (the window's own when there is no graph n) is
+    // tied to its file; marking it so with that file; the line styles it writes.
     bool savedInPlace(int graphNumber) const;
-    void markSaved(int graphNumber);
+    void markSaved(int graphNumber, const QString& path);
     void setFormSaved(bool saved) { m_formSaved = saved; }
     bool formSaved() const { return m_formSaved; }
     DisplaySettings settingsToSave(int graphNumber) const;
 
-    // What a graph's drawing needs from the window.
-    DrawInputs drawInputs() const;
-
     // The closing sequence of a graph window after its close was allowed.
-    void graphClosed(GraphWindow* graph);
-
-signals:
-    // A graph window was closed and the later ones renumbered.
-    void graphsChanged();
+    void graphClosed();
 
 private:
     GraphWindow* createGraph(int n);
-    void Moveform(GraphWindow* graph);
+    void Moveform(GraphWindow* graph, int openBefore);
+    // Takes the window's values into record (and the envelope box's verdict back).
+    void captureInto(PlotParameters& record);
     // False, after a message naming the value (and its range), when the captured values can't
     // be drawn.
-    bool drawableValues(GraphWindow* graph);
+    bool drawableValues(const PlotParameters& record);
 
     ParameterWindow* m_window;
-    GraphRegistry m_view;
+    OpenGraphs* m_graphs;
+    std::vector<QPointer<GraphWindow>> m_windows; // the window of graph n at n - 1
     DisplaySettings m_settings;
     int m_frmNumber = 0;
     // The values shown without a driven graph are those of the tied file (Save writes in place).

@@ -12,6 +12,7 @@
 #include "MicrographFolder.h"
 #include "MicrographWindow.h"
 #include "MsgBoxEx.h"
+#include "OpenGraphs.h"
 #include "ParameterDocument.h"
 #include "ParameterPanel.h"
 #include "Printing.h"
@@ -58,7 +59,7 @@ ParameterWindow::ParameterWindow(QWidget* parent) : QMainWindow(parent) {
     m_panel = new ParameterPanel(this);
     setCentralWidget(m_panel);
     m_graphs = new GraphController(this);
-    connect(m_graphs, &GraphController::graphsChanged, this, &ParameterWindow::graphsChanged);
+    connect(m_panel, &ParameterPanel::inputsChanged, this, &ParameterWindow::showToGraphs);
     connect(m_panel, &ParameterPanel::inputsChanged, this, &ParameterWindow::checkInputs);
     connect(m_panel, &ParameterPanel::userEdited, this, &ParameterWindow::userEdited);
     m_sizes = new SizeFieldGuard(this, m_panel->heightField(), m_panel->widthField(),
@@ -68,6 +69,7 @@ ParameterWindow::ParameterWindow(QWidget* parent) : QMainWindow(parent) {
     connect(m_panel, &ParameterPanel::drawClicked, this, &ParameterWindow::drawCommand);
     connect(m_panel, &ParameterPanel::resized, this, &ParameterWindow::fitToPanel);
     buildMenu();
+    showToGraphs();
     setFixedSize(sizeHint());
     WindowOrder::instance();
     DialogReturn::instance();
@@ -121,21 +123,17 @@ void ParameterWindow::buildMenu() {
 }
 
 QString ParameterWindow::dataFolder() const {
-    const QFileInfo tied(m_projectFile);
-    if (!m_projectFile.isEmpty() && !ParameterDocument::isDefaultFileName(m_projectFile) &&
-        tied.absoluteDir().exists())
-        return tied.absolutePath();
-    return m_dataFolder;
+    return graphs().folder();
 }
 
 void ParameterWindow::setFolders(const QString& dataFolder, const QString& resourcesFolder) {
     m_dataFolder = dataFolder;
     m_resourcesFolder = resourcesFolder;
+    graphs().setFolders(m_projectFile, m_dataFolder);
 }
 
 QSize ParameterWindow::screenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize(3840, 2160);
+    return mainScreenSize();
 }
 
 QSize ParameterWindow::graphContentArea() const {
@@ -157,6 +155,12 @@ ParameterForm ParameterWindow::form() const {
 
 void ParameterWindow::applyForm(const ParameterForm& form) {
     m_panel->applyForm(form);
+    showToGraphs();
+}
+
+void ParameterWindow::showToGraphs() {
+    graphs().setDefocusSign(m_panel->defocusSign());
+    graphs().setShownVoltage(m_panel->form().txtAcc);
 }
 
 void ParameterWindow::setEnvelopeChecked(bool checked) {
@@ -197,6 +201,7 @@ int ParameterWindow::GetDefocusSign() const {
 
 void ParameterWindow::SetDefocusSign(int sign) {
     m_panel->setDefocusSign(sign);
+    showToGraphs();
 }
 
 double ParameterWindow::GetDefocusValue() const {
@@ -253,8 +258,12 @@ void ParameterWindow::SetfrmNumber(int n) {
     m_graphs->SetfrmNumber(n);
 }
 
-GraphRegistry& ParameterWindow::View() {
-    return m_graphs->View();
+OpenGraphs& ParameterWindow::graphs() const {
+    return m_graphs->graphs();
+}
+
+GraphWindow* ParameterWindow::graphWindow(int n) const {
+    return m_graphs->graphWindow(n);
 }
 
 int ParameterWindow::graphCount() const {
@@ -281,16 +290,8 @@ bool ParameterWindow::formSaved() const {
     return m_graphs->formSaved();
 }
 
-DrawInputs ParameterWindow::drawInputs() const {
-    return m_graphs->drawInputs();
-}
-
 void ParameterWindow::applySizeCorrection(const SizeCorrection& c) {
     m_panel->applySizeCorrection(c);
-}
-
-void ParameterWindow::graphClosed(GraphWindow* graph) {
-    m_graphs->graphClosed(graph);
 }
 
 bool ParameterWindow::closeRequestAllowed() {
@@ -370,6 +371,7 @@ QString ParameterWindow::defaultCtfFile() const {
 
 void ParameterWindow::setTiedFile(const QString& path) {
     m_projectFile = path;
+    graphs().setFolders(m_projectFile, m_dataFolder);
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("-CTF"));
 }
 
@@ -429,7 +431,7 @@ void ParameterWindow::SaveDataFile(bool saveInPlace, int graphNumber) {
         if (!writeParameterFile(m_projectFile, graphNumber))
             return;
         setTiedFile(m_projectFile);
-        m_graphs->markSaved(graphNumber);
+        m_graphs->markSaved(graphNumber, m_projectFile);
         return;
     }
     for (;;) {
@@ -449,7 +451,7 @@ void ParameterWindow::SaveDataFile(bool saveInPlace, int graphNumber) {
         if (!writeParameterFile(path, graphNumber))
             return;
         setTiedFile(path);
-        m_graphs->markSaved(graphNumber);
+        m_graphs->markSaved(graphNumber, m_projectFile);
         return;
     }
 }
@@ -540,7 +542,7 @@ void ParameterWindow::drawFit(const FitResult& fit, const FitSettings& settings,
     useFittedValues(fit.ctf);
     const int before = graphCount();
     drawCommand(false);
-    GraphWindow* graph = graphCount() > before ? View().at(frmNumber()) : nullptr;
+    GraphWindow* graph = graphCount() > before ? graphWindow(frmNumber()) : nullptr;
     if (!graph)
         return; // the parameter window says why nothing was drawn
     for (FitOverlay& o : fitOverlays(fit, micrograph))

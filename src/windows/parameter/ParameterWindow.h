@@ -8,7 +8,6 @@
 #include "DisplaySettings.h"
 #include "FitResult.h"
 #include "FitSettings.h"
-#include "GraphRegistry.h"
 #include "ParameterForm.h"
 #include "PlotRenderer.h"
 
@@ -22,6 +21,7 @@ class GraphController;
 class ParameterPanel;
 class SizeFieldGuard;
 class GraphWindow;
+class OpenGraphs;
 class ResultsWindow;
 
 class ParameterWindow : public QMainWindow {
@@ -66,7 +66,9 @@ public:
 
     int frmNumber() const;
     void SetfrmNumber(int n);
-    GraphRegistry& View();
+    // The open graphs, and the window of graph n (1 and up; null when there is none).
+    OpenGraphs& graphs() const;
+    GraphWindow* graphWindow(int n) const;
     int graphCount() const;
 
     // The input checks on the window's controls: Draw is enabled while a curve is chosen and
@@ -103,12 +105,9 @@ public:
     // tied to (Save then writes in place).
     bool formSaved() const;
 
-    // What a graph's drawing needs from this window, and its size corrections.
-    DrawInputs drawInputs() const;
+    // A graph's drawing corrected the plot size: the size fields show it.
     void applySizeCorrection(const SizeCorrection& c);
 
-    // The closing sequence of a graph window after its close was allowed.
-    void graphClosed(GraphWindow* graph);
     // True while the platform quits the whole application (graph windows then refuse).
     bool isQuitting() const { return m_quitting; }
     void setQuitting(bool quitting) { m_quitting = quitting; }
@@ -127,10 +126,6 @@ public:
     // Where the window placed after c open graphs goes (its content's top-left corner).
     static QPoint cascadePlace(int c) { return QPoint(30 * c + 7, 30 * c + 80); }
 
-signals:
-    // A graph window was closed and the later ones renumbered.
-    void graphsChanged();
-
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -143,6 +138,8 @@ private:
     FitSettings fitPrefill() const;
     void showResults(ResultsWindow* window);
     void userEdited();
+    // What the graphs take from this window as it shows it: the sign convention and the voltage.
+    void showToGraphs();
     void drawCommand(bool redraw);
     // Takes the panel's size after the aberrations group opened or closed.
     void fitToPanel();

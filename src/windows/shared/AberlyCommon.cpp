@@ -8,8 +8,8 @@ namespace aberly {
 int AberlyCommon::GetFrontMostFrmOriginNumber() const {
     for (QWidget* w : WindowOrder::instance().frontToBack()) {
         auto* graph = qobject_cast<GraphWindow*>(w);
-        if (graph && graph->isVisible() && graph->graphNumber > 0)
-            return graph->graphNumber;
+        if (graph && graph->isVisible() && graph->number() > 0)
+            return graph->number();
     }
     return 0;
 }

@@ -49,4 +49,9 @@ void placeInsideScreen(QWidget* window, QPoint wanted) {
     window->setGeometry(QRect(at, window->size()));
 }
 
+QSize mainScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(3840, 2160);
+}
+
 } // namespace aberly

@@ -24,6 +24,9 @@ QMargins frameMarginsOf(QWidget* window);
 // The available area of the screen that holds point (the primary screen when none does).
 QRect availableAreaAt(QPoint point);
 
+// The main screen's size, read afresh at every call (a 4K screen's without any).
+QSize mainScreenSize();
+
 // Puts top-level window with its client corner at wanted, moved back inside the available area.
 void placeInsideScreen(QWidget* window, QPoint wanted);
 
