@@ -5,6 +5,8 @@
 
 #include "InputChecks.h"
 #include "ParameterForm.h"
+
+#include <array>
 #include "PlotLayout.h"
 
 #include <QWidget>
@@ -87,8 +89,11 @@ private:
 
     int m_iDefocusSign = 0;
     UnitSetting m_units{true, false};
-    // The exact numbers behind the unit fields' texts that Aberly wrote.
-    decltype(ParameterForm::kept) m_kept;
+    // The unit fields' values as last given to the panel (by UnitField): a field that still
+    // shows its value's text stands for that value, exact in its own units.
+    std::array<FormValue, kUnitFieldCount> m_given;
+    // The field's value: the one given while the field shows its text, else what it shows, read.
+    FormValue readField(const NumEditField* field, UnitField which) const;
 
     QLineEdit* txtTitle = nullptr;
     NumEditField* txtSph = nullptr;
