@@ -58,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ParameterForm& again = back.form();
         if (again.txtSph.text() != FormatEx(form.txtSph.text()).trimmed() ||
             again.txtAcc.text() != FormatEx(form.txtAcc.text()).trimmed() ||
-            !sameNumber(again.txtSph, form.txtSph) || !sameNumber(again.txtDefocV, form.txtDefocV) ||
-            again.chkSin != form.chkSin)
+            !sameNumber(again.txtSph, form.txtSph) ||
+            !sameNumber(again.txtDefocV, form.txtDefocV) || again.chkSin != form.chkSin)
             std::abort();
         // The fifth line, when written, brings the extended model back; without it, defaults.
         // The sixth brings the corrected-lens rows and the focus spread from Cc back exactly.
         const bool fifthLine = saved.text.count(QLatin1Char('\n')) >= 5;
         if (again.corrector != form.corrector || again.focusSpread != form.focusSpread)
             std::abort();
-        if (fifthLine ? again.txtBfactor.text() != FormatEx(form.txtBfactor.text()).trimmed() ||
-                            !sameNumber(again.txtBfactor, form.txtBfactor) ||
-                            again.chkEB != form.chkEB
-                      : again.txtBfactor.text() != QLatin1String("0") || again.chkEB)
+        if (fifthLine
+                ? again.txtBfactor.text() != FormatEx(form.txtBfactor.text()).trimmed() ||
+                      !sameNumber(again.txtBfactor, form.txtBfactor) || again.chkEB != form.chkEB
+                : again.txtBfactor.text() != QLatin1String("0") || again.chkEB)
             std::abort();
     }
     return 0;

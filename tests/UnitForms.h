@@ -45,14 +45,17 @@ inline ParameterForm awkwardIn(UnitSetting units) {
     f.txtSph = FormValue::typed(QStringLiteral("1.2"));
     f.txtAcc = FormValue::typed(QStringLiteral("300"));
     f.lblWaveLength = WaveLength(f.txtAcc.value(), units.angstrom);
-    f.txtDefocV = FormValue::typed(nm ? QStringLiteral("-123.4567891") : QStringLiteral("-1234.567891"));
+    f.txtDefocV =
+        FormValue::typed(nm ? QStringLiteral("-123.4567891") : QStringLiteral("-1234.567891"));
     f.txtDefocS = FormValue::typed(nm ? QStringLiteral("3.7123456789") : QStringLiteral("13.6"));
     f.txtAper = FormValue::typed(nm ? QStringLiteral("0.057") : QStringLiteral("0.5123456789"));
     f.txtBeam = FormValue::typed(units.mrad ? QStringLiteral("0.3123456789")
                                  : nm       ? QStringLiteral("0.123456789")
                                             : QStringLiteral("0.0123456789"));
-    f.txtAstigAmp = FormValue::typed(nm ? QStringLiteral("12.345678901") : QStringLiteral("123.45678901"));
-    f.txtBfactor = FormValue::typed(nm ? QStringLiteral("0.5123456789") : QStringLiteral("51.234567891"));
+    f.txtAstigAmp =
+        FormValue::typed(nm ? QStringLiteral("12.345678901") : QStringLiteral("123.45678901"));
+    f.txtBfactor =
+        FormValue::typed(nm ? QStringLiteral("0.5123456789") : QStringLiteral("51.234567891"));
     f.txtHeight = FormValue::typed(QStringLiteral("300"));
     f.txtWidth = FormValue::typed(QStringLiteral("500"));
     f.chkSin = true;

@@ -151,7 +151,8 @@ void TestAberrationFile::transferKeepsTheValues() {
     // The spread field shows the spread in use.
     const double inUse = defocusSpreadInUse(rec);
     QVERIFY(std::fabs(inUse - 30) > 1);
-    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 1e-6 * inUse, qPrintable(back.txtDefocS.text()));
+    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 1e-6 * inUse,
+             qPrintable(back.txtDefocS.text()));
 }
 
 void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient_data() {

@@ -203,7 +203,8 @@ void TestExtendedCommandLine::sameLensInEitherSignConvention() {
     for (int sign : {0, 1}) {
         ParameterForm f = defaultForm();
         f.txtAcc = FormValue::typed(QStringLiteral("300"));
-        f.txtDefocV = FormValue::typed(sign == 0 ? QStringLiteral("15000") : QStringLiteral("-15000"));
+        f.txtDefocV =
+            FormValue::typed(sign == 0 ? QStringLiteral("15000") : QStringLiteral("-15000"));
         f.txtDefocS = FormValue::typed(QStringLiteral("0"));
         f.txtAstigAmp = FormValue::typed(QStringLiteral("3000"));
         f.txtAstigAngle = FormValue::typed(QStringLiteral("30"));

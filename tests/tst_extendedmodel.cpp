@@ -71,7 +71,8 @@ ParameterForm formWith(const QStringList& extras, bool eb, bool angstrom = true)
 }
 
 QStringList extrasOf(const ParameterForm& f) {
-    return {f.txtAmpContrast.text(), f.txtPhaseShift.text(), f.txtBfactor.text(), f.txtAstigAmp.text(), f.txtAstigAngle.text()};
+    return {f.txtAmpContrast.text(), f.txtPhaseShift.text(), f.txtBfactor.text(),
+            f.txtAstigAmp.text(), f.txtAstigAngle.text()};
 }
 
 } // namespace

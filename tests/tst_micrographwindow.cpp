@@ -188,9 +188,12 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         g->close();
     }
     const double scale = f.units().angstrom ? 1 : 10;
-    QVERIFY2(std::fabs(f.txtDefocV.text().toDouble() * scale - 17500) < 90, qPrintable(f.txtDefocV.text()));
-    QVERIFY2(std::fabs(f.txtAstigAmp.text().toDouble() * scale - 1000) < 60, qPrintable(f.txtAstigAmp.text()));
-    QVERIFY2(std::fabs(f.txtAstigAngle.text().toDouble() - 40) < 2, qPrintable(f.txtAstigAngle.text()));
+    QVERIFY2(std::fabs(f.txtDefocV.text().toDouble() * scale - 17500) < 90,
+             qPrintable(f.txtDefocV.text()));
+    QVERIFY2(std::fabs(f.txtAstigAmp.text().toDouble() * scale - 1000) < 60,
+             qPrintable(f.txtAstigAmp.text()));
+    QVERIFY2(std::fabs(f.txtAstigAngle.text().toDouble() - 40) < 2,
+             qPrintable(f.txtAstigAngle.text()));
     w->close();
 }
 

@@ -171,10 +171,9 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
     QCOMPARE(Str(rec.WaveLength), angstrom ? QStringLiteral("0.02507928229963468")
                                            : QStringLiteral("0.002507928229963468"));
-    for (auto field :
-         {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
-          &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
-          &ParameterForm::txtHeight, &ParameterForm::txtWidth}) {
+    for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
+                       &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
+                       &ParameterForm::txtHeight, &ParameterForm::txtWidth}) {
         QCOMPARE((f.*field).text(), (typed.*field).text());
         QCOMPARE((f.*field).value(), (typed.*field).value());
     }
@@ -351,7 +350,8 @@ void TestTransfer::curvesUseTheExactWavelength() {
     QFETCH(bool, redrawn);
     ParameterForm f = awkwardIn(units);
     f.windowTitle = QStringLiteral("300kV.CTF-CTF");
-    f.txtDefocV = FormValue::typed(units.angstrom ? QStringLiteral("15000") : QStringLiteral("1500"));
+    f.txtDefocV =
+        FormValue::typed(units.angstrom ? QStringLiteral("15000") : QStringLiteral("1500"));
     QCOMPARE(f.lblWaveLength,
              units.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     PlotParameters p;

@@ -20,7 +20,8 @@ QString labels(const ParameterForm& f) {
 // The five converted texts: defocus, defocus spread, calculation range, wavelength, beam
 // convergence.
 QStringList values(const ParameterForm& f) {
-    return {f.txtDefocV.text(), f.txtDefocS.text(), f.txtAper.text(), f.lblWaveLength, f.txtBeam.text()};
+    return {f.txtDefocV.text(), f.txtDefocS.text(), f.txtAper.text(), f.lblWaveLength,
+            f.txtBeam.text()};
 }
 
 // One physical parameter set as the parameter window shows it in each unit setting: 500
@@ -115,8 +116,8 @@ void TestUnitSwitching::thereAndBackGivesEveryField() {
         const QString shown = f.value(field).text();
         QVERIFY2(shown.size() <= kNumberColumns, qPrintable(shown));
         // The text is the number converted, to as many figures as the columns hold.
-        const double converted =
-            convertField(field, typed.value(field).value(), from, to, electronWavelength(300, true));
+        const double converted = convertField(field, typed.value(field).value(), from, to,
+                                              electronWavelength(300, true));
         QVERIFY(qAbs(Val(shown) - converted) <= qAbs(converted) * 1e-9);
     }
     QCOMPARE(f.lblWaveLength, WaveLength(300, to.angstrom));

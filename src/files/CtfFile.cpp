@@ -184,21 +184,21 @@ CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles) 
     CtfSaveResult result;
     for (const ValueField& f : kValues) {
         if ((form.*f.value).text().size() > 12) {
-            result.error = QCoreApplication::translate(
-                               "CtfFile", "%1 \"%2\" is longer than the 12 characters a "
-                                          "parameter file holds.")
-                               .arg(QCoreApplication::translate("CtfFile", f.name),
-                                    (form.*f.value).text());
+            result.error =
+                QCoreApplication::translate("CtfFile",
+                                            "%1 \"%2\" is longer than the 12 characters a "
+                                            "parameter file holds.")
+                    .arg(QCoreApplication::translate("CtfFile", f.name), (form.*f.value).text());
             return result;
         }
     }
     for (const ValueField& f : kExtras) {
         if ((form.*f.value).text().size() > 12) {
-            result.error = QCoreApplication::translate(
-                               "CtfFile", "%1 \"%2\" is longer than the 12 characters a "
-                                          "parameter file holds.")
-                               .arg(QCoreApplication::translate("CtfFile", f.name),
-                                    (form.*f.value).text());
+            result.error =
+                QCoreApplication::translate("CtfFile",
+                                            "%1 \"%2\" is longer than the 12 characters a "
+                                            "parameter file holds.")
+                    .arg(QCoreApplication::translate("CtfFile", f.name), (form.*f.value).text());
             return result;
         }
     }
@@ -287,7 +287,8 @@ DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
     // Each value read once, here: the form holds its number and the columns' text as its
     // spelling.
     for (const ValueField& f : kValues)
-        form.*f.value = FormValue::typed(withDecimalPoint(columns(l2, f.firstColumn, 12).trimmed()));
+        form.*f.value =
+            FormValue::typed(withDecimalPoint(columns(l2, f.firstColumn, 12).trimmed()));
     const auto on = [&](int column) {
         return columns(l2, column, 1).trimmed() == QLatin1String("1");
     };
@@ -317,7 +318,8 @@ DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
     const QString l5 = lines.size() > 4 ? lines[4] : QString();
     for (const ValueField& f : kExtras) {
         const QString v = columns(l5, f.firstColumn, 12).trimmed();
-        form.*f.value = v.isEmpty() ? FormValue::spelled(0, QStringLiteral("0")) : FormValue::typed(v);
+        form.*f.value =
+            v.isEmpty() ? FormValue::spelled(0, QStringLiteral("0")) : FormValue::typed(v);
     }
     form.chkEB = columns(l5, kExtrasFlagColumn, 1) == QLatin1String("1");
 

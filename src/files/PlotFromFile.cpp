@@ -68,7 +68,8 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     const QSize largest = largestPlotSize(screen);
     form.txtHeight =
         FormValue::number(limited(form.txtHeight, kSmallestPlot.height(), largest.height()));
-    form.txtWidth = FormValue::number(limited(form.txtWidth, kSmallestPlot.width(), largest.width()));
+    form.txtWidth =
+        FormValue::number(limited(form.txtWidth, kSmallestPlot.width(), largest.width()));
     form.chkEnvEnabled = form.chkEf || form.chkEs || form.chkEB;
 
     captureForm(form, out.p);

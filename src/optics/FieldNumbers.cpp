@@ -52,7 +52,8 @@ void writeField(ParameterForm& form, UnitField field, double v, UnitSetting unit
 
 bool beamStillExact(const FormValue& beam, UnitSetting shownUnits, double wavelengthAngstrom) {
     const std::optional<UnitSetting> units = beam.units();
-    return !units || units->mrad == shownUnits.mrad || beam.wavelengthAngstrom() == wavelengthAngstrom;
+    return !units || units->mrad == shownUnits.mrad ||
+           beam.wavelengthAngstrom() == wavelengthAngstrom;
 }
 
 } // namespace aberly

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter window's state as plain values: the fields' numbers (each with the spelling it
-// was given in), check boxes, the unit setting, window title and sign convention. The transfer, the file reader/writer and the unit
-// switching work on this; the window copies it to and from its controls.
+// was given in), check boxes, the unit setting, window title and sign convention. The transfer, the
+// file reader/writer and the unit switching work on this; the window copies it to and from its
+// controls.
 
 #include "CorrectorAberrations.h"
 #include "FormValue.h"

@@ -181,9 +181,7 @@ Attribute numberAttribute(const NumberField& f) {
 Attribute extendedAttribute(const ExtendedField& f) {
     return Attribute{
         f.attribute, f.doc,
-        [&f](const ParameterSet& s) -> py::object {
-            return py::float_((s.form.*f.value).value());
-        },
+        [&f](const ParameterSet& s) -> py::object { return py::float_((s.form.*f.value).value()); },
         [&f](ParameterSet& s, const py::handle& v) {
             if (v.is_none() || isText(v) || !PyNumber_Check(v.ptr()))
                 raise(PyExc_TypeError, QStringLiteral("%1 takes a number, not %2")

@@ -5,11 +5,11 @@
 
 #include "InputChecks.h"
 #include "ParameterForm.h"
-
-#include <array>
 #include "PlotLayout.h"
 
 #include <QWidget>
+
+#include <array>
 
 class QCheckBox;
 class QLabel;
