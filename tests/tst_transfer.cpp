@@ -2,6 +2,7 @@
 #include "CtfCurves.h"
 #include "CtfFile.h"
 #include "DefaultSet.h"
+#include "InputChecks.h"
 #include "ParameterTransfer.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
@@ -86,6 +87,8 @@ private slots:
     void curvesUseTheExactWavelength();
     void numbersOnlyDrawAndSaveAsTyped_data();
     void numbersOnlyDrawAndSaveAsTyped();
+    void fieldTextsReadOnceAsTheWindowReadsThem_data();
+    void fieldTextsReadOnceAsTheWindowReadsThem();
 };
 
 void TestTransfer::firstCaptureTakesTheWindowsSetting() {
@@ -427,6 +430,46 @@ void TestTransfer::numbersOnlyDrawAndSaveAsTyped() {
     captureForm(read, byFile);
     QCOMPARE(recordNumbers(byFile), recordNumbers(byTexts));
     QCOMPARE(writeCtfText(read, LineStyles::builtInDefaults()).text, numbersFile.text);
+}
+
+void TestTransfer::fieldTextsReadOnceAsTheWindowReadsThem_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<double>("number");
+    QTest::newRow("trailing zero") << "700.50" << false << 700.5;
+    QTest::newRow("decimal comma") << "1,5" << false << 1.5;
+    QTest::newRow("a minus alone") << "-" << false << 0.0;
+    QTest::newRow("a point alone") << "." << false << 0.0;
+    QTest::newRow("exponent begun") << "1e" << false << 1.0;
+    QTest::newRow("exponent") << "-2.5e3" << false << -2500.0;
+    QTest::newRow("minus point five") << "-.5" << false << -0.5;
+    QTest::newRow("number and more") << "12abc" << false << 12.0;
+    QTest::newRow("blanks") << "   " << true << 0.0;
+    QTest::newRow("empty") << "" << true << 0.0;
+}
+
+// What a field or a file holds is read once into its number, as the window has always read it
+// (partial texts too), and shows and saves as it was given; a blank stays blank, which Draw
+// refuses, while "-" is a number (0).
+void TestTransfer::fieldTextsReadOnceAsTheWindowReadsThem() {
+    QFETCH(QString, text);
+    QFETCH(bool, blank);
+    QFETCH(double, number);
+    const FormValue v = FormValue::typed(text);
+    QCOMPARE(v.isBlank(), blank);
+    QCOMPARE(v.value(), number);
+    QCOMPARE(v.text(), text);
+    ParameterForm f = angstromForm();
+    f.txtDefocV = v;
+    ButtonStates b;
+    checkRequiredValues(f, b, 0);
+    QCOMPARE(b.draw, !blank);
+    PlotParameters rec;
+    captureForm(f, rec);
+    QCOMPARE(rec.Def_value, number);
+    const QString params = writeCtfText(f, LineStyles()).text.split(QLatin1Char('\n')).value(1);
+    QCOMPARE(params.mid(12, 12),
+             blank ? QString(12, QLatin1Char(' ')) : FormatEx(text, QString(12, QLatin1Char('@'))));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

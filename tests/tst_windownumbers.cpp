@@ -3,6 +3,7 @@
 // written back, and a typed defocus followed to the curve and the saved file.
 #include "CtfCurves.h"
 #include "DialogAnswerer.h"
+#include "FieldNumbers.h"
 #include "GraphWindow.h"
 #include "NumEditField.h"
 #include "ParameterTransfer.h"
@@ -26,6 +27,8 @@ private slots:
     void graphsKeepTheirNumbers();
     void typedDefocusReachesTheCurveAndTheFile_data();
     void typedDefocusReachesTheCurveAndTheFile();
+    void beamConvergenceFollowsTheVoltageItWasConvertedWith_data();
+    void beamConvergenceFollowsTheVoltageItWasConvertedWith();
 
 private:
     ParameterWindow* m_main = nullptr;
@@ -158,6 +161,47 @@ void TestWindowNumbers::typedDefocusReachesTheCurveAndTheFile() {
     GraphWindow* again = m_main->View().at(2);
     QVERIFY(again && QTest::qWaitForWindowActive(again));
     QCOMPARE(Str(again->P.Def_value), Str(defocus));
+}
+
+void TestWindowNumbers::beamConvergenceFollowsTheVoltageItWasConvertedWith_data() {
+    QTest::addColumn<UnitSetting>("from");
+    QTest::addColumn<UnitSetting>("to");
+    QTest::addColumn<QString>("voltage");
+    for (const char* kv : {"300", "200"}) {
+        QTest::addRow("per Angstrom -> mrad, %s kV", kv) << kAngstrom << kAngstromMrad << kv;
+        QTest::addRow("mrad -> per nm, %s kV", kv) << kNmMrad << kNm << kv;
+    }
+}
+
+// A beam convergence converted between an angle and a reciprocal length stands for its exact
+// number only at the voltage it was converted with; typed another voltage, the field stands
+// for the number it shows, as a person reads it.
+void TestWindowNumbers::beamConvergenceFollowsTheVoltageItWasConvertedWith() {
+    QFETCH(UnitSetting, from);
+    QFETCH(UnitSetting, to);
+    QFETCH(QString, voltage);
+    ParameterForm f = awkwardIn(from);
+    f.windowTitle = m_main->form().windowTitle;
+    const double typed = f.txtBeam.value();
+    QCOMPARE(applyUnit(f, from, to), QString());
+    m_main->applyForm(f);
+    auto* acc = control<NumEditField>(m_main, "txtAcc");
+    acc->setFocus();
+    acc->selectAll();
+    QTest::keyClick(acc, Qt::Key_Delete);
+    QTest::keyClicks(acc, voltage);
+    m_main->checkInputs();
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
+    GraphWindow* g = m_main->View().at(1);
+    QVERIFY(g && QTest::qWaitForWindowActive(g));
+    const QString shown = f.txtBeam.text();
+    const double expected =
+        voltage == QLatin1String("300")
+            ? convertField(UnitField::Beam, typed, from, to, electronWavelength(300, true))
+            : Val(shown);
+    QVERIFY(convertField(UnitField::Beam, typed, from, to, electronWavelength(300, true)) !=
+            Val(shown)); // the shown text holds the number only rounded
+    QCOMPARE(Str(g->P.Beam_conv), Str(expected));
 }
 
 QTEST_MAIN(TestWindowNumbers)
