@@ -39,10 +39,4 @@ QString FormValue::text() const {
     return m_blank ? QString() : NumberText(m_value);
 }
 
-bool FormValue::operator==(const FormValue& o) const {
-    const bool sameNumber = m_value == o.m_value || (m_value != m_value && o.m_value != o.m_value);
-    return sameNumber && m_blank == o.m_blank && text() == o.text() && m_units == o.m_units &&
-           m_wavelength == o.m_wavelength;
-}
-
 } // namespace aberly

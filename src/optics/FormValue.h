@@ -46,10 +46,6 @@ public:
     // the number as Aberly writes one; empty when blank.
     QString text() const;
 
-    // Same number, units and spelling.
-    bool operator==(const FormValue& o) const;
-    bool operator!=(const FormValue& o) const { return !(*this == o); }
-
 private:
     double m_value = 0;
     bool m_blank = true;
