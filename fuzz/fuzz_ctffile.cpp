@@ -13,6 +13,16 @@
 
 using namespace aberly;
 
+namespace {
+
+// The same number (a value beyond the numbers as well) and the same blankness.
+bool sameNumber(const FormValue& a, const FormValue& b) {
+    const bool bothNan = a.value() != a.value() && b.value() != b.value();
+    return (a.value() == b.value() || bothNan) && a.isBlank() == b.isBlank();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv); // fonts for the plot texts
@@ -40,22 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ParameterForm& form = document.form();
     const CtfSaveResult saved = document.text();
     if (saved.error.isEmpty()) {
-        // What was written reads back to the same texts (the first comma written as a period).
+        // What was written reads back to the same texts (the first comma written as a period)
+        // and the same numbers.
         ParameterDocument back;
         if (!back.readText(saved.text).isEmpty())
             std::abort(); // what Aberly writes it reads
         const ParameterForm& again = back.form();
-        if (again.txtSph != FormatEx(form.txtSph).trimmed() ||
-            again.txtAcc != FormatEx(form.txtAcc).trimmed() || again.chkSin != form.chkSin)
+        if (again.txtSph.text() != FormatEx(form.txtSph.text()).trimmed() ||
+            again.txtAcc.text() != FormatEx(form.txtAcc.text()).trimmed() ||
+            !sameNumber(again.txtSph, form.txtSph) ||
+            !sameNumber(again.txtDefocV, form.txtDefocV) || again.chkSin != form.chkSin)
             std::abort();
         // The fifth line, when written, brings the extended model back; without it, defaults.
         // The sixth brings the corrected-lens rows and the focus spread from Cc back exactly.
         const bool fifthLine = saved.text.count(QLatin1Char('\n')) >= 5;
         if (again.corrector != form.corrector || again.focusSpread != form.focusSpread)
             std::abort();
-        if (fifthLine ? again.txtBfactor != FormatEx(form.txtBfactor).trimmed() ||
-                            again.chkEB != form.chkEB
-                      : again.txtBfactor != QLatin1String("0") || again.chkEB)
+        if (fifthLine
+                ? again.txtBfactor.text() != FormatEx(form.txtBfactor.text()).trimmed() ||
+                      !sameNumber(again.txtBfactor, form.txtBfactor) || again.chkEB != form.chkEB
+                : again.txtBfactor.text() != QLatin1String("0") || again.chkEB)
             std::abort();
     }
     return 0;

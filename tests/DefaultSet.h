@@ -51,15 +51,15 @@ inline PlotParameters workedSet() {
 inline ParameterForm defaultForm() {
     ParameterForm f;
     f.txtTitle = QStringLiteral("CTF");
-    f.txtSph = QStringLiteral("1.2");
-    f.txtFifthSphAbe = QStringLiteral("0");
-    f.txtDefocV = QStringLiteral("500");
-    f.txtDefocS = QStringLiteral("30");
-    f.txtBeam = QStringLiteral("0.01");
-    f.txtAper = QStringLiteral("0.5");
-    f.txtAcc = QStringLiteral("200");
-    f.txtHeight = QStringLiteral("300");
-    f.txtWidth = QStringLiteral("500");
+    f.txtSph = FormValue::typed(QStringLiteral("1.2"));
+    f.txtFifthSphAbe = FormValue::typed(QStringLiteral("0"));
+    f.txtDefocV = FormValue::typed(QStringLiteral("500"));
+    f.txtDefocS = FormValue::typed(QStringLiteral("30"));
+    f.txtBeam = FormValue::typed(QStringLiteral("0.01"));
+    f.txtAper = FormValue::typed(QStringLiteral("0.5"));
+    f.txtAcc = FormValue::typed(QStringLiteral("200"));
+    f.txtHeight = FormValue::typed(QStringLiteral("300"));
+    f.txtWidth = FormValue::typed(QStringLiteral("500"));
     f.chkSin = f.chkEnv = f.chkEf = f.chkEs = true;
     return f;
 }

@@ -42,19 +42,22 @@ inline ParameterForm awkwardIn(UnitSetting units) {
     ParameterForm f;
     const bool nm = !units.angstrom;
     f.setUnits(units);
-    f.txtSph = QStringLiteral("1.2");
-    f.txtAcc = QStringLiteral("300");
-    f.lblWaveLength = WaveLength(f.txtAcc, units.angstrom);
-    f.txtDefocV = nm ? QStringLiteral("-123.4567891") : QStringLiteral("-1234.567891");
-    f.txtDefocS = nm ? QStringLiteral("3.7123456789") : QStringLiteral("13.6");
-    f.txtAper = nm ? QStringLiteral("0.057") : QStringLiteral("0.5123456789");
-    f.txtBeam = units.mrad ? QStringLiteral("0.3123456789")
-                : nm       ? QStringLiteral("0.123456789")
-                           : QStringLiteral("0.0123456789");
-    f.txtAstigAmp = nm ? QStringLiteral("12.345678901") : QStringLiteral("123.45678901");
-    f.txtBfactor = nm ? QStringLiteral("0.5123456789") : QStringLiteral("51.234567891");
-    f.txtHeight = QStringLiteral("300");
-    f.txtWidth = QStringLiteral("500");
+    f.txtSph = FormValue::typed(QStringLiteral("1.2"));
+    f.txtAcc = FormValue::typed(QStringLiteral("300"));
+    f.lblWaveLength = WaveLength(f.txtAcc.value(), units.angstrom);
+    f.txtDefocV =
+        FormValue::typed(nm ? QStringLiteral("-123.4567891") : QStringLiteral("-1234.567891"));
+    f.txtDefocS = FormValue::typed(nm ? QStringLiteral("3.7123456789") : QStringLiteral("13.6"));
+    f.txtAper = FormValue::typed(nm ? QStringLiteral("0.057") : QStringLiteral("0.5123456789"));
+    f.txtBeam = FormValue::typed(units.mrad ? QStringLiteral("0.3123456789")
+                                 : nm       ? QStringLiteral("0.123456789")
+                                            : QStringLiteral("0.0123456789"));
+    f.txtAstigAmp =
+        FormValue::typed(nm ? QStringLiteral("12.345678901") : QStringLiteral("123.45678901"));
+    f.txtBfactor =
+        FormValue::typed(nm ? QStringLiteral("0.5123456789") : QStringLiteral("51.234567891"));
+    f.txtHeight = FormValue::typed(QStringLiteral("300"));
+    f.txtWidth = FormValue::typed(QStringLiteral("500"));
     f.chkSin = true;
     return f;
 }

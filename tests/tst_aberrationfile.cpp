@@ -33,7 +33,7 @@ QString sixthLine(const ParameterForm& f) {
 // The default file's text with a sixth line.
 QString withSixthLine(const QString& line) {
     ParameterForm f = defaultForm();
-    f.txtBfactor = QStringLiteral("25"); // so that line 5 is there
+    f.txtBfactor = FormValue::typed(QStringLiteral("25")); // so that line 5 is there
     return writeCtfText(f, LineStyles()).text + line + QLatin1Char('\n');
 }
 
@@ -151,7 +151,8 @@ void TestAberrationFile::transferKeepsTheValues() {
     // The spread field shows the spread in use.
     const double inUse = defocusSpreadInUse(rec);
     QVERIFY(std::fabs(inUse - 30) > 1);
-    QVERIFY2(std::fabs(Val(back.txtDefocS) - inUse) < 1e-6 * inUse, qPrintable(back.txtDefocS));
+    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 1e-6 * inUse,
+             qPrintable(back.txtDefocS.text()));
 }
 
 void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient_data() {

@@ -262,7 +262,7 @@ void TestAberrationWindow::unitChangeThereAndBackKeepsEveryValue() {
     f.focusSpread.inputs.currentRel = 0.1e-6 / 7;
     m_main->applyForm(f);
     const ParameterForm start = m_main->form();
-    const QString spread = start.txtDefocS;
+    const QString spread = start.txtDefocS.text();
     const UnitSetting angstrom{true, false}, nm{false, false}, nmMrad{false, true};
     for (const auto& [from, to] : {std::pair(angstrom, nm), std::pair(nm, nmMrad),
                                    std::pair(nmMrad, nm), std::pair(nm, angstrom)}) {
@@ -276,7 +276,7 @@ void TestAberrationWindow::unitChangeThereAndBackKeepsEveryValue() {
         QCOMPARE(now.focusSpread.inputs.voltageRel, start.focusSpread.inputs.voltageRel);
         QCOMPARE(now.focusSpread.inputs.currentRel, start.focusSpread.inputs.currentRel);
     }
-    QCOMPARE(m_main->form().txtDefocS, spread);
+    QCOMPARE(m_main->form().txtDefocS.text(), spread);
 }
 
 void TestAberrationWindow::tabPassesThroughTheRowsInOrder() {

@@ -92,14 +92,14 @@ void TestCtfFile::titleLine() {
 
 void TestCtfFile::decimalCommaAndLongValues() {
     ParameterForm f = defaultForm();
-    f.txtSph = QStringLiteral("1,5");
-    f.txtDefocV = QStringLiteral("1,2,3");
+    f.txtSph = FormValue::typed(QStringLiteral("1,5"));
+    f.txtDefocV = FormValue::typed(QStringLiteral("1,2,3"));
     const QString params = linesOf(writeCtfText(f, LineStyles()).text)[1];
     QCOMPARE(params.mid(0, 12), QStringLiteral("         1.5"));
     QCOMPARE(params.mid(12, 12), QStringLiteral("       1.2,3"));
     ParameterForm back;
     readCtfText(writeCtfText(f, LineStyles()).text, back);
-    QCOMPARE(back.txtSph, QStringLiteral("1.5"));
+    QCOMPARE(back.txtSph.text(), QStringLiteral("1.5"));
 }
 
 void TestCtfFile::decimalCommasReadAsWritten_data() {
@@ -137,13 +137,13 @@ void TestCtfFile::decimalCommasReadAsWritten() {
     const QString text = lines.join(QLatin1Char('\n'));
     ParameterForm f;
     readCtfText(text, f);
-    const QString shown = column == 1    ? f.txtSph
-                          : column == 13 ? f.txtDefocV
-                          : column == 25 ? f.txtDefocS
-                          : column == 37 ? f.txtBeam
-                          : column == 49 ? f.txtAper
-                          : column == 61 ? f.txtAcc
-                                         : f.txtFifthSphAbe;
+    const QString shown = column == 1    ? f.txtSph.text()
+                          : column == 13 ? f.txtDefocV.text()
+                          : column == 25 ? f.txtDefocS.text()
+                          : column == 37 ? f.txtBeam.text()
+                          : column == 49 ? f.txtAper.text()
+                          : column == 61 ? f.txtAcc.text()
+                                         : f.txtFifthSphAbe.text();
     QTEST(shown, "shown");
     // Saved and read again, the text stays as it is shown.
     ParameterForm again;
@@ -151,7 +151,7 @@ void TestCtfFile::decimalCommasReadAsWritten() {
     for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
                        &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
                        &ParameterForm::txtFifthSphAbe})
-        QCOMPARE(again.*field, FormatEx(f.*field));
+        QCOMPARE((again.*field).text(), FormatEx((f.*field).text()));
     const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("comma.CTF"), QSize(1920, 1080));
     QCOMPARE(plot.error, QString());
     const double value = column == 1    ? plot.p.Sph_aber_coeff
@@ -163,36 +163,36 @@ void TestCtfFile::decimalCommasReadAsWritten() {
                                         : plot.p.Sph_aber_coeff5;
     QCOMPARE(value, drawn);
     if (column == 61) // the wavelength of 300.5 kV, not of 300
-        QCOMPARE(f.lblWaveLength, WaveLength(QStringLiteral("300.5"), true));
+        QCOMPARE(f.lblWaveLength, WaveLength(300.5, true));
 }
 
 void TestCtfFile::emptyC5WritesBlanksAndReadsZero() {
     ParameterForm f = defaultForm();
-    f.txtFifthSphAbe.clear();
-    f.txtDefocS.clear();
+    f.txtFifthSphAbe = FormValue();
+    f.txtDefocS = FormValue();
     const QString text = writeCtfText(f, LineStyles()).text;
     const QString params = linesOf(text)[1];
     QCOMPARE(params.size(), 113);
     QCOMPARE(params.mid(101), QString(12, QLatin1Char(' ')));
     ParameterForm back;
     readCtfText(text, back);
-    QCOMPARE(back.txtFifthSphAbe, QStringLiteral("0.0"));
-    QCOMPARE(back.txtDefocS, QString()); // other empty values stay empty
+    QCOMPARE(back.txtFifthSphAbe.text(), QStringLiteral("0.0"));
+    QCOMPARE(back.txtDefocS.text(), QString()); // other empty values stay empty
 }
 
 void TestCtfFile::readsFixtureWithEveryOption() {
     ParameterForm f;
     const DisplaySettings s = readCtfText(readFixture(QStringLiteral("nm_mrad_minus.CTF")), f);
     QCOMPARE(f.txtTitle, QString());
-    QCOMPARE(f.txtSph, QStringLiteral("1.5"));
-    QCOMPARE(f.txtDefocV, QStringLiteral("-50"));
-    QCOMPARE(f.txtBeam, QStringLiteral("0.251"));
-    QCOMPARE(f.txtAper, QStringLiteral("5"));
-    QCOMPARE(f.txtAcc, QStringLiteral("300"));
-    QCOMPARE(f.txtHeight, QStringLiteral("200"));
-    QCOMPARE(f.txtWidth, QStringLiteral("400"));
+    QCOMPARE(f.txtSph.text(), QStringLiteral("1.5"));
+    QCOMPARE(f.txtDefocV.text(), QStringLiteral("-50"));
+    QCOMPARE(f.txtBeam.text(), QStringLiteral("0.251"));
+    QCOMPARE(f.txtAper.text(), QStringLiteral("5"));
+    QCOMPARE(f.txtAcc.text(), QStringLiteral("300"));
+    QCOMPARE(f.txtHeight.text(), QStringLiteral("200"));
+    QCOMPARE(f.txtWidth.text(), QStringLiteral("400"));
     QVERIFY(f.chkSin && f.chkCos && !f.chkEnv && !f.chkEf && !f.chkEs);
-    QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
+    QCOMPARE(f.txtFifthSphAbe.text(), QStringLiteral("0.0"));
     QVERIFY(!s.units.angstrom && s.units.mrad);
     QCOMPARE(s.styles[Series::Sin].width, 2);
     QCOMPARE(s.styles[Series::Cos].width, 1);
@@ -209,7 +209,7 @@ void TestCtfFile::shortFileLoadsWithDefaults() {
     f.defocusSign = 1;
     const DisplaySettings s = readCtfText(readFixture(QStringLiteral("two_lines.CTF")), f);
     QCOMPARE(f.txtTitle, QStringLiteral("My title"));
-    QCOMPARE(f.txtFifthSphAbe, QStringLiteral("0.0"));
+    QCOMPARE(f.txtFifthSphAbe.text(), QStringLiteral("0.0"));
     QVERIFY(!s.units.angstrom && !s.units.mrad);
     QVERIFY(s.styles == LineStyles());
     QCOMPARE(f.defocusSign, 0);
@@ -246,7 +246,7 @@ void TestCtfFile::flagAndUnitColumnsTolerateAnyCharacter() {
 void TestCtfFile::roundTripKeepsEverything() {
     ParameterForm f = defaultForm();
     f.txtTitle = QStringLiteral("Lens, 300 kV");
-    f.txtFifthSphAbe = QStringLiteral("-12.5");
+    f.txtFifthSphAbe = FormValue::typed(QStringLiteral("-12.5"));
     f.chkSin = false;
     f.chkCos = true;
     f.chkEs = false;
@@ -264,15 +264,15 @@ void TestCtfFile::roundTripKeepsEverything() {
         ParameterForm back;
         const DisplaySettings s = readCtfText(text, back);
         QCOMPARE(back.txtTitle, f.txtTitle);
-        QCOMPARE(back.txtSph, f.txtSph);
-        QCOMPARE(back.txtFifthSphAbe, f.txtFifthSphAbe);
-        QCOMPARE(back.txtDefocV, f.txtDefocV);
-        QCOMPARE(back.txtDefocS, f.txtDefocS);
-        QCOMPARE(back.txtBeam, f.txtBeam);
-        QCOMPARE(back.txtAper, f.txtAper);
-        QCOMPARE(back.txtAcc, f.txtAcc);
-        QCOMPARE(back.txtHeight, f.txtHeight);
-        QCOMPARE(back.txtWidth, f.txtWidth);
+        QCOMPARE(back.txtSph.text(), f.txtSph.text());
+        QCOMPARE(back.txtFifthSphAbe.text(), f.txtFifthSphAbe.text());
+        QCOMPARE(back.txtDefocV.text(), f.txtDefocV.text());
+        QCOMPARE(back.txtDefocS.text(), f.txtDefocS.text());
+        QCOMPARE(back.txtBeam.text(), f.txtBeam.text());
+        QCOMPARE(back.txtAper.text(), f.txtAper.text());
+        QCOMPARE(back.txtAcc.text(), f.txtAcc.text());
+        QCOMPARE(back.txtHeight.text(), f.txtHeight.text());
+        QCOMPARE(back.txtWidth.text(), f.txtWidth.text());
         QCOMPARE(back.chkSin, f.chkSin);
         QCOMPARE(back.chkCos, f.chkCos);
         QCOMPARE(back.chkEnv, f.chkEnv);
@@ -287,16 +287,16 @@ void TestCtfFile::roundTripKeepsEverything() {
 
 void TestCtfFile::refusesValuesWiderThanTheirColumns() {
     ParameterForm f = defaultForm();
-    f.txtDefocV = QStringLiteral("1234567890123");
+    f.txtDefocV = FormValue::typed(QStringLiteral("1234567890123"));
     CtfSaveResult r = writeCtfText(f, LineStyles());
     QVERIFY(r.text.isEmpty());
     QVERIFY(r.error.contains(QLatin1String("Defocus")));
     f = defaultForm();
-    f.txtFifthSphAbe = QStringLiteral("0.00000000001");
+    f.txtFifthSphAbe = FormValue::typed(QStringLiteral("0.00000000001"));
     r = writeCtfText(f, LineStyles());
     QVERIFY(r.error.contains(QLatin1String("C5")));
     f = defaultForm();
-    f.txtSph = QStringLiteral("123456789012"); // exactly 12 fits
+    f.txtSph = FormValue::typed(QStringLiteral("123456789012")); // exactly 12 fits
     QVERIFY(writeCtfText(f, LineStyles()).error.isEmpty());
 }
 
@@ -311,7 +311,7 @@ void TestCtfFile::documentReadsOnlyTheBound() {
     QFETCH(int, signLineLength);
     QFETCH(QString, bfactor);
     ParameterForm f = defaultForm();
-    f.txtBfactor = QStringLiteral("25");
+    f.txtBfactor = FormValue::typed(QStringLiteral("25"));
     QStringList lines = linesOf(writeCtfText(f, LineStyles()).text);
     QCOMPARE(lines.size(), 6); // five lines and the end
     lines[3] = lines[3].leftJustified(signLineLength, QLatin1Char(' '));
@@ -324,8 +324,8 @@ void TestCtfFile::documentReadsOnlyTheBound() {
     ParameterDocument document;
     QString error;
     QVERIFY(document.readFile(path, error));
-    QCOMPARE(document.form().txtBfactor, bfactor);
-    QCOMPARE(document.form().txtSph, QStringLiteral("1.2"));
+    QCOMPARE(document.form().txtBfactor.text(), bfactor);
+    QCOMPARE(document.form().txtSph.text(), QStringLiteral("1.2"));
     QCOMPARE(ParameterDocument::textOf(QByteArray(100000, 'x')).size(),
              qsizetype(ParameterDocument::kReadLimit));
 }
@@ -402,7 +402,7 @@ void TestCtfFile::linesWithoutTheirColumnsAreRefused() {
     QFETCH(QString, text);
     QFETCH(QString, problem);
     ParameterForm before = defaultForm();
-    before.txtDefocV = QStringLiteral("777");
+    before.txtDefocV = FormValue::typed(QStringLiteral("777"));
     ParameterDocument document(before, DisplaySettings());
     const QString said = document.readText(text);
     QVERIFY2(said.startsWith(problem), qPrintable(said));

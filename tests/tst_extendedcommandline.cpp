@@ -202,11 +202,12 @@ void TestExtendedCommandLine::sameLensInEitherSignConvention() {
     QString paths[2];
     for (int sign : {0, 1}) {
         ParameterForm f = defaultForm();
-        f.txtAcc = QStringLiteral("300");
-        f.txtDefocV = sign == 0 ? QStringLiteral("15000") : QStringLiteral("-15000");
-        f.txtDefocS = QStringLiteral("0");
-        f.txtAstigAmp = QStringLiteral("3000");
-        f.txtAstigAngle = QStringLiteral("30");
+        f.txtAcc = FormValue::typed(QStringLiteral("300"));
+        f.txtDefocV =
+            FormValue::typed(sign == 0 ? QStringLiteral("15000") : QStringLiteral("-15000"));
+        f.txtDefocS = FormValue::typed(QStringLiteral("0"));
+        f.txtAstigAmp = FormValue::typed(QStringLiteral("3000"));
+        f.txtAstigAngle = FormValue::typed(QStringLiteral("30"));
         f.defocusSign = sign;
         const CtfSaveResult saved = writeCtfText(f, LineStyles::builtInDefaults());
         QCOMPARE(saved.error, QString());

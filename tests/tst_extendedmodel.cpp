@@ -61,17 +61,18 @@ QByteArray pixelHash(const QImage& img) {
 ParameterForm formWith(const QStringList& extras, bool eb, bool angstrom = true) {
     ParameterForm f = defaultForm();
     f.setUnits(UnitSetting{angstrom, false});
-    f.txtAmpContrast = extras.value(0);
-    f.txtPhaseShift = extras.value(1);
-    f.txtBfactor = extras.value(2);
-    f.txtAstigAmp = extras.value(3);
-    f.txtAstigAngle = extras.value(4);
+    f.txtAmpContrast = FormValue::typed(extras.value(0));
+    f.txtPhaseShift = FormValue::typed(extras.value(1));
+    f.txtBfactor = FormValue::typed(extras.value(2));
+    f.txtAstigAmp = FormValue::typed(extras.value(3));
+    f.txtAstigAngle = FormValue::typed(extras.value(4));
     f.chkEB = eb;
     return f;
 }
 
 QStringList extrasOf(const ParameterForm& f) {
-    return {f.txtAmpContrast, f.txtPhaseShift, f.txtBfactor, f.txtAstigAmp, f.txtAstigAngle};
+    return {f.txtAmpContrast.text(), f.txtPhaseShift.text(), f.txtBfactor.text(),
+            f.txtAstigAmp.text(), f.txtAstigAngle.text()};
 }
 
 } // namespace
@@ -522,11 +523,11 @@ void TestExtendedModel::unitSwitchingConvertsAstigmatismAndBfactor() {
     ParameterForm m = f;
     applyUnit(m, angstrom, angstromMrad);
     QCOMPARE(extrasOf(m), extrasOf(f));
-    m.txtBfactor.clear();
-    m.txtAstigAmp.clear();
+    m.txtBfactor = FormValue();
+    m.txtAstigAmp = FormValue();
     applyUnit(m, angstromMrad, nm);
-    QCOMPARE(m.txtBfactor, QStringLiteral("0"));
-    QCOMPARE(m.txtAstigAmp, QStringLiteral("0"));
+    QCOMPARE(m.txtBfactor.text(), QStringLiteral("0"));
+    QCOMPARE(m.txtAstigAmp.text(), QStringLiteral("0"));
 }
 
 void TestExtendedModel::captionRowsForValuesInUse_data() {
@@ -573,8 +574,8 @@ void TestExtendedModel::captionRowsFitThePicture() {
     // The smallest plot has room for six rows; four more make the picture taller, never wider.
     PlotParameters p;
     ParameterForm f = formWith({}, false);
-    f.txtHeight = QStringLiteral("150");
-    f.txtWidth = QStringLiteral("200");
+    f.txtHeight = FormValue::typed(QStringLiteral("150"));
+    f.txtWidth = FormValue::typed(QStringLiteral("200"));
     captureForm(f, p);
     layOutPlot(p, QSize(1920, 1080));
     const QSize classic = p.buffer.size();

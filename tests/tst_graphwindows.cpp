@@ -384,11 +384,11 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     draw();
     ParameterForm f = m_main->form();
     f.setUnits(UnitSetting{false, false});
-    f.txtDefocV = QStringLiteral("50");
-    f.txtDefocS = QStringLiteral("3");
-    f.txtAper = QStringLiteral("5");
+    f.txtDefocV = FormValue::typed(QStringLiteral("50"));
+    f.txtDefocS = FormValue::typed(QStringLiteral("3"));
+    f.txtAper = FormValue::typed(QStringLiteral("5"));
     f.lblWaveLength = QStringLiteral("0.002508");
-    f.txtBeam = QStringLiteral("0.1");
+    f.txtBeam = FormValue::typed(QStringLiteral("0.1"));
     m_main->applyForm(f);
     m_main->activateWindow();
     m_main->checkInputs();
@@ -624,7 +624,7 @@ void TestGraphWindows::cursorReadoutShowsFrequency() {
 void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     // A file may hold values a field would never take; they reach Draw as infinite numbers.
     ParameterForm f = m_main->form();
-    f.txtAper = QStringLiteral("1e999");
+    f.txtAper = FormValue::typed(QStringLiteral("1e999"));
     m_main->applyForm(f);
     m_main->checkInputs();
     QVERIFY(control<QPushButton>(m_main, "cmdDraw")->isEnabled());
@@ -635,12 +635,12 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
              QStringLiteral("The calculation range is not a finite number. Nothing was drawn."));
     QCOMPARE(m_main->graphCount(), 0);
     // The same in Redraw leaves the graph as it was drawn.
-    f.txtAper = QStringLiteral("0.5");
+    f.txtAper = FormValue::typed(QStringLiteral("0.5"));
     m_main->applyForm(f);
     m_main->checkInputs();
     draw();
     f = m_main->form();
-    f.txtSph = QStringLiteral("-1e400");
+    f.txtSph = FormValue::typed(QStringLiteral("-1e400"));
     m_main->applyForm(f);
     m_main->activateWindow();
     m_main->checkInputs();
@@ -897,7 +897,7 @@ void TestGraphWindows::valuesPutInShowTheirStart() {
     ParameterForm f = m_main->form();
     const QString longValue = QStringLiteral("0.010007974481658691");
     f.txtSph = f.txtFifthSphAbe = f.txtDefocV = f.txtDefocS = f.txtBeam = f.txtAcc = f.txtAper =
-        longValue;
+        FormValue::typed(longValue);
     m_main->applyForm(f);
     for (NumEditField* field :
          {control<NumEditField>(m_main, "txtSph"), control<NumEditField>(m_main, "txtFifthSphAbe"),

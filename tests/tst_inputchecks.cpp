@@ -77,17 +77,17 @@ void TestInputChecks::selectChkLast() {
     if (field == QLatin1String("chkSin"))
         f.chkSin = false;
     else if (field == QLatin1String("txtAcc"))
-        f.txtAcc = value;
+        f.txtAcc = FormValue::typed(value);
     else if (field == QLatin1String("txtSph"))
-        f.txtSph = value;
+        f.txtSph = FormValue::typed(value);
     else if (field == QLatin1String("txtDefocV"))
-        f.txtDefocV = value;
+        f.txtDefocV = FormValue::typed(value);
     else if (field == QLatin1String("txtFifthSphAbe"))
-        f.txtFifthSphAbe = value;
+        f.txtFifthSphAbe = FormValue::typed(value);
     else if (field == QLatin1String("txtWidth"))
-        f.txtWidth = value;
+        f.txtWidth = FormValue::typed(value);
     else if (field == QLatin1String("txtAper"))
-        f.txtAper = value;
+        f.txtAper = FormValue::typed(value);
     else if (field == QLatin1String("envelopeOnly")) {
         f.chkSin = false;
         f.chkEnv = f.chkEf = true;
@@ -101,7 +101,7 @@ void TestInputChecks::selectChkLast() {
 
 void TestInputChecks::missingVoltageClearsWavelength() {
     ParameterForm f = complete();
-    f.txtAcc = QStringLiteral("0");
+    f.txtAcc = FormValue::typed(QStringLiteral("0"));
     ButtonStates b;
     checkRequiredValues(f, b, 0);
     QCOMPARE(f.lblWaveLength, QString());

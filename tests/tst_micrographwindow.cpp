@@ -148,9 +148,9 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         graph->click();
         QCOMPARE(main.graphCount(), before + 1);
         // Drawn for the microscope of the fit, not the parameter window's 200 kV and 1.2 mm.
-        QCOMPARE(main.form().txtAcc, QStringLiteral("300"));
-        QCOMPARE(main.form().txtSph, QStringLiteral("2.7"));
-        QCOMPARE(main.form().txtAmpContrast, QStringLiteral("0.07"));
+        QCOMPARE(main.form().txtAcc.text(), QStringLiteral("300"));
+        QCOMPARE(main.form().txtSph.text(), QStringLiteral("2.7"));
+        QCOMPARE(main.form().txtAmpContrast.text(), QStringLiteral("0.07"));
         GraphWindow* g = main.graphWindow(main.frmNumber());
         QVERIFY(g);
         const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing();
@@ -188,9 +188,12 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         g->close();
     }
     const double scale = f.units().angstrom ? 1 : 10;
-    QVERIFY2(std::fabs(f.txtDefocV.toDouble() * scale - 17500) < 90, qPrintable(f.txtDefocV));
-    QVERIFY2(std::fabs(f.txtAstigAmp.toDouble() * scale - 1000) < 60, qPrintable(f.txtAstigAmp));
-    QVERIFY2(std::fabs(f.txtAstigAngle.toDouble() - 40) < 2, qPrintable(f.txtAstigAngle));
+    QVERIFY2(std::fabs(f.txtDefocV.text().toDouble() * scale - 17500) < 90,
+             qPrintable(f.txtDefocV.text()));
+    QVERIFY2(std::fabs(f.txtAstigAmp.text().toDouble() * scale - 1000) < 60,
+             qPrintable(f.txtAstigAmp.text()));
+    QVERIFY2(std::fabs(f.txtAstigAngle.text().toDouble() - 40) < 2,
+             qPrintable(f.txtAstigAngle.text()));
     w->close();
 }
 

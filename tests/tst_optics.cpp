@@ -217,14 +217,14 @@ void TestOptics::wavelength_data() {
 void TestOptics::wavelength() {
     QFETCH(QString, kV);
     QFETCH(bool, angstrom);
-    QTEST(WaveLength(kV, angstrom), "label");
+    QTEST(WaveLength(Val(kV), angstrom), "label"); // the voltage as the window reads its field
 }
 
 void TestOptics::wavelengthUndefinedForZeroVoltage() {
-    QCOMPARE(WaveLength(QStringLiteral("200"), true), QStringLiteral("0.02508"));
+    QCOMPARE(WaveLength(200, true), QStringLiteral("0.02508"));
     QCOMPARE(electronWavelength(200, true), 0.02507928229963468);
     for (const char* text : {"0", "", "abc", "-100"}) {
-        const QString label = WaveLength(QString::fromLatin1(text), true);
+        const QString label = WaveLength(Val(QString::fromLatin1(text)), true);
         QCOMPARE(label, undefinedWavelengthText());
         QVERIFY(!label.contains(QLatin1String("inf")) && !label.contains(QLatin1String("nan")));
     }

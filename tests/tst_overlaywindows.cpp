@@ -291,11 +291,11 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     GraphWindow* angstrom = draw(500);
     ParameterForm f = m_main->form();
     f.setUnits(UnitSetting{false, false});
-    f.txtDefocV = QStringLiteral("50");
-    f.txtDefocS = QStringLiteral("3");
-    f.txtAper = QStringLiteral("5");
+    f.txtDefocV = FormValue::typed(QStringLiteral("50"));
+    f.txtDefocS = FormValue::typed(QStringLiteral("3"));
+    f.txtAper = FormValue::typed(QStringLiteral("5"));
     f.lblWaveLength = QStringLiteral("0.002508");
-    f.txtBeam = QStringLiteral("0");
+    f.txtBeam = FormValue::typed(QStringLiteral("0"));
     m_main->applyForm(f);
     m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);

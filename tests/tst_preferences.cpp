@@ -158,12 +158,12 @@ void TestPreferences::applyTwiceChangesNothingTheSecondTime() {
     const ParameterForm once = m_main->form();
     QVERIFY(once.units() == (UnitSetting{false, false}));
     QCOMPARE(control<QLabel>(m_main, "lblDefocVU")->text(), QStringLiteral("nm"));
-    QCOMPARE(once.txtDefocV, QStringLiteral("50"));
+    QCOMPARE(once.txtDefocV.text(), QStringLiteral("50"));
     click("cmdApply");
     const ParameterForm twice = m_main->form();
-    QCOMPARE(twice.txtDefocV, once.txtDefocV);
-    QCOMPARE(twice.txtAper, once.txtAper);
-    QCOMPARE(twice.txtBeam, once.txtBeam);
+    QCOMPARE(twice.txtDefocV.text(), once.txtDefocV.text());
+    QCOMPARE(twice.txtAper.text(), once.txtAper.text());
+    QCOMPARE(twice.txtBeam.text(), once.txtBeam.text());
     QCOMPARE(twice.lblWaveLength, once.lblWaveLength);
 }
 
@@ -232,7 +232,7 @@ void TestPreferences::mradChangeWithoutVoltageIsRefused() {
     const ParameterForm after = m_main->form();
     for (auto field : {&ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
                        &ParameterForm::txtAper, &ParameterForm::txtBeam})
-        QCOMPARE(after.*field, before.*field);
+        QCOMPARE((after.*field).text(), (before.*field).text());
     QVERIFY(after.units() == before.units());
     QCOMPARE(m_main->GetDefocusSign(), signBefore);
     const DisplaySettings& settings = m_main->displaySettings();

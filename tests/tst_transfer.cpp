@@ -2,6 +2,7 @@
 #include "CtfCurves.h"
 #include "CtfFile.h"
 #include "DefaultSet.h"
+#include "InputChecks.h"
 #include "ParameterTransfer.h"
 #include "PlotFromFile.h"
 #include "TextFormat.h"
@@ -19,12 +20,48 @@ namespace {
 ParameterForm angstromForm() {
     ParameterForm f = defaultForm();
     f.windowTitle = QStringLiteral("sample.CTF-CTF");
-    f.txtFifthSphAbe = QString();
+    f.txtFifthSphAbe = FormValue::typed(QString());
     f.lblWaveLength = QStringLiteral("0.02508");
-    f.txtWidth = QStringLiteral("500.4");
+    f.txtWidth = FormValue::typed(QStringLiteral("500.4"));
     f.chkEs = false;
     f.chkEnvEnabled = true;
     return f;
+}
+
+// A set of every kind of value (the extended model's too) in the given units, each value made by
+// `value`: from a number, or from a text a person could type.
+template <class Make> ParameterForm everyKindOfValue(UnitSetting u, FormValue defocus, Make value) {
+    const bool a = u.angstrom;
+    ParameterForm f;
+    f.windowTitle = QStringLiteral("sample.CTF-CTF");
+    f.txtTitle = QStringLiteral("CTF");
+    f.setUnits(u);
+    f.txtSph = value(1.2);
+    f.txtFifthSphAbe = value(0.5);
+    f.txtDefocV = defocus;
+    f.txtDefocS = value(a ? 30 : 3);
+    f.txtBeam = value(u.mrad ? 0.25 : a ? 0.01 : 0.1);
+    f.txtAper = value(a ? 0.5 : 5);
+    f.txtAcc = value(200);
+    f.txtHeight = value(300);
+    f.txtWidth = value(500);
+    f.txtAmpContrast = value(0.07);
+    f.txtPhaseShift = value(90);
+    f.txtBfactor = value(a ? 50 : 0.5);
+    f.txtAstigAmp = value(a ? 100 : 10);
+    f.txtAstigAngle = value(30);
+    f.chkSin = f.chkCos = f.chkEnv = f.chkEf = f.chkEs = f.chkEB = true;
+    f.chkEnvEnabled = true;
+    return f;
+}
+
+QStringList recordNumbers(const PlotParameters& p) {
+    QStringList n;
+    for (double v : {p.Sph_aber_coeff, p.Sph_aber_coeff5, p.Def_value, p.Def_spread, p.Beam_conv,
+                     p.Cal_range, p.Acc_volt, p.WaveLength, p.Amp_contrast, p.Phase_shift,
+                     p.B_factor, p.Astig_amp, p.Astig_angle, double(p.WHeight), double(p.WWidth)})
+        n << Str(v);
+    return n;
 }
 
 } // namespace
@@ -48,6 +85,10 @@ private slots:
     void redrawAfterAUnitChangeTakesTheSameNumbers();
     void curvesUseTheExactWavelength_data();
     void curvesUseTheExactWavelength();
+    void numbersOnlyDrawAndSaveAsTyped_data();
+    void numbersOnlyDrawAndSaveAsTyped();
+    void fieldTextsReadOnceAsTheWindowReadsThem_data();
+    void fieldTextsReadOnceAsTheWindowReadsThem();
 };
 
 void TestTransfer::firstCaptureTakesTheWindowsSetting() {
@@ -81,9 +122,9 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     captureForm(f, rec);
     // The window switched to nm: 50 nm is stored as 500 Angstrom in the plot.
     f.setUnits(UnitSetting{false, false});
-    f.txtDefocV = QStringLiteral("50");
-    f.txtDefocS = QStringLiteral("3");
-    f.txtAper = QStringLiteral("5");
+    f.txtDefocV = FormValue::typed(QStringLiteral("50"));
+    f.txtDefocS = FormValue::typed(QStringLiteral("3"));
+    f.txtAper = FormValue::typed(QStringLiteral("5"));
     f.lblWaveLength = QStringLiteral("0.002508");
     captureForm(f, rec);
     QVERIFY(rec.units.angstrom);
@@ -110,13 +151,13 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     ParameterForm f = angstromForm();
     f.setUnits(UnitSetting{angstrom, mrad});
     f.lblWaveLength = angstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508");
-    f.txtBeam = beam;
+    f.txtBeam = FormValue::typed(beam);
     // Values that come back with binary noise from a tenth taken tenfold (or the reverse).
-    f.txtSph = QStringLiteral("1.1");
-    f.txtDefocV = QStringLiteral("13.6");
-    f.txtDefocS = QStringLiteral("3.4");
-    f.txtAper = QStringLiteral("0.057");
-    f.txtWidth = QStringLiteral("500");
+    f.txtSph = FormValue::typed(QStringLiteral("1.1"));
+    f.txtDefocV = FormValue::typed(QStringLiteral("13.6"));
+    f.txtDefocS = FormValue::typed(QStringLiteral("3.4"));
+    f.txtAper = FormValue::typed(QStringLiteral("0.057"));
+    f.txtWidth = FormValue::typed(QStringLiteral("500"));
     const ParameterForm typed = f;
     PlotParameters rec;
     // Draw, a click on the graph, then Redraw and clicks, again and again.
@@ -133,11 +174,13 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
     QCOMPARE(Str(rec.WaveLength), angstrom ? QStringLiteral("0.02507928229963468")
                                            : QStringLiteral("0.002507928229963468"));
-    for (auto field :
-         {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
-          &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
-          &ParameterForm::lblWaveLength, &ParameterForm::txtHeight, &ParameterForm::txtWidth})
-        QCOMPARE(f.*field, typed.*field);
+    for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
+                       &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
+                       &ParameterForm::txtHeight, &ParameterForm::txtWidth}) {
+        QCOMPARE((f.*field).text(), (typed.*field).text());
+        QCOMPARE((f.*field).value(), (typed.*field).value());
+    }
+    QCOMPARE(f.lblWaveLength, typed.lblWaveLength);
 }
 
 void TestTransfer::drawnFileSavesUnchanged_data() {
@@ -214,8 +257,8 @@ void TestTransfer::unitChangesConvert() {
     ParameterForm f = angstromForm();
     f.setUnits(UnitSetting{windowAngstrom, windowMrad});
     restoreForm(rec, f);
-    QTEST(f.txtBeam, "windowBeam");
-    QTEST(f.txtDefocV, "windowDefocus");
+    QTEST(f.txtBeam.text(), "windowBeam");
+    QTEST(f.txtDefocV.text(), "windowDefocus");
     QCOMPARE(f.lblWaveLength,
              windowAngstrom ? QStringLiteral("0.02508") : QStringLiteral("0.002508"));
     // And a Redraw captures exactly the plot's numbers back, whatever the field could show.
@@ -233,13 +276,13 @@ void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     ParameterForm shown = angstromForm();
     shown.setUnits(UnitSetting{false, false});
     restoreForm(rec, shown);
-    QCOMPARE(shown.txtDefocV, QStringLiteral("123.456789"));
-    QCOMPARE(shown.txtDefocS, QStringLiteral("3"));
-    QCOMPARE(shown.txtAper, QStringLiteral("5"));
+    QCOMPARE(shown.txtDefocV.text(), QStringLiteral("123.456789"));
+    QCOMPARE(shown.txtDefocS.text(), QStringLiteral("3"));
+    QCOMPARE(shown.txtAper.text(), QStringLiteral("5"));
     QCOMPARE(shown.lblWaveLength, QStringLiteral("0.002508")); // the label's four figures, in nm
-    QCOMPARE(shown.txtBeam, QStringLiteral("0.1"));
-    QCOMPARE(shown.txtFifthSphAbe, QStringLiteral("0"));
-    QCOMPARE(shown.txtWidth, QStringLiteral("500"));
+    QCOMPARE(shown.txtBeam.text(), QStringLiteral("0.1"));
+    QCOMPARE(shown.txtFifthSphAbe.text(), QStringLiteral("0"));
+    QCOMPARE(shown.txtWidth.text(), QStringLiteral("500"));
     QCOMPARE(shown.windowTitle, QStringLiteral("sample.CTF-CTF"));
     QVERIFY(shown.units() == (UnitSetting{false, false})); // the setting is not written
 }
@@ -257,7 +300,7 @@ void TestTransfer::sizesBecomeWholePixels_data() {
 void TestTransfer::sizesBecomeWholePixels() {
     QFETCH(QString, text);
     ParameterForm f = angstromForm();
-    f.txtWidth = text;
+    f.txtWidth = FormValue::typed(text);
     PlotParameters rec;
     captureForm(f, rec);
     QTEST(int(rec.WWidth), "pixels");
@@ -310,7 +353,8 @@ void TestTransfer::curvesUseTheExactWavelength() {
     QFETCH(bool, redrawn);
     ParameterForm f = awkwardIn(units);
     f.windowTitle = QStringLiteral("300kV.CTF-CTF");
-    f.txtDefocV = units.angstrom ? QStringLiteral("15000") : QStringLiteral("1500");
+    f.txtDefocV =
+        FormValue::typed(units.angstrom ? QStringLiteral("15000") : QStringLiteral("1500"));
     QCOMPARE(f.lblWaveLength,
              units.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     PlotParameters p;
@@ -333,6 +377,99 @@ void TestTransfer::curvesUseTheExactWavelength() {
     double sinValue = 0, cosValue = 0, ef = 0, es = 0, eb = 0;
     curvesAt(p, 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
     QVERIFY2(qAbs(sinValue - 0.2390963786705633) < 1e-9, qPrintable(Str(sinValue)));
+}
+
+void TestTransfer::numbersOnlyDrawAndSaveAsTyped_data() {
+    QTest::addColumn<UnitSetting>("units");
+    QTest::addColumn<double>("defocus");
+    QTest::addColumn<QString>("typed"); // the defocus as a person types what the file shows
+    for (UnitSetting u : {kAngstrom, kAngstromMrad, kNm, kNmMrad}) {
+        QTest::addRow("%s, 700.5", unitName(u)) << u << 700.5 << "700.5";
+        QTest::addRow("%s, -1234.567891", unitName(u)) << u << -1234.567891 << "-1234.567891";
+        QTest::addRow("%s, 0.1 + 0.2", unitName(u)) << u << 0.1 + 0.2 << "0.3";
+        QTest::addRow("%s, beyond twelve columns", unitName(u))
+            << u << -1234.56789012345 << "-1234.56789";
+        QTest::addRow("%s, tiny", unitName(u)) << u << 1.5e-13 << "1.5e-13";
+    }
+}
+
+// A set built from numbers only, as a script or a fitter builds one (no text anywhere), draws
+// with exactly those numbers and saves the bytes of the same set typed as the file shows it;
+// where the file's twelve columns hold the defocus exactly, the two draw the same record.
+void TestTransfer::numbersOnlyDrawAndSaveAsTyped() {
+    QFETCH(UnitSetting, units);
+    QFETCH(double, defocus);
+    QFETCH(QString, typed);
+    const auto number = [](double v) { return FormValue::number(v); };
+    const auto text = [](double v) { return FormValue::typed(Str(v)); };
+    ParameterForm fromNumbers = everyKindOfValue(units, FormValue::number(defocus), number);
+    ParameterForm fromTexts = everyKindOfValue(units, FormValue::typed(typed), text);
+    PlotParameters byNumbers;
+    PlotParameters byTexts;
+    captureForm(fromNumbers, byNumbers);
+    captureForm(fromTexts, byTexts);
+    QCOMPARE(Str(byNumbers.Def_value), Str(defocus));
+    QCOMPARE(Str(byTexts.Def_value), typed);
+    QStringList expected = recordNumbers(byTexts);
+    expected[2] = Str(defocus);
+    QCOMPARE(recordNumbers(byNumbers), expected);
+
+    const CtfSaveResult numbersFile = writeCtfText(fromNumbers, LineStyles::builtInDefaults());
+    const CtfSaveResult textsFile = writeCtfText(fromTexts, LineStyles::builtInDefaults());
+    QCOMPARE(numbersFile.error, QString());
+    QCOMPARE(numbersFile.text, textsFile.text);
+    QCOMPARE(numbersFile.text.split(QLatin1Char('\n')).value(1).mid(12, 12),
+             typed.rightJustified(12));
+
+    // The file read and drawn gives the typed set's record; written again, the same bytes.
+    ParameterForm read;
+    read.windowTitle = fromNumbers.windowTitle;
+    readCtfText(numbersFile.text, read);
+    read.chkEnvEnabled = true;
+    PlotParameters byFile;
+    captureForm(read, byFile);
+    QCOMPARE(recordNumbers(byFile), recordNumbers(byTexts));
+    QCOMPARE(writeCtfText(read, LineStyles::builtInDefaults()).text, numbersFile.text);
+}
+
+void TestTransfer::fieldTextsReadOnceAsTheWindowReadsThem_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<double>("number");
+    QTest::newRow("trailing zero") << "700.50" << false << 700.5;
+    QTest::newRow("decimal comma") << "1,5" << false << 1.5;
+    QTest::newRow("a minus alone") << "-" << false << 0.0;
+    QTest::newRow("a point alone") << "." << false << 0.0;
+    QTest::newRow("exponent begun") << "1e" << false << 1.0;
+    QTest::newRow("exponent") << "-2.5e3" << false << -2500.0;
+    QTest::newRow("minus point five") << "-.5" << false << -0.5;
+    QTest::newRow("number and more") << "12abc" << false << 12.0;
+    QTest::newRow("blanks") << "   " << true << 0.0;
+    QTest::newRow("empty") << "" << true << 0.0;
+}
+
+// What a field or a file holds is read once into its number, as the window has always read it
+// (partial texts too), and shows and saves as it was given; a blank stays blank, which Draw
+// refuses, while "-" is a number (0).
+void TestTransfer::fieldTextsReadOnceAsTheWindowReadsThem() {
+    QFETCH(QString, text);
+    QFETCH(bool, blank);
+    QFETCH(double, number);
+    const FormValue v = FormValue::typed(text);
+    QCOMPARE(v.isBlank(), blank);
+    QCOMPARE(v.value(), number);
+    QCOMPARE(v.text(), text);
+    ParameterForm f = angstromForm();
+    f.txtDefocV = v;
+    ButtonStates b;
+    checkRequiredValues(f, b, 0);
+    QCOMPARE(b.draw, !blank);
+    PlotParameters rec;
+    captureForm(f, rec);
+    QCOMPARE(rec.Def_value, number);
+    const QString params = writeCtfText(f, LineStyles()).text.split(QLatin1Char('\n')).value(1);
+    QCOMPARE(params.mid(12, 12),
+             blank ? QString(12, QLatin1Char(' ')) : FormatEx(text, QString(12, QLatin1Char('@'))));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

@@ -170,7 +170,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     draw();
     QVERIFY(graph(1)->record().units == units);
     const double defocus = graph(1)->record().Def_value;
-    QCOMPARE(defocus, shown.txtDefocV.toDouble());
+    QCOMPARE(defocus, shown.txtDefocV.text().toDouble());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     const ParameterForm otherForm = defaultIn(other);
@@ -183,7 +183,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     QCOMPARE(m_main->frmNumber(), 1);
     QVERIFY(m_main->form().units() == other);
     QCOMPARE(labelTexts(), otherLabels);
-    QCOMPARE(m_main->form().txtDefocV, otherForm.txtDefocV);
+    QCOMPARE(m_main->form().txtDefocV.text(), otherForm.txtDefocV.text());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
@@ -193,7 +193,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
 }
 
 void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
-    const QString english = m_main->form().txtDefocV;
+    const QString english = m_main->form().txtDefocV.text();
     const QString path = m_dir->filePath(QStringLiteral("english.CTF"));
     answerFileDialog(path);
     m_main->SaveDataFile(false, 0);
@@ -223,7 +223,7 @@ void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
     ParameterForm f = m_main->form();
     QCOMPARE(applyUnit(f, f.units(), kNm), QString());
     m_main->applyForm(f);
-    QCOMPARE(m_main->form().txtDefocV.toDouble(), english.toDouble() / 10);
+    QCOMPARE(m_main->form().txtDefocV.text().toDouble(), english.toDouble() / 10);
     QCOMPARE(labelTexts().first(), QStringLiteral("nm"));
     m_main->applyForm(defaultIn(kAngstrom));
     QCOMPARE(labelTexts().first(), QStringLiteral("\u00C5ngstr\u00F6m"));

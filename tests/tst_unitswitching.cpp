@@ -20,7 +20,8 @@ QString labels(const ParameterForm& f) {
 // The five converted texts: defocus, defocus spread, calculation range, wavelength, beam
 // convergence.
 QStringList values(const ParameterForm& f) {
-    return {f.txtDefocV, f.txtDefocS, f.txtAper, f.lblWaveLength, f.txtBeam};
+    return {f.txtDefocV.text(), f.txtDefocS.text(), f.txtAper.text(), f.lblWaveLength,
+            f.txtBeam.text()};
 }
 
 // One physical parameter set as the parameter window shows it in each unit setting: 500
@@ -32,14 +33,14 @@ ParameterForm shownIn(UnitSetting units) {
     const bool nm = !units.angstrom;
     const bool mrad = units.mrad;
     f.setUnits(units);
-    f.txtAcc = QStringLiteral("200");
-    f.txtDefocV = nm ? QStringLiteral("50") : QStringLiteral("500");
-    f.txtDefocS = nm ? QStringLiteral("3") : QStringLiteral("30");
-    f.txtAper = nm ? QStringLiteral("5") : QStringLiteral("0.5");
+    f.txtAcc = FormValue::typed(QStringLiteral("200"));
+    f.txtDefocV = FormValue::typed(nm ? QStringLiteral("50") : QStringLiteral("500"));
+    f.txtDefocS = FormValue::typed(nm ? QStringLiteral("3") : QStringLiteral("30"));
+    f.txtAper = FormValue::typed(nm ? QStringLiteral("5") : QStringLiteral("0.5"));
     f.lblWaveLength = nm ? QStringLiteral("0.002508") : QStringLiteral("0.02508");
-    f.txtBeam = mrad ? QStringLiteral("0.250792823")
-                : nm ? QStringLiteral("0.1")
-                     : QStringLiteral("0.01");
+    f.txtBeam = FormValue::typed(mrad ? QStringLiteral("0.250792823")
+                                 : nm ? QStringLiteral("0.1")
+                                      : QStringLiteral("0.01"));
     return f;
 }
 
@@ -93,7 +94,7 @@ void TestUnitSwitching::everyTransition() {
     ParameterForm f = shownIn(from);
     QCOMPARE(applyUnit(f, from, to), QString());
     ParameterForm expected = shownIn(to);
-    expected.txtBeam = beam;
+    expected.txtBeam = FormValue::typed(beam);
     QCOMPARE(values(f), values(expected));
     QCOMPARE(labels(f), labels(expected));
 }
@@ -112,17 +113,18 @@ void TestUnitSwitching::thereAndBackGivesEveryField() {
     QCOMPARE(applyUnit(f, from, to), QString());
     QCOMPARE(labels(f), labels(shownIn(to)));
     for (UnitField field : kUnitFields) {
-        QVERIFY2(f.text(field).size() <= kNumberColumns, qPrintable(f.text(field)));
+        const QString shown = f.value(field).text();
+        QVERIFY2(shown.size() <= kNumberColumns, qPrintable(shown));
         // The text is the number converted, to as many figures as the columns hold.
-        const double converted =
-            convertField(field, Val(typed.text(field)), from, to, electronWavelength(300, true));
-        QVERIFY(qAbs(Val(f.text(field)) - converted) <= qAbs(converted) * 1e-9);
+        const double converted = convertField(field, typed.value(field).value(), from, to,
+                                              electronWavelength(300, true));
+        QVERIFY(qAbs(Val(shown) - converted) <= qAbs(converted) * 1e-9);
     }
-    QCOMPARE(f.lblWaveLength, WaveLength(QStringLiteral("300"), to.angstrom));
+    QCOMPARE(f.lblWaveLength, WaveLength(300, to.angstrom));
     QCOMPARE(applyUnit(f, to, from), QString());
     for (UnitField field : kUnitFields) {
-        QCOMPARE(f.text(field), typed.text(field));
-        QCOMPARE(Str(fieldNumber(f, field, from)), Str(Val(typed.text(field))));
+        QCOMPARE(f.value(field).text(), typed.value(field).text());
+        QCOMPARE(Str(fieldNumber(f, field, from)), Str(typed.value(field).value()));
     }
     QCOMPARE(f.lblWaveLength, typed.lblWaveLength);
     QCOMPARE(labels(f), labels(typed));
@@ -132,12 +134,12 @@ void TestUnitSwitching::thereAndBackGivesEveryField() {
 void TestUnitSwitching::anEditedFieldIsTheUsersNumber() {
     ParameterForm f = awkwardIn(kAngstrom);
     applyUnit(f, kAngstrom, kNmMrad);
-    f.txtDefocV = QStringLiteral("60");
-    f.txtBeam = QStringLiteral("0.5");
+    f.txtDefocV = FormValue::typed(QStringLiteral("60"));
+    f.txtBeam = FormValue::typed(QStringLiteral("0.5"));
     applyUnit(f, kNmMrad, kAngstrom);
-    QCOMPARE(f.txtDefocV, QStringLiteral("600"));
-    QCOMPARE(f.txtBeam, NumberText(0.5 / (electronWavelength(300, true) * 1e3)));
-    QCOMPARE(f.txtDefocS, QStringLiteral("13.6"));
+    QCOMPARE(f.txtDefocV.text(), QStringLiteral("600"));
+    QCOMPARE(f.txtBeam.text(), NumberText(0.5 / (electronWavelength(300, true) * 1e3)));
+    QCOMPARE(f.txtDefocS.text(), QStringLiteral("13.6"));
 }
 
 void TestUnitSwitching::withoutWavelengthTheChangeIsRefused_data() {
@@ -176,7 +178,7 @@ void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
     QFETCH(QString, voltage);
     QFETCH(bool, refused);
     ParameterForm f = shownIn(from);
-    f.txtAcc = voltage;
+    f.txtAcc = FormValue::typed(voltage);
     f.lblWaveLength.clear();
     const ParameterForm before = f;
     const QString said = applyUnit(f, from, to);
@@ -189,23 +191,23 @@ void TestUnitSwitching::withoutWavelengthTheChangeIsRefused() {
         // A change of length unit alone needs no wavelength.
         QCOMPARE(said, QString());
         QCOMPARE(labels(f), labels(shownIn(to)));
-        QCOMPARE(f.txtBeam, shownIn(to).txtBeam);
+        QCOMPARE(f.txtBeam.text(), shownIn(to).txtBeam.text());
     }
     // Without a beam convergence there is nothing to convert: the change is made.
     ParameterForm empty = shownIn(from);
-    empty.txtAcc = voltage;
-    empty.txtBeam.clear();
+    empty.txtAcc = FormValue::typed(voltage);
+    empty.txtBeam = FormValue();
     QCOMPARE(applyUnit(empty, from, to), QString());
     QCOMPARE(labels(empty), labels(shownIn(to)));
 }
 
 void TestUnitSwitching::emptyFieldsBecomeZero() {
     ParameterForm f = shownIn(kAngstrom);
-    f.txtDefocS.clear();
-    f.txtDefocV.clear();
+    f.txtDefocS = FormValue();
+    f.txtDefocV = FormValue();
     applyUnit(f, kAngstrom, kNm);
-    QCOMPARE(f.txtDefocS, QStringLiteral("0"));
-    QCOMPARE(f.txtDefocV, QStringLiteral("0"));
+    QCOMPARE(f.txtDefocS.text(), QStringLiteral("0"));
+    QCOMPARE(f.txtDefocV.text(), QStringLiteral("0"));
 }
 
 void TestUnitSwitching::unchangedChoiceChangesNothing() {
@@ -213,8 +215,8 @@ void TestUnitSwitching::unchangedChoiceChangesNothing() {
     const ParameterForm before = f;
     for (UnitSetting units : {kAngstrom, kAngstromMrad, kNm, kNmMrad})
         applyUnit(f, units, units);
-    QCOMPARE(f.txtDefocV, before.txtDefocV);
-    QCOMPARE(f.txtBeam, before.txtBeam);
+    QCOMPARE(f.txtDefocV.text(), before.txtDefocV.text());
+    QCOMPARE(f.txtBeam.text(), before.txtBeam.text());
     QCOMPARE(labels(f), labels(before));
 }
 
@@ -255,7 +257,7 @@ void TestUnitSwitching::unknownUnitsChangeNothing() {
     unknown.optNm = false;
     for (UnitSetting units : {kAngstrom, kAngstromMrad, kNm, kNmMrad}) {
         ParameterForm f = shownIn(units);
-        f.txtAcc.clear(); // a change into or out of mrad would be refused
+        f.txtAcc = FormValue(); // a change into or out of mrad would be refused
         const ParameterForm before = f;
         QCOMPARE(applyUnit(f, unknown.units(), std::optional<UnitSetting>(units)), QString());
         QCOMPARE(applyUnit(f, std::optional<UnitSetting>(units), unknown.units()), QString());

@@ -18,7 +18,7 @@ const QString kValue12 = QString(12, QLatin1Char('@'));
 
 struct ValueField {
     const char* name; // shown in refusals, translated there
-    QString ParameterForm::*text;
+    FormValue ParameterForm::*value;
     int firstColumn; // counted from 1
 };
 
@@ -45,7 +45,10 @@ const ValueField kExtras[] = {
 };
 constexpr int kExtrasFlagColumn = 61;
 
-QString valueColumns(const QString& text) {
+// A value as the field shows it, right-aligned in twelve columns with a decimal comma written
+// as a period.
+QString valueColumns(const FormValue& value) {
+    const QString text = value.text();
     return text.isEmpty() ? QString(12, QLatin1Char(' ')) : FormatEx(text, kValue12);
 }
 
@@ -78,7 +81,7 @@ QString withDecimalPoint(const QString& value) {
 // set that does not use it keeps the four-line file.
 bool usesExtendedModel(const ParameterForm& form) {
     for (const ValueField& f : kExtras) {
-        if (Val(FormatEx(form.*f.text)) != 0) // as written: a decimal comma becomes a period
+        if ((form.*f.value).value() != 0)
             return true;
     }
     return form.chkEB;
@@ -180,28 +183,30 @@ QString CtfLayoutProblem(const QString& text) {
 CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles) {
     CtfSaveResult result;
     for (const ValueField& f : kValues) {
-        if ((form.*f.text).size() > 12) {
-            result.error = QCoreApplication::translate(
-                               "CtfFile", "%1 \"%2\" is longer than the 12 characters a "
-                                          "parameter file holds.")
-                               .arg(QCoreApplication::translate("CtfFile", f.name), form.*f.text);
+        if ((form.*f.value).text().size() > 12) {
+            result.error =
+                QCoreApplication::translate("CtfFile",
+                                            "%1 \"%2\" is longer than the 12 characters a "
+                                            "parameter file holds.")
+                    .arg(QCoreApplication::translate("CtfFile", f.name), (form.*f.value).text());
             return result;
         }
     }
     for (const ValueField& f : kExtras) {
-        if ((form.*f.text).size() > 12) {
-            result.error = QCoreApplication::translate(
-                               "CtfFile", "%1 \"%2\" is longer than the 12 characters a "
-                                          "parameter file holds.")
-                               .arg(QCoreApplication::translate("CtfFile", f.name), form.*f.text);
+        if ((form.*f.value).text().size() > 12) {
+            result.error =
+                QCoreApplication::translate("CtfFile",
+                                            "%1 \"%2\" is longer than the 12 characters a "
+                                            "parameter file holds.")
+                    .arg(QCoreApplication::translate("CtfFile", f.name), (form.*f.value).text());
             return result;
         }
     }
-    if (form.txtFifthSphAbe.size() > 12) {
+    if (form.txtFifthSphAbe.text().size() > 12) {
         result.error =
             QCoreApplication::translate("CtfFile", "C5 \"%1\" is longer than the 12 characters a "
                                                    "parameter file holds.")
-                .arg(form.txtFifthSphAbe);
+                .arg(form.txtFifthSphAbe.text());
         return result;
     }
     if (form.txtTitle.size() > 72) {
@@ -237,7 +242,7 @@ CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles) 
 
     QString params;
     for (const ValueField& f : kValues)
-        params += valueColumns(form.*f.text);
+        params += valueColumns(form.*f.value);
     params += flag(form.chkSin) + flag(form.chkCos) + flag(form.chkEnv) + flag(form.chkEf) +
               flag(form.chkEs);
     params += valueColumns(form.txtFifthSphAbe);
@@ -260,7 +265,7 @@ CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles) 
     if (usesExtendedModel(form) || aberrations) {
         QString extras;
         for (const ValueField& f : kExtras)
-            extras += valueColumns(form.*f.text);
+            extras += valueColumns(form.*f.value);
         extras += flag(form.chkEB) + QStringLiteral(" Extras");
         result.text += extras + QLatin1Char('\n');
     }
@@ -279,10 +284,11 @@ DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
     const QString& l4 = lines[3];
 
     form.txtTitle = columns(l1, 1, 72).trimmed();
-    form.kept = {}; // the file's texts are the numbers
-
+    // Each value read once, here: the form holds its number and the columns' text as its
+    // spelling.
     for (const ValueField& f : kValues)
-        form.*f.text = withDecimalPoint(columns(l2, f.firstColumn, 12).trimmed());
+        form.*f.value =
+            FormValue::typed(withDecimalPoint(columns(l2, f.firstColumn, 12).trimmed()));
     const auto on = [&](int column) {
         return columns(l2, column, 1).trimmed() == QLatin1String("1");
     };
@@ -292,7 +298,8 @@ DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
     form.chkEf = on(100);
     form.chkEs = on(101);
     const QString c5 = withDecimalPoint(columns(l2, kC5.firstColumn, 12).trimmed());
-    form.txtFifthSphAbe = c5.isEmpty() ? QStringLiteral("0.0") : c5;
+    form.txtFifthSphAbe =
+        c5.isEmpty() ? FormValue::spelled(0, QStringLiteral("0.0")) : FormValue::typed(c5);
 
     DisplaySettings s;
     s.units.angstrom = columns(l3, 1, 1).trimmed() == QLatin1String("0");
@@ -311,7 +318,8 @@ DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
     const QString l5 = lines.size() > 4 ? lines[4] : QString();
     for (const ValueField& f : kExtras) {
         const QString v = columns(l5, f.firstColumn, 12).trimmed();
-        form.*f.text = v.isEmpty() ? QStringLiteral("0") : v;
+        form.*f.value =
+            v.isEmpty() ? FormValue::spelled(0, QStringLiteral("0")) : FormValue::typed(v);
     }
     form.chkEB = columns(l5, kExtrasFlagColumn, 1) == QLatin1String("1");
 
@@ -323,7 +331,7 @@ DisplaySettings readCtfText(const QString& text, ParameterForm& form) {
         readAberrationLine(lines[5], form.corrector, form.focusSpread);
 
     form.setUnits(s.units);
-    form.lblWaveLength = WaveLength(form.txtAcc, s.units.angstrom);
+    form.lblWaveLength = WaveLength(form.txtAcc.value(), s.units.angstrom);
     return s;
 }
 

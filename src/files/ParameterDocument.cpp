@@ -68,7 +68,7 @@ QString ParameterDocument::formRefusal(const ParameterForm& form) {
         return QCoreApplication::translate("ParameterDocument", "no curve is selected");
     enum Need { Present, NotZero, AboveZero };
     const struct {
-        const QString* text;
+        const FormValue* value;
         const char* name;
         Need need;
     } fields[] = {
@@ -82,9 +82,9 @@ QString ParameterDocument::formRefusal(const ParameterForm& form) {
         {&f.txtWidth, QT_TRANSLATE_NOOP("ParameterDocument", "width"), NotZero}};
     for (const auto& field : fields) {
         const QString name = QCoreApplication::translate("ParameterDocument", field.name);
-        if (field.text->trimmed().isEmpty())
+        if (field.value->isBlank())
             return QCoreApplication::translate("ParameterDocument", "the %1 is missing").arg(name);
-        const double v = Val(*field.text);
+        const double v = field.value->value();
         if (field.need != Present && v == 0)
             return QCoreApplication::translate("ParameterDocument", "the %1 is 0").arg(name);
         if (field.need == AboveZero && v < 0)

@@ -13,8 +13,8 @@ namespace aberly {
 
 namespace {
 
-int32_t limited(const QString& text, int minimum, int maximum) {
-    double v = Val(text);
+int32_t limited(const FormValue& value, int minimum, int maximum) {
+    double v = value.value();
     if (v < minimum)
         v = minimum;
     if (v > maximum)
@@ -67,8 +67,9 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     // The size checks of the parameter window, the whole screen taken as the window's room.
     const QSize largest = largestPlotSize(screen);
     form.txtHeight =
-        QString::number(limited(form.txtHeight, kSmallestPlot.height(), largest.height()));
-    form.txtWidth = QString::number(limited(form.txtWidth, kSmallestPlot.width(), largest.width()));
+        FormValue::number(limited(form.txtHeight, kSmallestPlot.height(), largest.height()));
+    form.txtWidth =
+        FormValue::number(limited(form.txtWidth, kSmallestPlot.width(), largest.width()));
     form.chkEnvEnabled = form.chkEf || form.chkEs || form.chkEB;
 
     captureForm(form, out.p);
@@ -80,7 +81,7 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     }
     out.in.screen = screen;
     out.in.defocusSign = form.defocusSign;
-    out.in.voltageText = form.txtAcc;
+    out.in.voltageText = form.txtAcc.text();
     out.in.currentStyles = settings.styles;
     out.p.styles = settings.styles; // what the first drawing copies; vector output needs it too
 

@@ -37,29 +37,23 @@ double convertField(UnitField field, double v, UnitSetting from, UnitSetting to,
     return v;
 }
 
-KeptNumber numberBehind(const ParameterForm& form, UnitField field, UnitSetting shownUnits) {
-    const KeptNumber& k = form.kept[size_t(field)];
-    const QString& text = form.text(field);
-    bool valid = !k.text.isNull() && k.text == text;
-    // An angle and a reciprocal length are the same number only at one wavelength.
-    if (valid && field == UnitField::Beam && k.units.mrad != shownUnits.mrad)
-        valid = k.wavelength == form.wavelengthAngstrom();
-    if (valid)
-        return k;
-    return KeptNumber{text, Val(text), shownUnits, form.wavelengthAngstrom()};
-}
-
 double fieldNumber(const ParameterForm& form, UnitField field, UnitSetting units) {
-    const KeptNumber n = numberBehind(form, field, form.units());
-    return convertField(field, n.value, n.units, units, form.wavelengthAngstrom());
+    const FormValue& v = form.value(field);
+    return convertField(field, v.value(), v.units().value_or(form.units()), units,
+                        form.wavelengthAngstrom());
 }
 
 void writeField(ParameterForm& form, UnitField field, double v, UnitSetting units,
                 double wavelengthAngstrom) {
     const QString text =
         NumberText(convertField(field, v, units, form.units(), wavelengthAngstrom));
-    form.text(field) = text;
-    form.kept[size_t(field)] = KeptNumber{text, v, units, wavelengthAngstrom};
+    form.value(field) = FormValue::exact(v, units, wavelengthAngstrom, text);
+}
+
+bool beamStillExact(const FormValue& beam, UnitSetting shownUnits, double wavelengthAngstrom) {
+    const std::optional<UnitSetting> units = beam.units();
+    return !units || units->mrad == shownUnits.mrad ||
+           beam.wavelengthAngstrom() == wavelengthAngstrom;
 }
 
 } // namespace aberly

@@ -8,16 +8,16 @@
 namespace aberly {
 
 namespace {
-bool blank(const QString& t) {
-    return t.trimmed().isEmpty();
+bool blank(const FormValue& v) {
+    return v.isBlank();
 }
-bool zero(const QString& t) {
-    return Val(t) == 0.0;
+bool zero(const FormValue& v) {
+    return v.value() == 0.0;
 }
 // A voltage that gives no wavelength (0, below 0) is as good as none. A value beyond the
 // numbers is left to Draw, which names it.
-bool noVoltage(const QString& t) {
-    const double v = Val(t);
+bool noVoltage(const FormValue& t) {
+    const double v = t.value();
     return std::isfinite(v) && !givesWavelength(v);
 }
 } // namespace

@@ -1,13 +1,12 @@
 #include "ParameterForm.h"
 
-#include "TextFormat.h"
 #include "Wavelength.h"
 
 namespace aberly {
 
 namespace {
 
-QString ParameterForm::*textOf(UnitField field) {
+FormValue ParameterForm::*valueOf(UnitField field) {
     switch (field) {
     case UnitField::Defocus:
         return &ParameterForm::txtDefocV;
@@ -27,20 +26,20 @@ QString ParameterForm::*textOf(UnitField field) {
 
 } // namespace
 
-QString& ParameterForm::text(UnitField field) {
-    return this->*textOf(field);
+FormValue& ParameterForm::value(UnitField field) {
+    return this->*valueOf(field);
 }
 
-const QString& ParameterForm::text(UnitField field) const {
-    return this->*textOf(field);
+const FormValue& ParameterForm::value(UnitField field) const {
+    return this->*valueOf(field);
 }
 
 double ParameterForm::wavelengthAngstrom() const {
-    return wavelengthForVoltage(Val(txtAcc), true);
+    return wavelengthForVoltage(txtAcc.value(), true);
 }
 
 double ParameterForm::wavelength() const {
-    return wavelengthForVoltage(Val(txtAcc), units().angstrom);
+    return wavelengthForVoltage(txtAcc.value(), units().angstrom);
 }
 
 } // namespace aberly

@@ -25,17 +25,17 @@ void captureForm(ParameterForm& form, PlotParameters& rec) {
     const UnitSetting units = rec.isReDraw ? rec.units : form.units();
     captureExtendedModel(form, rec);
     rec.graphTitle = form.txtTitle;
-    rec.Sph_aber_coeff = Val(form.txtSph);
-    rec.Sph_aber_coeff5 = Val(form.txtFifthSphAbe);
+    rec.Sph_aber_coeff = form.txtSph.value();
+    rec.Sph_aber_coeff5 = form.txtFifthSphAbe.value();
     rec.Def_value = fieldNumber(form, UnitField::Defocus, units);
     rec.Def_spread = fieldNumber(form, UnitField::DefocusSpread, units);
     rec.Beam_conv = fieldNumber(form, UnitField::Beam, units);
     rec.Cal_range = fieldNumber(form, UnitField::Range, units);
-    rec.Acc_volt = Val(form.txtAcc);
+    rec.Acc_volt = form.txtAcc.value();
     // The wavelength of the voltage at full precision; the label shows it rounded.
     rec.WaveLength = wavelengthForVoltage(rec.Acc_volt, units.angstrom);
-    rec.WHeight = toInt32(Val(form.txtHeight));
-    rec.WWidth = toInt32(Val(form.txtWidth));
+    rec.WHeight = toInt32(form.txtHeight.value());
+    rec.WWidth = toInt32(form.txtWidth.value());
     rec.chkSin = form.chkSin;
     rec.chkCos = form.chkCos;
     rec.chkEnv = form.chkEnv;
@@ -54,11 +54,11 @@ void captureForm(ParameterForm& form, PlotParameters& rec) {
 
 void restoreForm(const PlotParameters& rec, ParameterForm& form) {
     form.txtTitle = rec.graphTitle;
-    form.txtSph = NumberText(rec.Sph_aber_coeff);
-    form.txtFifthSphAbe = NumberText(rec.Sph_aber_coeff5);
-    form.txtAcc = NumberText(rec.Acc_volt);
-    form.txtHeight = NumberText(double(rec.WHeight));
-    form.txtWidth = NumberText(double(rec.WWidth));
+    form.txtSph = FormValue::number(rec.Sph_aber_coeff);
+    form.txtFifthSphAbe = FormValue::number(rec.Sph_aber_coeff5);
+    form.txtAcc = FormValue::number(rec.Acc_volt);
+    form.txtHeight = FormValue::number(double(rec.WHeight));
+    form.txtWidth = FormValue::number(double(rec.WWidth));
     form.chkSin = rec.chkSin;
     form.chkCos = rec.chkCos;
     form.chkEf = rec.chkEf;
@@ -75,7 +75,7 @@ void restoreForm(const PlotParameters& rec, ParameterForm& form) {
                rec.units, wavelength);
     writeField(form, UnitField::Range, rec.Cal_range, rec.units, wavelength);
     writeField(form, UnitField::Beam, rec.Beam_conv, rec.units, wavelength);
-    form.lblWaveLength = WaveLength(form.txtAcc, form.units().angstrom);
+    form.lblWaveLength = WaveLength(rec.Acc_volt, form.units().angstrom);
     // The window title is left alone: it names the file that Save writes, which may have
     // changed since this graph was drawn.
     restoreExtendedModel(rec, form);
@@ -90,23 +90,23 @@ double convertLengthPower(double v, bool fromAngstrom, bool toAngstrom, int powe
 
 void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
     const UnitSetting units = rec.isReDraw ? rec.units : form.units();
-    rec.Amp_contrast = Val(form.txtAmpContrast);
-    rec.Phase_shift = Val(form.txtPhaseShift);
+    rec.Amp_contrast = form.txtAmpContrast.value();
+    rec.Phase_shift = form.txtPhaseShift.value();
     rec.B_factor = fieldNumber(form, UnitField::BFactor, units);
     rec.Astig_amp = fieldNumber(form, UnitField::Astigmatism, units);
-    rec.Astig_angle = Val(form.txtAstigAngle);
+    rec.Astig_angle = form.txtAstigAngle.value();
     rec.chkEB = form.chkEB;
     rec.corrector = form.corrector;
     rec.focusSpread = form.focusSpread;
 }
 
 void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
-    form.txtAmpContrast = NumberText(rec.Amp_contrast);
-    form.txtPhaseShift = NumberText(rec.Phase_shift);
+    form.txtAmpContrast = FormValue::number(rec.Amp_contrast);
+    form.txtPhaseShift = FormValue::number(rec.Phase_shift);
     const double wavelength = wavelengthForVoltage(rec.Acc_volt, true);
     writeField(form, UnitField::BFactor, rec.B_factor, rec.units, wavelength);
     writeField(form, UnitField::Astigmatism, rec.Astig_amp, rec.units, wavelength);
-    form.txtAstigAngle = NumberText(rec.Astig_angle);
+    form.txtAstigAngle = FormValue::number(rec.Astig_angle);
     form.chkEB = rec.chkEB;
     form.corrector = rec.corrector;
     form.focusSpread = rec.focusSpread;

@@ -29,8 +29,8 @@ QString undefinedWavelengthText() {
     return QCoreApplication::translate("Wavelength", "undefined");
 }
 
-QString WaveLength(const QString& voltageText, bool angstrom) {
-    const double l = electronWavelength(Val(voltageText), angstrom);
+QString WaveLength(double kilovolts, bool angstrom) {
+    const double l = electronWavelength(kilovolts, angstrom);
     if (!std::isfinite(l) || l <= 0)
         return undefinedWavelengthText();
 

@@ -17,9 +17,9 @@ bool givesWavelength(double kilovolts);
 // voltage gives none. The label's four-figure text is for reading only.
 double wavelengthForVoltage(double kilovolts, bool angstrom);
 
-// The text the wavelength label shows for the voltage text: the wavelength to about four
+// The text the wavelength label shows for a voltage in kV: the wavelength to about four
 // significant figures, or "undefined" when the voltage gives no wavelength.
-QString WaveLength(const QString& voltageText, bool angstrom);
+QString WaveLength(double kilovolts, bool angstrom);
 
 // The text shown for a wavelength that cannot be computed.
 QString undefinedWavelengthText();

@@ -25,7 +25,7 @@ bool wavelengthKnown(const ParameterForm& f) {
 QString unitChangeRefusal(const ParameterForm& f, UnitSetting from, UnitSetting to) {
     if (from.mrad == to.mrad)
         return QString();
-    if (f.txtBeam.trimmed().isEmpty() || wavelengthKnown(f))
+    if (f.txtBeam.isBlank() || wavelengthKnown(f))
         return QString();
     return QCoreApplication::translate(
                "UnitSwitching",
@@ -42,10 +42,6 @@ QString applyUnit(ParameterForm& f, UnitSetting from, UnitSetting to) {
         return why;
     const bool lengthChanges = from.angstrom != to.angstrom;
     const double wavelength = f.wavelengthAngstrom();
-    // The numbers behind the fields, as the old units show them, before the setting changes.
-    KeptNumber behind[kUnitFieldCount];
-    for (UnitField field : kUnitFields)
-        behind[size_t(field)] = numberBehind(f, field, from);
     f.setUnits(to);
     for (UnitField field : kUnitFields) {
         // An angle in mrad stays as it is, as does every value when the length unit stays.
@@ -54,20 +50,20 @@ QString applyUnit(ParameterForm& f, UnitSetting from, UnitSetting to) {
                                    : !lengthChanges;
         if (unchanged)
             continue;
-        if (f.text(field).trimmed().isEmpty()) {
+        if (f.value(field).isBlank()) {
             // After a change of length unit every value has a number; an empty beam
             // convergence stays empty through a change into or out of mrad alone.
             if (lengthChanges)
-                f.text(field) = QStringLiteral("0");
+                f.value(field) = FormValue::spelled(0, QStringLiteral("0"));
             continue;
         }
-        // The number first given, in its own units, stays behind the new text: a change and
-        // its reverse give it back exactly.
-        const KeptNumber& n = behind[size_t(field)];
-        writeField(f, field, n.value, n.units, wavelength);
+        // The number first given, in its own units (a value given without them is in the old
+        // ones), stays exact behind the new text: a change and its reverse give it back.
+        const FormValue& v = f.value(field);
+        writeField(f, field, v.value(), v.units().value_or(from), wavelength);
     }
     if (wavelengthKnown(f))
-        f.lblWaveLength = WaveLength(f.txtAcc, to.angstrom);
+        f.lblWaveLength = WaveLength(f.txtAcc.value(), to.angstrom);
     return QString();
 }
 

@@ -68,7 +68,7 @@ ParameterSet::Failure ParameterSet::write(const QString& path, QString& error) {
 LoadedPlot ParameterSet::plot() const {
     // The wavelength label follows the voltage and the unit, as in the parameter window.
     ParameterForm f = form;
-    f.lblWaveLength = WaveLength(f.txtAcc, f.units().angstrom);
+    f.lblWaveLength = WaveLength(f.txtAcc.value(), f.units().angstrom);
     DisplaySettings settings;
     settings.units = f.units();
     settings.styles = styles;

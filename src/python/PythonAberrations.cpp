@@ -27,6 +27,11 @@ Named rowOf(const std::string& name) {
 }
 
 // Angstrom per unit of the set's lengths.
+// A number a script gave, spelled as its shortest text that reads back as it.
+FormValue spelledNumber(double x) {
+    return FormValue::spelled(x, Str(x));
+}
+
 double lengthUnit(const ParameterSet& s) {
     return s.units().angstrom ? 1.0 : 10.0;
 }
@@ -46,21 +51,19 @@ void setAberration(ParameterSet& s, const std::string& name, double value, doubl
     case Aberration::C1: {
         // C1 = -underfocus; the defocus field holds the underfocus, negated in sign setting 1.
         const double defocus = f.defocusSign == 1 ? magnitude : -magnitude;
-        f.txtDefocV = Str(defocus / lengthUnit(s));
-        f.kept[int(UnitField::Defocus)] = {};
+        f.txtDefocV = spelledNumber(defocus / lengthUnit(s));
         return;
     }
     case Aberration::A1:
         // A = 2 |A1|; thetaA, the direction of the most underfocus, is a quarter turn off A1's.
-        f.txtAstigAmp = Str(2 * magnitude / lengthUnit(s));
-        f.txtAstigAngle = Str(azimuth - 90);
-        f.kept[int(UnitField::Astigmatism)] = {};
+        f.txtAstigAmp = spelledNumber(2 * magnitude / lengthUnit(s));
+        f.txtAstigAngle = spelledNumber(azimuth - 90);
         return;
     case Aberration::C3:
-        f.txtSph = Str(magnitude / 1e7);
+        f.txtSph = spelledNumber(magnitude / 1e7);
         return;
     case Aberration::C5:
-        f.txtFifthSphAbe = Str(magnitude / 1e7);
+        f.txtFifthSphAbe = spelledNumber(magnitude / 1e7);
         return;
     default:
         f.corrector[row.id] = {magnitude, magnitude == 0 ? 0.0 : azimuth};
@@ -75,19 +78,19 @@ py::tuple aberration(const ParameterSet& s, const std::string& name) {
     double azimuth = 0;
     switch (row.id) {
     case Aberration::C1: {
-        const double defocus = Val(f.txtDefocV) * lengthUnit(s);
+        const double defocus = f.txtDefocV.value() * lengthUnit(s);
         magnitude = f.defocusSign == 1 ? defocus : -defocus;
         break;
     }
     case Aberration::A1:
-        magnitude = Val(f.txtAstigAmp) * lengthUnit(s) / 2;
-        azimuth = Val(f.txtAstigAngle) + 90;
+        magnitude = f.txtAstigAmp.value() * lengthUnit(s) / 2;
+        azimuth = f.txtAstigAngle.value() + 90;
         break;
     case Aberration::C3:
-        magnitude = Val(f.txtSph) * 1e7;
+        magnitude = f.txtSph.value() * 1e7;
         break;
     case Aberration::C5:
-        magnitude = Val(f.txtFifthSphAbe) * 1e7;
+        magnitude = f.txtFifthSphAbe.value() * 1e7;
         break;
     default:
         magnitude = f.corrector[row.id].magnitude;

@@ -14,10 +14,10 @@ using namespace aberly;
 
 namespace {
 
-// A number field of the parameter line, held as the text the file has; None when it is empty.
+// A number field of the parameter line; None when it is empty.
 struct NumberField {
     const char* attribute;
-    QString ParameterForm::*text;
+    FormValue ParameterForm::*value;
     bool pixels; // a whole number of pixels, read as the program rounds it
     const char* doc;
 };
@@ -26,7 +26,7 @@ struct NumberField {
 // none; a set whose values are all 0 with eb off is written as the four-line file.
 struct ExtendedField {
     const char* attribute;
-    QString ParameterForm::*text;
+    FormValue ParameterForm::*value;
     const char* doc;
 };
 
@@ -146,16 +146,16 @@ Attribute numberAttribute(const NumberField& f) {
     a.name = f.attribute;
     a.doc = f.doc;
     a.get = [&f](const ParameterSet& s) -> py::object {
-        const QString& text = s.form.*f.text;
-        if (text.trimmed().isEmpty())
+        const FormValue& value = s.form.*f.value;
+        if (value.isBlank())
             return py::none();
         if (f.pixels)
-            return py::int_(toInt32(Val(text)));
-        return py::float_(Val(text));
+            return py::int_(toInt32(value.value()));
+        return py::float_(value.value());
     };
     a.set = [&f](ParameterSet& s, const py::handle& v) {
         if (v.is_none()) {
-            s.form.*f.text = QString();
+            s.form.*f.value = FormValue();
             return;
         }
         if (isText(v))
@@ -165,14 +165,15 @@ Attribute numberAttribute(const NumberField& f) {
             const py::int_ n = py::reinterpret_steal<py::int_>(PyNumber_Index(v.ptr()));
             if (!n)
                 throw py::error_already_set();
-            s.form.*f.text = toQString(py::repr(n).cast<std::string>());
+            // Read as the file would read the digits: beyond the doubles, beyond int32.
+            s.form.*f.value = FormValue::typed(toQString(py::repr(n).cast<std::string>()));
             return;
         }
         const double x = py::float_(py::reinterpret_borrow<py::object>(v));
         if (!std::isfinite(x))
             raise(PyExc_ValueError, QStringLiteral("%1 must be a finite number or None")
                                         .arg(QLatin1String(f.attribute)));
-        s.form.*f.text = Str(x);
+        s.form.*f.value = FormValue::spelled(x, Str(x));
     };
     return a;
 }
@@ -180,7 +181,7 @@ Attribute numberAttribute(const NumberField& f) {
 Attribute extendedAttribute(const ExtendedField& f) {
     return Attribute{
         f.attribute, f.doc,
-        [&f](const ParameterSet& s) -> py::object { return py::float_(Val(s.form.*f.text)); },
+        [&f](const ParameterSet& s) -> py::object { return py::float_((s.form.*f.value).value()); },
         [&f](ParameterSet& s, const py::handle& v) {
             if (v.is_none() || isText(v) || !PyNumber_Check(v.ptr()))
                 raise(PyExc_TypeError, QStringLiteral("%1 takes a number, not %2")
@@ -190,7 +191,7 @@ Attribute extendedAttribute(const ExtendedField& f) {
             if (!std::isfinite(x))
                 raise(PyExc_ValueError,
                       QStringLiteral("%1 must be a finite number").arg(QLatin1String(f.attribute)));
-            s.form.*f.text = Str(x);
+            s.form.*f.value = FormValue::spelled(x, Str(x));
         }};
 }
 

@@ -225,7 +225,7 @@ void ParameterPanel::connectHandlers() {
 }
 
 void ParameterPanel::onVoltageChanged() {
-    lblWaveLength->setText(WaveLength(txtAcc->text(), m_units.angstrom));
+    lblWaveLength->setText(WaveLength(Val(txtAcc->text()), m_units.angstrom));
     showComputedSpread(); // the focus spread from Cc depends on the voltage
     emit inputsChanged();
 }
@@ -308,9 +308,9 @@ void ParameterPanel::showComputedSpread() {
     angstrom.angstrom = true;
     writeField(f, UnitField::DefocusSpread, defocusSpreadFromCc(spread.inputs), angstrom,
                f.wavelengthAngstrom());
-    m_kept = f.kept;
-    if (txtDefocS->text() != f.txtDefocS)
-        txtDefocS->setText(f.txtDefocS);
+    m_given[size_t(UnitField::DefocusSpread)] = f.txtDefocS;
+    if (txtDefocS->text() != f.txtDefocS.text())
+        txtDefocS->setText(f.txtDefocS.text());
 }
 
 void ParameterPanel::showUnits(UnitSetting units) {
@@ -339,20 +339,30 @@ bool ParameterPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+FormValue ParameterPanel::readField(const NumEditField* field, UnitField which) const {
+    const FormValue& given = m_given[size_t(which)];
+    const QString text = field->text();
+    bool stands = !given.isBlank() && given.text() == text;
+    if (stands && which == UnitField::Beam)
+        stands = beamStillExact(given, m_units, wavelengthForVoltage(Val(txtAcc->text()), true));
+    return stands ? given : FormValue::typed(text);
+}
+
+// The fields are read here, once: the form holds their numbers.
 ParameterForm ParameterPanel::form() const {
     ParameterForm f;
     f.windowTitle = window()->windowTitle();
     f.txtTitle = txtTitle->text();
-    f.txtSph = txtSph->text();
-    f.txtFifthSphAbe = txtFifthSphAbe->text();
-    f.txtDefocV = txtDefocV->text();
-    f.txtDefocS = txtDefocS->text();
-    f.txtBeam = txtBeam->text();
-    f.txtAcc = txtAcc->text();
+    f.txtSph = FormValue::typed(txtSph->text());
+    f.txtFifthSphAbe = FormValue::typed(txtFifthSphAbe->text());
+    f.txtDefocV = readField(txtDefocV, UnitField::Defocus);
+    f.txtDefocS = readField(txtDefocS, UnitField::DefocusSpread);
+    f.txtBeam = readField(txtBeam, UnitField::Beam);
+    f.txtAcc = FormValue::typed(txtAcc->text());
     f.lblWaveLength = lblWaveLength->text();
-    f.txtAper = txtAper->text();
-    f.txtHeight = txtHeight->text();
-    f.txtWidth = txtWidth->text();
+    f.txtAper = readField(txtAper, UnitField::Range);
+    f.txtHeight = FormValue::typed(txtHeight->text());
+    f.txtWidth = FormValue::typed(txtWidth->text());
     f.chkSin = chkSin->isChecked();
     f.chkCos = chkCos->isChecked();
     f.chkEnv = chkEnv->isChecked();
@@ -361,15 +371,14 @@ ParameterForm ParameterPanel::form() const {
     f.chkEnvEnabled = chkEnv->isEnabled();
     f.setUnits(m_units);
     f.defocusSign = m_iDefocusSign;
-    f.txtAmpContrast = txtAmpContrast->text();
-    f.txtPhaseShift = txtPhaseShift->text();
-    f.txtBfactor = txtBfactor->text();
-    f.txtAstigAmp = txtAstigAmp->text();
-    f.txtAstigAngle = txtAstigAngle->text();
+    f.txtAmpContrast = FormValue::typed(txtAmpContrast->text());
+    f.txtPhaseShift = FormValue::typed(txtPhaseShift->text());
+    f.txtBfactor = readField(txtBfactor, UnitField::BFactor);
+    f.txtAstigAmp = readField(txtAstigAmp, UnitField::Astigmatism);
+    f.txtAstigAngle = FormValue::typed(txtAstigAngle->text());
     f.chkEB = chkEB->isChecked();
-    f.kept = m_kept;
     f.corrector = m_aberrations->corrector();
-    f.focusSpread = m_aberrations->focusSpread(Val(txtAcc->text()));
+    f.focusSpread = m_aberrations->focusSpread(f.txtAcc.value());
     return f;
 }
 
@@ -382,33 +391,34 @@ void ParameterPanel::applyForm(const ParameterForm& f) {
         QSignalBlocker(txtAper),   QSignalBlocker(txtHeight),      QSignalBlocker(txtWidth)};
     window()->setWindowTitle(f.windowTitle);
     txtTitle->setText(f.txtTitle);
-    txtSph->setText(f.txtSph);
-    txtFifthSphAbe->setText(f.txtFifthSphAbe);
-    txtAcc->setText(f.txtAcc);
-    txtHeight->setText(f.txtHeight.left(4));
-    txtWidth->setText(f.txtWidth.left(4));
+    txtSph->setText(f.txtSph.text());
+    txtFifthSphAbe->setText(f.txtFifthSphAbe.text());
+    txtAcc->setText(f.txtAcc.text());
+    txtHeight->setText(f.txtHeight.text().left(4));
+    txtWidth->setText(f.txtWidth.text().left(4));
     chkSin->setChecked(f.chkSin);
     chkCos->setChecked(f.chkCos);
     chkEf->setChecked(f.chkEf);
     chkEs->setChecked(f.chkEs);
     chkEnv->setChecked(f.chkEnv);
     chkEnv->setEnabled(f.chkEnvEnabled);
-    txtDefocV->setText(f.txtDefocV);
-    txtDefocS->setText(f.txtDefocS);
-    txtAper->setText(f.txtAper);
+    txtDefocV->setText(f.txtDefocV.text());
+    txtDefocS->setText(f.txtDefocS.text());
+    txtAper->setText(f.txtAper.text());
     lblWaveLength->setText(f.lblWaveLength);
-    txtBeam->setText(f.txtBeam);
+    txtBeam->setText(f.txtBeam.text());
     showUnits(f.units());
     m_iDefocusSign = f.defocusSign;
-    m_kept = f.kept;
+    for (int field = 0; field < kUnitFieldCount; ++field)
+        m_given[size_t(field)] = f.value(UnitField(field));
     const QSignalBlocker extendedBlockers[] = {
         QSignalBlocker(txtAmpContrast), QSignalBlocker(txtPhaseShift), QSignalBlocker(txtBfactor),
         QSignalBlocker(txtAstigAmp), QSignalBlocker(txtAstigAngle)};
-    txtAmpContrast->setText(f.txtAmpContrast);
-    txtPhaseShift->setText(f.txtPhaseShift);
-    txtBfactor->setText(f.txtBfactor);
-    txtAstigAmp->setText(f.txtAstigAmp);
-    txtAstigAngle->setText(f.txtAstigAngle);
+    txtAmpContrast->setText(f.txtAmpContrast.text());
+    txtPhaseShift->setText(f.txtPhaseShift.text());
+    txtBfactor->setText(f.txtBfactor.text());
+    txtAstigAmp->setText(f.txtAstigAmp.text());
+    txtAstigAngle->setText(f.txtAstigAngle.text());
     chkEB->setChecked(f.chkEB);
     m_aberrations->setLengthUnit(f.units().angstrom);
     m_aberrations->setValues(f.corrector, f.focusSpread);

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -87,8 +89,11 @@ private:
 
     int m_iDefocusSign = 0;
     UnitSetting m_units{true, false};
-    // The exact numbers behind the unit fields' texts that Aberly wrote.
-    decltype(ParameterForm::kept) m_kept;
+    // The unit fields' values as last given to the panel (by UnitField): a field that still
+    // shows its value's text stands for that value, exact in its own units.
+    std::array<FormValue, kUnitFieldCount> m_given;
+    // The field's value: the one given while the field shows its text, else what it shows, read.
+    FormValue readField(const NumEditField* field, UnitField which) const;
 
     QLineEdit* txtTitle = nullptr;
     NumEditField* txtSph = nullptr;

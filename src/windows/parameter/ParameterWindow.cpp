@@ -160,7 +160,7 @@ void ParameterWindow::applyForm(const ParameterForm& form) {
 
 void ParameterWindow::showToGraphs() {
     graphs().setDefocusSign(m_panel->defocusSign());
-    graphs().setShownVoltage(m_panel->form().txtAcc);
+    graphs().setShownVoltage(m_panel->form().txtAcc.text());
 }
 
 void ParameterWindow::setEnvelopeChecked(bool checked) {
@@ -464,13 +464,14 @@ FitSettings ParameterWindow::fitPrefill() const {
     const ParameterForm f = form();
     FitSettings prefill;
     bool ok = false;
-    const double kv = f.txtAcc.toDouble(&ok);
+    // Only a field that holds a number and nothing else gives its number to the fit.
+    const double kv = f.txtAcc.text().toDouble(&ok);
     if (ok && kv > 0)
         prefill.voltage = kv;
-    const double cs = f.txtSph.toDouble(&ok);
+    const double cs = f.txtSph.text().toDouble(&ok);
     if (ok && cs >= 0)
         prefill.cs = cs;
-    const double w = f.txtAmpContrast.toDouble(&ok);
+    const double w = f.txtAmpContrast.text().toDouble(&ok);
     if (ok && w >= 0 && w < 1)
         prefill.amplitudeContrast = w;
     return prefill;
@@ -535,9 +536,10 @@ void ParameterWindow::showResults(ResultsWindow* window) {
 void ParameterWindow::drawFit(const FitResult& fit, const FitSettings& settings,
                               const QString& micrograph) {
     ParameterForm f = form();
-    f.txtAcc = QString::number(settings.voltage);
-    f.txtSph = QString::number(settings.cs); // mm, the field's unit in either unit system
-    f.txtAmpContrast = QString::number(settings.amplitudeContrast);
+    // Written as the fit window shows them, and read as the fields read them.
+    f.txtAcc = FormValue::typed(QString::number(settings.voltage));
+    f.txtSph = FormValue::typed(QString::number(settings.cs)); // mm in either unit system
+    f.txtAmpContrast = FormValue::typed(QString::number(settings.amplitudeContrast));
     applyForm(f);
     useFittedValues(fit.ctf);
     const int before = graphCount();
@@ -554,7 +556,10 @@ void ParameterWindow::useFittedValues(const CtfPhase& fit) {
     const FittedParameters p = FittedParameters::of(fit, f.defocusSign);
     // Lengths in the unit setting of the window (Angstrom or nm).
     const double scale = f.units().angstrom ? 1.0 : 0.1;
-    const auto text = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    // Rounded as the fit shows them; the fields stand for the rounded numbers.
+    const auto text = [](double v, int decimals) {
+        return FormValue::typed(QString::number(v, 'f', decimals));
+    };
     f.txtDefocV = text(p.defocus * scale, scale < 1 ? 2 : 1);
     f.txtAstigAmp = text(p.astigmatism * scale, scale < 1 ? 2 : 1);
     f.txtAstigAngle = text(p.astigmatismAngle, 1);
