@@ -31,7 +31,9 @@ void fail(const QString& message) {
 int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode) {
     QString error;
     if (mode == QLatin1String("csv")) {
-        const QString text = samplesCsv(plot.p, plot.in);
+        PlotParameters p = plot.p;
+        preparePlot(p, Drawing::First, plot.in); // the samples a picture of it is painted from
+        const QString text = samplesCsv(p, plot.in.overlays);
         if (text.isEmpty()) {
             fail(QCoreApplication::translate("CommandLine", "%1: the values give no samples")
                      .arg(plot.file));
@@ -41,7 +43,7 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
             std::fputs(text.toUtf8().constData(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
-        error = writeCsv(plot.p, plot.in, out);
+        error = writeCsv(p, plot.in.overlays, out);
     } else {
         error = writePlotFile(plot, out).error;
     }
@@ -87,13 +89,12 @@ bool addOverlays(LoadedPlot& plot, const QStringList& graphs, const QStringList&
             fail(other.error);
             return false;
         }
-        computeWorkingValues(other.p); // the working values its own drawing would use
         PlotOverlay o;
         o.kind = PlotOverlay::Kind::Graph;
         o.label = QCoreApplication::translate("CommandLine", "#%1 %2")
                       .arg(style + 2)
                       .arg(plotWindowTitle(other.p));
-        o.graph = overlaySource(other.p);
+        o.graph = std::make_shared<const CurveInputs>(curveInputs(other.p)); // as it would draw
         o.defocusSign = other.in.defocusSign; // each file keeps its own sign convention
         o.style = style++;
         plot.in.overlays.push_back(o);

@@ -6,14 +6,14 @@
 // there, its azimuthal part included: exp(-(q/2)^2 |grad chi|^2).
 
 #include "PhaseFunction.h"
-#include "PlotParameters.h"
+#include "CurveInputs.h"
 
 namespace aberly {
 
 class CurvePhase {
 public:
-    // From the working values of p (computeWorkingValues has run), the sign setting applied.
-    CurvePhase(const PlotParameters& p, int defocusSign);
+    // From the curve inputs p, the sign setting applied.
+    CurvePhase(const CurveInputs& p, int defocusSign);
 
     double chi(double k) const;
     double spatialEnvelope(double k) const;

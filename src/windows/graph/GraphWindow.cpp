@@ -91,23 +91,23 @@ const ExtraStepRow kExtraRows[GraphWindow::kExtraStepRows] = {
 double& stepTarget(PlotParameters& p, int row) {
     switch (row) {
     case 0:
-        return p.Sph_aber_coeff;
+        return p.c3Mm;
     case 1:
-        return p.Sph_aber_coeff5;
+        return p.c5Mm;
     case 2:
-        return p.Def_value;
+        return p.defocus;
     case 3:
-        return p.Def_spread;
+        return p.defocusSpread;
     case GraphWindow::kStepRows:
-        return p.Amp_contrast;
+        return p.amplitudeContrast;
     case GraphWindow::kStepRows + 1:
-        return p.Phase_shift;
+        return p.phaseShiftDeg;
     case GraphWindow::kStepRows + 2:
-        return p.B_factor;
+        return p.bFactor;
     case GraphWindow::kStepRows + 3:
-        return p.Astig_amp;
+        return p.astigmatism;
     default:
-        return p.Beam_conv;
+        return p.beamConvergence;
     }
 }
 
@@ -305,26 +305,29 @@ ZemlinView* GraphWindow::showZemlinTableau() {
 
 bool GraphWindow::drawGraph(Drawing drawing) {
     const DrawInputs in = overlaidInputs();
+    m_picture = QImage(); // the old picture goes before the new one is made
     DrawOutcome out = aberly::drawGraph(P, drawing, in);
     // A caption wider than its column widens the window by as much; a plot as wide as the
     // screen allows narrows by that, so that the window, buttons and close box included, still
     // fits.
     const int over =
         stepPanelLeft() + kPanelWidth + kWindowMargin - m_main->graphContentArea().width();
-    if (!out.outOfMemory && over > 0 && P.WWidth > kSmallestPlot.width()) {
-        P.WWidth = std::max(kSmallestPlot.width(), P.WWidth - over);
+    if (!out.outOfMemory && over > 0 && P.plotWidth > kSmallestPlot.width()) {
+        P.plotWidth = std::max(kSmallestPlot.width(), P.plotWidth - over);
+        m_picture = QImage();
         out = aberly::drawGraph(P, Drawing::Again, in);
         out.size.widthChanged = true;
-        out.size.width = P.WWidth;
+        out.size.width = P.plotWidth;
     }
     emit sizeCorrected(out.size);
     if (out.outOfMemory) {
         showMessage(this, tr("Out of memory."));
         return false;
     }
-    const QSize picture = windowContentSize(P);
+    const QSize picture = windowContentSize(P, P.frame);
     m_canvas->setGeometry(QRect(QPoint(0, 0), picture));
-    m_canvas->setBackdrop(P.buffer);
+    m_picture = out.picture;
+    m_canvas->setBackdrop(m_picture);
     placeStepPanel();
     // The window holds the picture and the step buttons, which may reach past a small plot or
     // beside a wide caption.
@@ -343,12 +346,6 @@ bool GraphWindow::drawGraph(Drawing drawing) {
 
 DrawInputs GraphWindow::overlaidInputs() {
     DrawInputs in = m_main->drawInputs();
-    // A replot that follows another graph keeps this plot's caption: the parameter window may
-    // show another graph's voltage by then.
-    if (m_following)
-        in.voltageText = m_drawnVoltage;
-    else
-        m_drawnVoltage = in.voltageText;
     in.overlays = m_overlays->forDrawing(in.defocusSign);
     m_drawnOverlays = in.overlays;
     return in;
@@ -378,22 +375,22 @@ int GraphWindow::stepPanelLeft() const {
     // Right of the widest caption row, so that no caption runs under a button.
     const QFontMetrics fm(plotFont());
     int widest = 0;
-    for (int r = 0; r < captionRowCount(P); ++r)
-        widest = std::max(widest, fm.horizontalAdvance(captionRow(P, r, m_drawnVoltage)));
-    return std::max(stepPanelPosition(P).x(), Data_AreaX(P, 0) + widest + kCaptionGap);
+    for (const QString& row : captionRows(P))
+        widest = std::max(widest, fm.horizontalAdvance(row));
+    return std::max(stepPanelPosition(P.frame).x(), Data_AreaX(P.frame, 0) + widest + kCaptionGap);
 }
 
 void GraphWindow::placeStepPanel() {
     const int left = stepPanelLeft();
-    const int top = stepPanelPosition(P).y();
+    const int top = stepPanelPosition(P.frame).y();
     // Each row centred on the caption row of the value it steps.
-    const int height = stepRowHeight(P);
+    const int height = stepRowHeight(P.frame);
     const int fieldHeight = std::min(kFieldHeight, height);
     m_stepHeading->setGeometry(kFieldLeft, 0, kFieldWidth, kHeadingHeight);
     int bottom = kHeadingHeight;
     for (int row = 0; row < kStepRows + kExtraStepRows; ++row) {
         const StepRowWidgets& w = m_rowWidgets[row];
-        const int middle = captionRowMiddle(P, stepRowCaptionRow(P, row)) - top;
+        const int middle = captionRowMiddle(P.frame, stepRowCaptionRow(P, row)) - top;
         const int rowTop = middle - height / 2;
         if (w.name) {
             w.name->setGeometry(0, rowTop, 16, height);
@@ -422,7 +419,7 @@ void GraphWindow::placeStepPanel() {
             c->setVisible(shown);
         if (!shown)
             continue;
-        const int middle = captionRowMiddle(P, captionRow) - top;
+        const int middle = captionRowMiddle(P.frame, captionRow) - top;
         const int rowTop = middle - height / 2;
         // A three-character name: narrower buttons than the extended rows' give it room.
         w.name->setGeometry(0, rowTop, 22, height);
@@ -485,7 +482,7 @@ void GraphWindow::copyToClipboard() {
 
 void GraphWindow::showReadout(QPoint position) {
     showReadoutBeside(m_readout, curveReadout(P, position, m_drawnOverlays), position,
-                      windowContentSize(P));
+                      windowContentSize(P, P.frame));
 }
 
 bool GraphWindow::event(QEvent* event) {

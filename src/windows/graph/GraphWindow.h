@@ -49,7 +49,7 @@ public:
     void Savegraph();
     void copyToClipboard();
 
-    const QImage& picture() const { return P.buffer; }
+    const QImage& picture() const { return m_picture; }
     PlotCanvas* canvas() const { return m_canvas; }
     QLabel* readout() const { return m_readout; }
     ParameterWindow* mainWindow() const { return m_main; }
@@ -136,7 +136,7 @@ private:
     QPointer<ZemlinView> m_zemlin;
     GraphOverlays* m_overlays = nullptr;
     std::vector<PlotOverlay> m_drawnOverlays;
-    QString m_drawnVoltage; // the voltage text of the last drawing, for replots that follow
+    QImage m_picture; // the last drawing
     bool m_following = false;
 };
 

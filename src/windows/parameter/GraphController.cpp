@@ -47,7 +47,6 @@ DrawInputs GraphController::drawInputs() const {
     DrawInputs in;
     in.screen = ParameterWindow::screenSize();
     in.defocusSign = m_window->GetDefocusSign();
-    in.voltageText = m_window->form().txtAcc;
     in.currentStyles = m_settings.styles;
     return in;
 }
