@@ -28,7 +28,7 @@ QString defaultFile() {
 
 void BM_Csv1500Samples(benchmark::State& state) {
     LoadedPlot plot = plotFromCtfFile(defaultFile(), QSize(3840, 2160));
-    plot.p.WWidth = 1240; // 1240 + 100 + 160 = 1500 samples
+    plot.p.plotWidth = 1240; // 1240 + 100 + 160 = 1500 samples
     for (auto _ : state) {
         const QString csv = samplesCsv(plot.p, plot.in);
         benchmark::DoNotOptimize(csv.constData());

@@ -24,9 +24,9 @@ namespace {
 PlotParameters largestPlot() {
     PlotParameters p = defaultSet();
     const QSize largest = largestPlotSize(QSize(1920, 1080));
-    p.WWidth = largest.width();
-    p.WHeight = largest.height();
-    p.chkSin = p.chkCos = p.chkEnv = p.chkEf = p.chkEs = true;
+    p.plotWidth = largest.width();
+    p.plotHeight = largest.height();
+    p.showSin = p.showCos = p.showEnvelopes = p.withEf = p.withEs = true;
     return p;
 }
 
@@ -38,7 +38,7 @@ void BM_Computation(benchmark::State& state) {
         sampleCurves(p, width);
         drawSelectedCurves(p, 0, [&](Series) { benchmark::DoNotOptimize(p.value.data()); });
     }
-    state.counters["samples"] = p.calofTime + 1;
+    state.counters["samples"] = p.samples.count + 1;
 }
 BENCHMARK(BM_Computation)->Unit(benchmark::kMicrosecond);
 
@@ -50,7 +50,7 @@ void BM_FullReplot(benchmark::State& state) {
         drawGraph(p, Drawing::Again, in);
         benchmark::DoNotOptimize(p.buffer.constBits());
     }
-    state.counters["samples"] = p.calofTime + 1;
+    state.counters["samples"] = p.samples.count + 1;
     state.counters["pixels"] = double(p.buffer.width()) * p.buffer.height();
 }
 BENCHMARK(BM_FullReplot)->Unit(benchmark::kMillisecond);
@@ -130,9 +130,9 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
             g.drawLine(L_AreaX(p, 0), y, L_AreaX(p, 30), y);
         }
         g.setPen(Qt::black);
-        g.drawText(QPoint(T_AreaX(p, float(p.T_W / 2.0 - fm.horizontalAdvance(p.graphTitle) / 2.0)),
+        g.drawText(QPoint(T_AreaX(p, float(p.frame.titleWidth / 2.0 - fm.horizontalAdvance(p.title) / 2.0)),
                           T_AreaY(p, 0)),
-                   p.graphTitle);
+                   p.title);
         for (int r = 0; r < 6; ++r)
             g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * 20))),
                        captionRow(p, r, voltage));
@@ -142,8 +142,8 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         for (int c = 0; c < 3; ++c) {
             QPolygon line(int(curves.k.size()));
             for (size_t i = 0; i < curves.k.size(); ++i)
-                line[int(i)] = QPoint(plotAreaX(p, float(curves.k[i] * p.magX)),
-                                      plotAreaY(p, float(-((*values[c])[i] * p.magY) + p.center)));
+                line[int(i)] = QPoint(plotAreaX(p, float(curves.k[i] * p.frame.pixelsPerK)),
+                                      plotAreaY(p, float(-((*values[c])[i] * p.frame.pixelsPerValue) + p.frame.axisY)));
             g.setPen(QPen(IntToColor(p.styles[kAllSeries[c]].color), 1, Qt::SolidLine, Qt::RoundCap,
                           Qt::RoundJoin));
             g.drawPolyline(line);
@@ -152,15 +152,15 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         g.setRenderHint(QPainter::Antialiasing, false);
         g.setPen(Qt::black);
         for (int s = 0; s <= 8; s += 2) {
-            const int x = plotAreaX(p, float(p.plotW / 8.0 * s));
-            g.drawLine(x, plotAreaY(p, 0), x, plotAreaY(p, float(p.plotH)));
+            const int x = plotAreaX(p, float(p.frame.width / 8.0 * s));
+            g.drawLine(x, plotAreaY(p, 0), x, plotAreaY(p, float(p.frame.height)));
             const QString label = FormatSignificantFigures((s * p.CalRange) / 8, 2);
-            g.drawText(QPoint(x - fm.horizontalAdvance(label), plotAreaY(p, p.plotH / 2.0f)),
+            g.drawText(QPoint(x - fm.horizontalAdvance(label), plotAreaY(p, p.frame.height / 2.0f)),
                        label);
         }
         for (int i = 0; i <= 4; ++i) {
-            const int y = plotAreaY(p, float(p.plotH / 4.0 * i));
-            g.drawLine(plotAreaX(p, 0), y, plotAreaX(p, float(p.plotW)), y);
+            const int y = plotAreaY(p, float(p.frame.height / 4.0 * i));
+            g.drawLine(plotAreaX(p, 0), y, plotAreaX(p, float(p.frame.width)), y);
             const QString label = FormatSignificantFigures(1 - 2.0 * i / 4, 2);
             g.drawText(QPoint(plotAreaX(p, 0) - fm.horizontalAdvance(label), y), label);
         }

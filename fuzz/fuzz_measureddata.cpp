@@ -24,15 +24,15 @@ namespace {
 
 PlotParameters plot(bool angstrom) {
     PlotParameters p;
-    p.frmCaption = QStringLiteral("fuzz.CTF");
+    p.fileName = QStringLiteral("fuzz.CTF");
     p.units.angstrom = angstrom;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = angstrom ? 500 : 50;
-    p.WaveLength = angstrom ? 0.02508 : 0.002508;
-    p.Cal_range = angstrom ? 0.5 : 5;
-    p.WHeight = 150;
-    p.WWidth = 200;
-    p.chkSin = true;
+    p.c3Mm = 1.2;
+    p.defocus = angstrom ? 500 : 50;
+    p.wavelength = angstrom ? 0.02508 : 0.002508;
+    p.frequencyRange = angstrom ? 0.5 : 5;
+    p.plotHeight = 150;
+    p.plotWidth = 200;
+    p.showSin = true;
     return p;
 }
 

@@ -79,11 +79,11 @@ void TestAberrationFile::graphComputesWithTheCorrectorRows() {
     PlotParameters p = defaultSet();
     if (!angstrom) {
         p.units.angstrom = false;
-        p.Def_value = 50;
-        p.Def_spread = 3;
-        p.Beam_conv = 0.1;
-        p.WaveLength /= 10;
-        p.Cal_range = 5;
+        p.defocus = 50;
+        p.defocusSpread = 3;
+        p.beamConvergence = 0.1;
+        p.wavelength /= 10;
+        p.frequencyRange = 5;
     }
     p.corrector[Aberration::C23] = {350, 80};  // 35 nm
     p.corrector[Aberration::C21] = {1200, 15}; // 120 nm
@@ -118,8 +118,8 @@ void TestAberrationFile::defocusSpreadFromCc() {
     QFETCH(double, spread);
     PlotParameters p = defaultSet();
     p.units.angstrom = angstrom;
-    p.Acc_volt = 300;
-    p.Def_spread = 30;
+    p.voltageKv = 300;
+    p.defocusSpread = 30;
     p.focusSpread.inputs = {2.7, 0, 0.8, 0.07e-6, 0.1e-6, true};
     computeWorkingValues(p);
     QCOMPARE(p.del, 30.0); // not chosen: the entered spread
@@ -171,9 +171,9 @@ void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient() {
     QFETCH(double, magnitude);
     QFETCH(bool, odd);
     PlotParameters p = defaultSet();
-    p.Beam_conv = 0.05;
-    p.Astig_amp = 300;
-    p.Astig_angle = 20;
+    p.beamConvergence = 0.05;
+    p.astigmatism = 300;
+    p.astigmatismAzimuthDeg = 20;
     p.curvesAlongAzimuth = true;
     p.curveAzimuthDeg = 47;
     p.corrector[row] = {magnitude, 10};

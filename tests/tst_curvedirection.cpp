@@ -88,24 +88,24 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
 
     // The same lens without astigmatism, at the defocus of that direction.
     PlotParameters round = g->P;
-    round.Def_value = defocusAt(g->P, theta * M_PI / 180, 0);
-    round.Astig_amp = 0;
+    round.defocus = defocusAt(g->P, theta * M_PI / 180, 0);
+    round.astigmatism = 0;
     round = roundCurves(round);
-    QCOMPARE(g->P.sinval.size(), round.sinval.size());
-    QVERIFY(round.Def_value != g->P.Def_value);
-    for (size_t i = 0; i < round.sinval.size(); ++i) {
-        QVERIFY2(std::fabs(g->P.sinval[i] - round.sinval[i]) < 1e-9,
-                 qPrintable(QStringLiteral("sin at k = %1").arg(round.kval[i])));
+    QCOMPARE(g->P.samples.sin.size(), round.samples.sin.size());
+    QVERIFY(round.defocus != g->P.defocus);
+    for (size_t i = 0; i < round.samples.sin.size(); ++i) {
+        QVERIFY2(std::fabs(g->P.samples.sin[i] - round.samples.sin[i]) < 1e-9,
+                 qPrintable(QStringLiteral("sin at k = %1").arg(round.samples.k[i])));
         if (extremum)
-            QVERIFY2(std::fabs(g->P.esval[i] - round.esval[i]) < 1e-9,
-                     qPrintable(QStringLiteral("Es at k = %1").arg(round.kval[i])));
+            QVERIFY2(std::fabs(g->P.samples.es[i] - round.samples.es[i]) < 1e-9,
+                     qPrintable(QStringLiteral("Es at k = %1").arg(round.samples.k[i])));
     }
 
     // Back to the mean: today's curves, bit for bit.
     mean->trigger();
     QVERIFY(!g->P.curvesAlongAzimuth);
-    QVERIFY(g->P.sinval == meanCurves.sinval);
-    QVERIFY(g->P.esval == meanCurves.esval);
+    QVERIFY(g->P.samples.sin == meanCurves.samples.sin);
+    QVERIFY(g->P.samples.es == meanCurves.samples.es);
     QCOMPARE(g->picture(), meanPicture);
 }
 

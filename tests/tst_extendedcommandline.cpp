@@ -54,13 +54,13 @@ void TestExtendedCommandLine::csvHasTheEBColumn() {
     cal_sin(p, 0);
     cal_cos(p, 0);
     cal_eb(p);
-    QCOMPARE(lines.size(), p.calofTime + 2);
-    for (int i : {0, 1, 250, p.calofTime}) {
+    QCOMPARE(lines.size(), p.samples.count + 2);
+    for (int i : {0, 1, 250, p.samples.count}) {
         const QStringList v = lines[i + 1].split(QLatin1Char(','));
         QCOMPARE(v.size(), 6);
-        QCOMPARE(v[1].toDouble(), p.sinval[size_t(i)]);
-        QCOMPARE(v[2].toDouble(), p.cosval[size_t(i)]);
-        QCOMPARE(v[5].toDouble(), p.ebval[size_t(i)]);
+        QCOMPARE(v[1].toDouble(), p.samples.sin[size_t(i)]);
+        QCOMPARE(v[2].toDouble(), p.samples.cos[size_t(i)]);
+        QCOMPARE(v[5].toDouble(), p.samples.eb[size_t(i)]);
         const double k = v[0].toDouble();
         QCOMPARE(v[5].toDouble(), std::exp(-(50 * k * k) / 4));
     }

@@ -273,7 +273,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     GraphWindow* g = graph(1);
     g->SetModified(false);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
-    QCOMPARE(g->P.Sph_aber_coeff, 1.2 + 0.1);
+    QCOMPARE(g->P.c3Mm, 1.2 + 0.1);
     QCOMPARE(control<NumEditField>(m_main, "txtSph")->text(), Str(1.2 + 0.1));
     QVERIFY(!g->IsModified());
     QCOMPARE(m_main->frmNumber(), 1);
@@ -281,7 +281,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     auto* field = g->findChild<NumEditField*>(QStringLiteral("txtStepC5"));
     field->clear();
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC5")), Qt::LeftButton);
-    QCOMPARE(g->P.Sph_aber_coeff5, 0.0);
+    QCOMPARE(g->P.c5Mm, 0.0);
 }
 
 void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
@@ -290,12 +290,12 @@ void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
     GraphWindow* g = graph(1);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownDefocusVal")),
                       Qt::LeftButton);
-    QCOMPARE(g->P.Def_value, -1.0);
+    QCOMPARE(g->P.defocus, -1.0);
     QVERIFY(g->windowTitle().endsWith(QLatin1String("_-1A")));
     for (int i = 0; i < 200; ++i) // steps without bounds keep working
         QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownBeamConvergence")),
                           Qt::LeftButton);
-    QVERIFY(g->P.Beam_conv < 0);
+    QVERIFY(g->P.beamConvergence < 0);
     QVERIFY(!g->picture().isNull());
 }
 
@@ -347,11 +347,11 @@ void TestGraphWindows::stepsAddInDecimal() {
                                                 : control<NumEditField>(m_main, "txtBeam")->text();
     QTEST(shown, "shown");
     // The graph holds exactly that number, not one a bit beside it that reads the same.
-    const double held = row == QLatin1String("C3")              ? g->P.Sph_aber_coeff
-                        : row == QLatin1String("C5")            ? g->P.Sph_aber_coeff5
-                        : row == QLatin1String("DefocusVal")    ? g->P.Def_value
-                        : row == QLatin1String("DefocusSpread") ? g->P.Def_spread
-                                                                : g->P.Beam_conv;
+    const double held = row == QLatin1String("C3")              ? g->P.c3Mm
+                        : row == QLatin1String("C5")            ? g->P.c5Mm
+                        : row == QLatin1String("DefocusVal")    ? g->P.defocus
+                        : row == QLatin1String("DefocusSpread") ? g->P.defocusSpread
+                                                                : g->P.beamConvergence;
     QCOMPARE(Str(held), shown);
     QTEST(::captionRow(g->P, captionRow, QStringLiteral("200")), "caption");
     QTEST(g->windowTitle(), "title");
@@ -373,7 +373,7 @@ void TestGraphWindows::drawingAndClickingChangesNoValue() {
         QVERIFY(QTest::qWaitForWindowActive(graph(2)));
     }
     QCOMPARE(control<NumEditField>(m_main, "txtBeam")->text(), QStringLiteral("0.01"));
-    QCOMPARE(graph(1)->P.Beam_conv, 0.01);
+    QCOMPARE(graph(1)->P.beamConvergence, 0.01);
     const QString path = m_dir->filePath(QStringLiteral("after.CTF"));
     answerFileDialog(path);
     m_main->SaveDataFile(false, m_main->frmNumber());
@@ -394,10 +394,10 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     GraphWindow* g = graph(1);
-    QCOMPARE(g->P.Def_value, 500.0);
+    QCOMPARE(g->P.defocus, 500.0);
     QVERIFY(g->P.units.angstrom);
     QCOMPARE(g->windowTitle(), QStringLiteral("Default_500A"));
-    QCOMPARE(g->P.Cal_range, 0.5);
+    QCOMPARE(g->P.frequencyRange, 0.5);
 }
 
 void TestGraphWindows::activatingAGraphSwitchesTheParameterWindow() {
@@ -442,7 +442,7 @@ void TestGraphWindows::sizeChecksCorrectFields() {
     QVERIFY(wMax > 200 && wMax < 5000);
     QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
     QCOMPARE(control<QLineEdit>(m_main, "txtWidth")->text(), QString::number(wMax));
-    QCOMPARE(graph(1)->P.plotW, wMax);
+    QCOMPARE(graph(1)->P.frame.width, wMax);
 }
 
 void TestGraphWindows::sizeFieldFilter_data() {
@@ -647,7 +647,7 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     answerMessage(QStringLiteral("OK"), &said);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
-    QCOMPARE(graph(1)->P.Sph_aber_coeff, 1.2);
+    QCOMPARE(graph(1)->P.c3Mm, 1.2);
 }
 
 void TestGraphWindows::wordsForNonNumbersInAFileAreNotDrawn_data() {
@@ -725,7 +725,7 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
-    QCOMPARE(rows.size() - 2, g->P.calofTime + 1); // header, N + 1 samples, final line end
+    QCOMPARE(rows.size() - 2, g->P.samples.count + 1); // header, N + 1 samples, final line end
     QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));
 }
 
@@ -856,7 +856,7 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     QCOMPARE(m_main->graphCount(), graphsBefore + (redraw ? 0 : 1));
     GraphWindow* drawn = graph(redraw ? 1 : graphsBefore + 1);
     QVERIFY(drawn);
-    QCOMPARE(drawn->P.plotW, wMax.toInt());
+    QCOMPARE(drawn->P.frame.width, wMax.toInt());
 }
 
 void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {

@@ -27,12 +27,12 @@ namespace {
 // Angstrom or in nm.
 PlotParameters lens(bool angstrom) {
     PlotParameters p = workedSet();
-    p.chkSin = p.chkEnv = p.chkEf = p.chkEs = true;
+    p.showSin = p.showEnvelopes = p.withEf = p.withEs = true;
     if (!angstrom) {
         p.units.angstrom = false;
-        p.WaveLength = 0.002508;
-        p.Def_spread = 3;
-        p.Cal_range = 5;
+        p.wavelength = 0.002508;
+        p.defocusSpread = 3;
+        p.frequencyRange = 5;
     }
     return p;
 }
@@ -151,12 +151,12 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
     QFETCH(double, phaseShift);
     QFETCH(double, c5);
     PlotParameters p = lens(angstrom);
-    p.Def_value = defocus;
-    p.Astig_amp = astigAmp;
-    p.Astig_angle = astigAngle;
-    p.Amp_contrast = W;
-    p.Phase_shift = phaseShift;
-    p.Sph_aber_coeff5 = c5;
+    p.defocus = defocus;
+    p.astigmatism = astigAmp;
+    p.astigmatismAzimuthDeg = astigAngle;
+    p.amplitudeContrast = W;
+    p.phaseShiftDeg = phaseShift;
+    p.c5Mm = c5;
     const ThonInputs in = thonInputs(p, sign);
     PlotParameters w = p;
     computeWorkingValues(w);
@@ -164,7 +164,7 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
 
     // The same lens written in the other sign convention gives the same values.
     PlotParameters other = p;
-    other.Def_value = -defocus;
+    other.defocus = -defocus;
     const ThonInputs otherIn = thonInputs(other, 1 - sign);
 
     // The fit's phase of the same lens (no C5 there): CTF = -sin of its phase.
@@ -469,18 +469,18 @@ void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples() {
     QFETCH(int, sign);
     QFETCH(double, c5);
     PlotParameters p = lens(angstrom);
-    p.Def_value = defocus;
-    p.Sph_aber_coeff5 = c5;
-    p.plotW = 500;
-    p.plotH = 300;
+    p.defocus = defocus;
+    p.c5Mm = c5;
+    p.frame.width = 500;
+    p.frame.height = 300;
     QVERIFY(sampleCurves(p, 700));
     cal_es(p, sign);
     const PhaseFunction f = phaseFunction(p, sign);
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> angle(-M_PI, M_PI);
     int damped = 0;
-    for (size_t i = 0; i < p.kval.size(); ++i) {
-        const double k = p.kval[i], es = p.esval[i];
+    for (size_t i = 0; i < p.samples.k.size(); ++i) {
+        const double k = p.samples.k[i], es = p.samples.es[i];
         damped += es < 0.9 && es > 1e-6;
         const QByteArray what = QByteArray::number(k, 'g', 17);
         QVERIFY2(f.spatialEnvelope(k, 0, p.q) == es, what);

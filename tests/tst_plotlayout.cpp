@@ -40,14 +40,14 @@ void TestPlotLayout::layoutMetrics() {
     QFETCH(int, w);
     QFETCH(int, h);
     PlotParameters p;
-    p.WWidth = w;
-    p.WHeight = h;
+    p.plotWidth = w;
+    p.plotHeight = h;
     const SizeCorrection c = layOutPlot(p, QSize(1920, 1080));
     QVERIFY(!c.widthChanged && !c.heightChanged);
-    QTEST(p.Y_marg, "yMarg");
-    QTEST(p.L_H, "lH");
-    QTEST(p.L_W, "lW");
-    QCOMPARE(p.T_W, w);
+    QTEST(p.frame.margin, "yMarg");
+    QTEST(p.frame.captionOffset, "lH");
+    QTEST(p.frame.legendWidth, "lW");
+    QCOMPARE(p.frame.titleWidth, w);
     QTEST(windowContentSize(p), "content");
     QTEST(stepPanelPosition(p), "panel");
     QCOMPARE(p.buffer.size(), windowContentSize(p));
@@ -76,21 +76,21 @@ void TestPlotLayout::sizeCorrections() {
     QFETCH(int, h);
     QFETCH(QSize, screen);
     PlotParameters p;
-    p.WWidth = w;
-    p.WHeight = h;
+    p.plotWidth = w;
+    p.plotHeight = h;
     const SizeCorrection c = layOutPlot(p, screen);
     QTEST(c.widthChanged, "wChanged");
     QTEST(c.heightChanged, "hChanged");
     QTEST(c.width, "newW");
     QTEST(c.height, "newH");
-    QCOMPARE(p.plotW, c.width);
-    QCOMPARE(p.plotH, c.height);
+    QCOMPARE(p.frame.width, c.width);
+    QCOMPARE(p.frame.height, c.height);
 }
 
 void TestPlotLayout::mapsPlaceAreas() {
     PlotParameters p;
-    p.WWidth = 500;
-    p.WHeight = 300;
+    p.plotWidth = 500;
+    p.plotHeight = 300;
     layOutPlot(p, QSize(1920, 1080));
     QCOMPARE(plotAreaX(p, 0), 30);
     QCOMPARE(plotAreaX(p, 500), 530);
@@ -117,8 +117,8 @@ void TestPlotLayout::largestPlotFitsItsArea() {
     QFETCH(QSize, area);
     const auto content = [](QSize plot) {
         PlotParameters p;
-        p.WWidth = plot.width();
-        p.WHeight = plot.height();
+        p.plotWidth = plot.width();
+        p.plotHeight = plot.height();
         layOutPlot(p, QSize(100000, 100000));
         return windowContentSize(p);
     };

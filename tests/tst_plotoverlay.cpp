@@ -22,20 +22,20 @@ namespace {
 
 PlotParameters angstromSet() {
     PlotParameters p = defaultSet();
-    p.chkEnv = true;
-    p.chkEf = true;
-    p.chkEs = true;
+    p.showEnvelopes = true;
+    p.withEf = true;
+    p.withEs = true;
     return p;
 }
 
 // The same lens in nm (beam convergence as a reciprocal length, so it scales too).
 PlotParameters nmTwin(PlotParameters p) {
     p.units.angstrom = false;
-    p.Def_value /= 10;
-    p.Def_spread /= 10;
-    p.Beam_conv *= 10;
-    p.WaveLength /= 10;
-    p.Cal_range *= 10;
+    p.defocus /= 10;
+    p.defocusSpread /= 10;
+    p.beamConvergence *= 10;
+    p.wavelength /= 10;
+    p.frequencyRange *= 10;
     return p;
 }
 
@@ -108,8 +108,8 @@ int countColoured(const QImage& img, const QRect& r) {
 // The parts of the picture left of, above and below the plot area, up to the legend column.
 QList<QRect> outsidePlotArea(const PlotParameters& p) {
     const int top = plotAreaY(p, 0);
-    const int bottom = plotAreaY(p, float(p.plotH));
-    const int right = plotAreaX(p, float(p.plotW));
+    const int bottom = plotAreaY(p, float(p.frame.height));
+    const int right = plotAreaX(p, float(p.frame.width));
     return {QRect(0, 0, right + 6, top - 1), QRect(0, bottom + 2, right + 6, 1000),
             QRect(0, 0, plotAreaX(p, 0) - 1, 1000)};
 }
@@ -150,19 +150,19 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn_data() {
     const PlotParameters a = angstromSet();
     QTest::newRow("both envelopes") << a << 0;
     PlotParameters p = a;
-    p.chkEs = false;
+    p.withEs = false;
     QTest::newRow("Ef only") << p << 0;
     p = a;
-    p.chkEnv = false;
+    p.showEnvelopes = false;
     QTest::newRow("envelopes chosen, not applied") << p << 0;
     p = a;
-    p.Sph_aber_coeff5 = 50;
-    p.Def_value = -300;
+    p.c5Mm = 50;
+    p.defocus = -300;
     QTest::newRow("C5, overfocus") << p << 0;
     QTest::newRow("sign minus") << a << 1;
     p = nmTwin(a);
     p.units.mrad = true;
-    p.Beam_conv = 0.4;
+    p.beamConvergence = 0.4;
     QTest::newRow("nm, mrad") << p << 1;
 }
 
@@ -171,30 +171,30 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn() {
     QFETCH(int, sign);
     // A receiving plot of another lens on the same axis: its k are the source's own.
     PlotParameters receiving = source;
-    receiving.Def_value = 900;
-    receiving.Acc_volt = 300;
-    receiving.WaveLength = source.WaveLength * 0.78;
+    receiving.defocus = 900;
+    receiving.voltageKv = 300;
+    receiving.wavelength = source.wavelength * 0.78;
     sampled(receiving);
     PlotParameters own = source;
     sampled(own);
-    QCOMPARE(receiving.kval, own.kval);
+    QCOMPARE(receiving.samples.k, own.samples.k);
     const std::vector<double> drawn = ownPhaseSeries(own, sign);
     QCOMPARE(
-        overlayGraphSamples(*overlaySource(own), sign, receiving.kval, receiving.units.angstrom),
+        overlayGraphSamples(*overlaySource(own), sign, receiving.samples.k, receiving.units.angstrom),
         drawn);
     // Inputs captured again after the drawing (a unit conversion may round them) don't move
     // the overlay off the curve the source shows.
     PlotParameters recaptured = own;
-    recaptured.Beam_conv *= 1.001;
-    recaptured.Def_value += 0.01;
-    QCOMPARE(overlayGraphSamples(*overlaySource(recaptured), sign, receiving.kval,
+    recaptured.beamConvergence *= 1.001;
+    recaptured.defocus += 0.01;
+    QCOMPARE(overlayGraphSamples(*overlaySource(recaptured), sign, receiving.samples.k,
                                  receiving.units.angstrom),
              drawn);
     // A source showing the amplitude CTF only still lends its phase CTF.
     PlotParameters cosOnly = own;
-    cosOnly.chkSin = false;
-    cosOnly.chkCos = true;
-    QCOMPARE(overlayGraphSamples(*overlaySource(cosOnly), sign, receiving.kval,
+    cosOnly.showSin = false;
+    cosOnly.showCos = true;
+    QCOMPARE(overlayGraphSamples(*overlaySource(cosOnly), sign, receiving.samples.k,
                                  receiving.units.angstrom),
              drawn);
 }
@@ -215,7 +215,7 @@ void TestPlotOverlay::convertedIntoTheReceivingUnit() {
     sampled(receiving);
     const std::vector<double> expected = ownPhaseSeries(receiving, 0);
     const std::vector<double> overlay =
-        overlayGraphSamples(converted(source), 0, receiving.kval, receiving.units.angstrom);
+        overlayGraphSamples(converted(source), 0, receiving.samples.k, receiving.units.angstrom);
     QCOMPARE(overlay.size(), expected.size());
     double worst = 0;
     for (size_t i = 0; i < overlay.size(); ++i)
@@ -255,7 +255,7 @@ void TestPlotOverlay::measuredPointsInPlotUnits() {
     QFETCH(int, unit);
     QFETCH(bool, normalise);
     PlotParameters p = plotInAngstrom ? angstromSet() : nmTwin(angstromSet());
-    p.Cal_range = plotInAngstrom ? 0.5 : 10;
+    p.frequencyRange = plotInAngstrom ? 0.5 : 10;
     sampled(p);
     PlotOverlay o = dataOverlay({0.1, 0.2, 0.9}, {2, -4, 100}, 0, MeasuredSeries::KUnit(unit));
     o.normalise = normalise;
@@ -275,7 +275,7 @@ void TestPlotOverlay::measuredPointsInPlotUnits() {
 void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     PlotParameters p = angstromSet();
     PlotParameters other = angstromSet();
-    other.Def_value = 900;
+    other.defocus = 900;
     DrawInputs in = defaultDrawInputs();
     in.overlays.push_back(graphOverlay(other, 0));
     // Measured points: one far above the plot and one beyond its frequency range.
@@ -283,7 +283,7 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(!out.outOfMemory);
     const QImage& img = p.buffer;
-    const QRect plotArea(plotAreaX(p, 0), plotAreaY(p, 0), p.plotW + 1, p.plotH + 1);
+    const QRect plotArea(plotAreaX(p, 0), plotAreaY(p, 0), p.frame.width + 1, p.frame.height + 1);
     const QColor graphColour = overlayStyle(0).color;
     const QColor dataColour = overlayStyle(1).color;
     QVERIFY(countNear(img, plotArea, graphColour) > 200);
@@ -312,8 +312,8 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
     sampled(laidOut);
     const QImage img = svgPicture(path, windowContentSize(laidOut));
     const QColor colour = overlayStyle(0).color;
-    const QRect plotArea(plotAreaX(laidOut, 0), plotAreaY(laidOut, 0), laidOut.plotW + 1,
-                         laidOut.plotH + 1);
+    const QRect plotArea(plotAreaX(laidOut, 0), plotAreaY(laidOut, 0), laidOut.frame.width + 1,
+                         laidOut.frame.height + 1);
     QVERIFY(countNear(img, plotArea, colour) > 50);
     for (const QRect& r : outsidePlotArea(laidOut))
         QCOMPARE(countColoured(img, r), 0);
@@ -345,8 +345,8 @@ void TestPlotOverlay::closedSourceLeavesOnlyANote() {
 void TestPlotOverlay::legendRowsStayAboveTheCaption() {
     for (int height : {150, 300}) {
         PlotParameters plain = angstromSet();
-        plain.WHeight = height;
-        plain.chkCos = true;
+        plain.plotHeight = height;
+        plain.showCos = true;
         drawGraph(plain, Drawing::First, defaultDrawInputs());
         PlotParameters crowded = plain;
         DrawInputs in = defaultDrawInputs();
@@ -370,13 +370,13 @@ void TestPlotOverlay::legendRowsStayAboveTheCaption() {
 void TestPlotOverlay::readoutListsOverlays() {
     PlotParameters p = angstromSet();
     PlotParameters other = angstromSet();
-    other.Def_value = 900;
+    other.defocus = 900;
     std::vector<PlotOverlay> overlays{graphOverlay(other), dataOverlay({0.2, 0.3}, {1.0, 0.0}, 1)};
     drawGraph(p, Drawing::First, defaultDrawInputs());
     // Column 280 is k = 0.25: the data there lie half way between 1 and 0.
     const QString text = curveReadout(p, QPoint(280, 100), overlays);
-    const size_t i = size_t(std::lround(0.25 / double(p.detail)));
-    const double expected = overlayGraphSamples(converted(other), 0, {p.kval[i]}, true).front();
+    const size_t i = size_t(std::lround(0.25 / double(p.samples.step)));
+    const double expected = overlayGraphSamples(converted(other), 0, {p.samples.k[i]}, true).front();
     QVERIFY2(text.contains(
                  QStringLiteral("#2 Default_900A = %1").arg(FormatSignificantFigures(expected, 4))),
              qPrintable(text));
@@ -389,7 +389,7 @@ void TestPlotOverlay::readoutListsOverlays() {
 void TestPlotOverlay::csvAddsAColumnPerGraph() {
     PlotParameters p = angstromSet();
     PlotParameters other = nmTwin(angstromSet());
-    other.Def_value = 70;
+    other.defocus = 70;
     DrawInputs in = defaultDrawInputs();
     PlotOverlay a = graphOverlay(other, 0, 0);
     a.label = QStringLiteral("#2 odd, \"named\"");
@@ -402,11 +402,11 @@ void TestPlotOverlay::csvAddsAColumnPerGraph() {
              QStringLiteral("k,sin,cos,Ef,Es,graph2 odd_ _named_,graph2 Default_500A"));
     PlotParameters laidOut = p;
     sampled(laidOut);
-    QCOMPARE(lines.size(), laidOut.calofTime + 2);
-    const std::vector<double> first = overlayGraphSamples(converted(other), 0, laidOut.kval, true);
+    QCOMPARE(lines.size(), laidOut.samples.count + 2);
+    const std::vector<double> first = overlayGraphSamples(converted(other), 0, laidOut.samples.k, true);
     const std::vector<double> second =
-        overlayGraphSamples(converted(angstromSet()), 0, laidOut.kval, true);
-    for (int i : {0, 1, 250, laidOut.calofTime}) {
+        overlayGraphSamples(converted(angstromSet()), 0, laidOut.samples.k, true);
+    for (int i : {0, 1, 250, laidOut.samples.count}) {
         const QStringList fields = lines[i + 1].split(QLatin1Char(','));
         QCOMPARE(fields.size(), 7);
         QCOMPARE(fields[5], Str(first[size_t(i)]));

@@ -99,8 +99,8 @@ void TestPlotRenderer::frequencyLabelsEndAtTheirGridLine() {
 
 void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     PlotParameters p = fixedSet();
-    p.Sph_aber_coeff = 0;
-    p.Def_value = 0; // chi = 0: the phase CTF is the zero line
+    p.c3Mm = 0;
+    p.defocus = 0; // chi = 0: the phase CTF is the zero line
     LineStyles styles;
     styles[Series::Sin].color = 255;
     styles[Series::Sin].width = 2;
@@ -120,8 +120,8 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     // Width code 0: one pixel, which antialiasing may spread over two rows at most.
     styles[Series::Sin].width = 0;
     PlotParameters thin = fixedSet();
-    thin.Sph_aber_coeff = 0;
-    thin.Def_value = 0;
+    thin.c3Mm = 0;
+    thin.defocus = 0;
     drawGraph(thin, Drawing::First, defaultDrawInputs(styles));
     int thinRows = 0;
     for (int y = 176; y <= 183; ++y)
@@ -137,8 +137,8 @@ void TestPlotRenderer::curvePixelAtComputedPosition() {
     drawGraph(p, Drawing::First, defaultDrawInputs(styles));
     // Sample 450 lies between grid columns; its pixel is the map of (k magX, center - v magY).
     const size_t i = 450;
-    const int x = plotAreaX(p, float(p.kval[i] * p.magX));
-    const int y = plotAreaY(p, float(-(p.value[i] * p.magY) + p.center));
+    const int x = plotAreaX(p, float(p.samples.k[i] * p.frame.pixelsPerK));
+    const int y = plotAreaY(p, float(-(p.value[i] * p.frame.pixelsPerValue) + p.frame.axisY));
     QVERIFY(x > 280 && x < 405);
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy) {
@@ -162,11 +162,11 @@ void TestPlotRenderer::legendLabels() {
     QFETCH(int, flags);
     QFETCH(QStringList, labels);
     PlotParameters p;
-    p.chkSin = flags & 1;
-    p.chkCos = flags & 2;
-    p.chkEnv = flags & 4;
-    p.chkEf = flags & 8;
-    p.chkEs = flags & 16;
+    p.showSin = flags & 1;
+    p.showCos = flags & 2;
+    p.showEnvelopes = flags & 4;
+    p.withEf = flags & 8;
+    p.withEs = flags & 16;
     QCOMPARE(legendLabel(p, Series::Sin), labels[0]);
     QCOMPARE(legendLabel(p, Series::Cos), labels[1]);
     QCOMPARE(legendLabel(p, Series::Envelope), labels[2]);
@@ -188,9 +188,9 @@ void TestPlotRenderer::legendRowsAndSamples() {
     QFETCH(int, seg);
     QFETCH(int, step);
     PlotParameters p = fixedSet();
-    p.WWidth = w;
-    p.WHeight = h;
-    p.chkCos = p.chkEnv = p.chkEf = true;
+    p.plotWidth = w;
+    p.plotHeight = h;
+    p.showCos = p.showEnvelopes = p.withEf = true;
     drawGraph(p, Drawing::First, defaultDrawInputs());
     const int x0 = L_AreaX(p, 0);
     // Rows 0, 1, 2: black, blue and red sample lines, one pixel high, seg pixels long.
@@ -231,8 +231,8 @@ void TestPlotRenderer::windowTitle() {
     PlotParameters p = fixedSet();
     QCOMPARE(drawGraph(p, Drawing::First, defaultDrawInputs()).windowTitle,
              QStringLiteral("Default_500A"));
-    p.frmCaption = QStringLiteral("sample");
-    p.Def_value = -1;
+    p.fileName = QStringLiteral("sample");
+    p.defocus = -1;
     p.units.angstrom = false;
     QCOMPARE(plotWindowTitle(p), QStringLiteral("sample_-1nm"));
 }
@@ -287,15 +287,15 @@ void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
     PlotParameters p = fixedSet();
     DrawInputs in = defaultDrawInputs();
     in.screen = QSize(40000, 40000);
-    p.WWidth = 30000;
-    p.WHeight = 30000;
+    p.plotWidth = 30000;
+    p.plotHeight = 30000;
     const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(out.outOfMemory);
     QVERIFY(p.outOfmemory);
     QVERIFY(out.windowTitle.isEmpty());
     p.outOfmemory = false; // what Draw and Redraw do before drawing again
-    p.WWidth = 500;
-    p.WHeight = 300;
+    p.plotWidth = 500;
+    p.plotHeight = 300;
     const DrawOutcome again = drawGraph(p, Drawing::Again, in);
     QVERIFY(!again.outOfMemory);
     QCOMPARE(again.windowTitle, QStringLiteral("Default_500A"));
@@ -303,7 +303,7 @@ void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
 
 void TestPlotRenderer::unsampledPlotStillDrawsFrame() {
     PlotParameters p = fixedSet();
-    p.Cal_range = 0;
+    p.frequencyRange = 0;
     const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.sampled);
     QVERIFY(!out.outOfMemory);
@@ -329,9 +329,9 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     QFETCH(int, plotWidth);
     QFETCH(bool, cut);
     PlotParameters p = fixedSet();
-    p.graphTitle = title;
-    p.WWidth = plotWidth;
-    p.WHeight = 400; // margins wide enough that the title band holds nothing else
+    p.title = title;
+    p.plotWidth = plotWidth;
+    p.plotHeight = 400; // margins wide enough that the title band holds nothing else
     QVERIFY(!drawGraph(p, Drawing::First, defaultDrawInputs()).outOfMemory);
     const QImage& img = p.buffer;
     // The band from the top of the picture to just above the highest axis label.
@@ -340,7 +340,7 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     const QRect ink = inkBox(img, QRect(0, 0, img.width(), bandBottom));
     QVERIFY(!ink.isEmpty());
     const int left = plotAreaX(p, 0);
-    const int right = plotAreaX(p, float(p.T_W)) - 1;
+    const int right = plotAreaX(p, float(p.frame.titleWidth)) - 1;
     QVERIFY2(ink.left() >= left && ink.right() <= right,
              qPrintable(QStringLiteral("title ink %1 .. %2, plot %3 .. %4")
                             .arg(ink.left())
@@ -353,7 +353,7 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     if (!cut)
         QVERIFY(ink.width() >= width - 4);
     else
-        QVERIFY(ink.width() > p.T_W / 2); // cut, not dropped
+        QVERIFY(ink.width() > p.frame.titleWidth / 2); // cut, not dropped
 }
 
 QTEST_MAIN(TestPlotRenderer)

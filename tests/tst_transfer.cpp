@@ -54,16 +54,16 @@ void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
     captureForm(f, rec);
-    QVERIFY(rec.isReDraw && rec.units.angstrom && !rec.units.mrad);
-    QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
-    QCOMPARE(rec.Def_value, 500.0);
-    QCOMPARE(rec.Sph_aber_coeff5, 0.0); // an empty C5 enters as 0
+    QVERIFY(rec.captured && rec.units.angstrom && !rec.units.mrad);
+    QCOMPARE(rec.fileName, QStringLiteral("sample.CTF"));
+    QCOMPARE(rec.defocus, 500.0);
+    QCOMPARE(rec.c5Mm, 0.0); // an empty C5 enters as 0
     // The wavelength of 200 kV itself, not the label's four figures.
-    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
-    QVERIFY(rec.chkEnv);
+    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.02507928229963468"));
+    QVERIFY(rec.showEnvelopes);
     f.windowTitle = QStringLiteral("other.CTF-CTF"); // the caption is set once
     captureForm(f, rec);
-    QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
+    QCOMPARE(rec.fileName, QStringLiteral("sample.CTF"));
 }
 
 void TestTransfer::firstCaptureClearsADisabledEnvelopeBox() {
@@ -71,7 +71,7 @@ void TestTransfer::firstCaptureClearsADisabledEnvelopeBox() {
     f.chkEnvEnabled = false;
     PlotParameters rec;
     captureForm(f, rec);
-    QVERIFY(!rec.chkEnv);
+    QVERIFY(!rec.showEnvelopes);
     QVERIFY(!f.chkEnv);
 }
 
@@ -87,10 +87,10 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     f.lblWaveLength = QStringLiteral("0.002508");
     captureForm(f, rec);
     QVERIFY(rec.units.angstrom);
-    QCOMPARE(rec.Def_value, 500.0);
-    QCOMPARE(rec.Def_spread, 30.0);
-    QCOMPARE(rec.Cal_range, 0.5);
-    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
+    QCOMPARE(rec.defocus, 500.0);
+    QCOMPARE(rec.defocusSpread, 30.0);
+    QCOMPARE(rec.frequencyRange, 0.5);
+    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.02507928229963468"));
 }
 
 void TestTransfer::equalSettingsLeaveEveryValue_data() {
@@ -127,11 +127,11 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
         restoreForm(rec, f);
     }
     // Exactly the numbers typed (QCOMPARE would forgive the last bit).
-    QCOMPARE(Str(rec.Beam_conv), beam);
-    QCOMPARE(Str(rec.Def_value), QStringLiteral("13.6"));
-    QCOMPARE(Str(rec.Def_spread), QStringLiteral("3.4"));
-    QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
-    QCOMPARE(Str(rec.WaveLength), angstrom ? QStringLiteral("0.02507928229963468")
+    QCOMPARE(Str(rec.beamConvergence), beam);
+    QCOMPARE(Str(rec.defocus), QStringLiteral("13.6"));
+    QCOMPARE(Str(rec.defocusSpread), QStringLiteral("3.4"));
+    QCOMPARE(Str(rec.frequencyRange), QStringLiteral("0.057"));
+    QCOMPARE(Str(rec.wavelength), angstrom ? QStringLiteral("0.02507928229963468")
                                            : QStringLiteral("0.002507928229963468"));
     for (auto field :
          {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
@@ -204,13 +204,13 @@ void TestTransfer::unitChangesConvert() {
     QFETCH(bool, windowAngstrom);
     QFETCH(bool, windowMrad);
     PlotParameters rec;
-    rec.isReDraw = true;
+    rec.captured = true;
     rec.units.angstrom = plotAngstrom;
     rec.units.mrad = plotMrad;
-    rec.Beam_conv = plotBeam;
-    rec.Def_value = plotAngstrom ? 500.3 : 500.3 / 10;
-    rec.Acc_volt = 200;
-    rec.WaveLength = electronWavelength(200, plotAngstrom);
+    rec.beamConvergence = plotBeam;
+    rec.defocus = plotAngstrom ? 500.3 : 500.3 / 10;
+    rec.voltageKv = 200;
+    rec.wavelength = electronWavelength(200, plotAngstrom);
     ParameterForm f = angstromForm();
     f.setUnits(UnitSetting{windowAngstrom, windowMrad});
     restoreForm(rec, f);
@@ -221,15 +221,15 @@ void TestTransfer::unitChangesConvert() {
     // And a Redraw captures exactly the plot's numbers back, whatever the field could show.
     PlotParameters back = rec;
     captureForm(f, back);
-    QCOMPARE(Str(back.Def_value), Str(rec.Def_value));
-    QCOMPARE(Str(back.Beam_conv), Str(plotBeam));
+    QCOMPARE(Str(back.defocus), Str(rec.defocus));
+    QCOMPARE(Str(back.beamConvergence), Str(plotBeam));
 }
 
 void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
     captureForm(f, rec);
-    rec.Def_value = 1234.56789;
+    rec.defocus = 1234.56789;
     ParameterForm shown = angstromForm();
     shown.setUnits(UnitSetting{false, false});
     restoreForm(rec, shown);
@@ -260,7 +260,7 @@ void TestTransfer::sizesBecomeWholePixels() {
     f.txtWidth = text;
     PlotParameters rec;
     captureForm(f, rec);
-    QTEST(int(rec.WWidth), "pixels");
+    QTEST(int(rec.plotWidth), "pixels");
 }
 
 void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers_data() {
@@ -277,8 +277,8 @@ void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers() {
     PlotParameters drawn;
     captureForm(f, drawn);
     const auto numbers = [](const PlotParameters& p) {
-        return QStringList{Str(p.Def_value), Str(p.Def_spread), Str(p.Cal_range), Str(p.Beam_conv),
-                           Str(p.Astig_amp), Str(p.B_factor),   Str(p.WaveLength)};
+        return QStringList{Str(p.defocus), Str(p.defocusSpread), Str(p.frequencyRange), Str(p.beamConvergence),
+                           Str(p.astigmatism), Str(p.bFactor),   Str(p.wavelength)};
     };
     QCOMPARE(applyUnit(f, from, to), QString());
     PlotParameters redrawn = drawn;

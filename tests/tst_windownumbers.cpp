@@ -53,11 +53,11 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     GraphWindow* g = m_main->View().at(1);
     QVERIFY(g && QTest::qWaitForWindowActive(g));
     const PlotParameters drawn = g->P;
-    QCOMPARE(Str(drawn.WaveLength), from.angstrom ? QStringLiteral("0.019687440981482646")
+    QCOMPARE(Str(drawn.wavelength), from.angstrom ? QStringLiteral("0.019687440981482646")
                                                   : QStringLiteral("0.0019687440981482644"));
     const auto numbers = [](const PlotParameters& p) {
-        return QStringList{Str(p.Def_value), Str(p.Def_spread), Str(p.Cal_range), Str(p.Beam_conv),
-                           Str(p.Astig_amp), Str(p.B_factor),   Str(p.WaveLength)};
+        return QStringList{Str(p.defocus), Str(p.defocusSpread), Str(p.frequencyRange), Str(p.beamConvergence),
+                           Str(p.astigmatism), Str(p.bFactor),   Str(p.wavelength)};
     };
     const auto redraw = [this, g] {
         m_main->activateWindow();
@@ -78,7 +78,7 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
              to.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     redraw();
     QCOMPARE(numbers(g->P), numbers(drawn));
-    QCOMPARE(g->P.Sph_aber_coeff, 1.3);
+    QCOMPARE(g->P.c3Mm, 1.3);
 }
 
 QTEST_MAIN(TestWindowNumbers)

@@ -441,14 +441,14 @@ void TestWindowReach::stepButtonsRepeatWhileHeld() {
     QVERIFY(g);
     QSignalSpy steps(g, &GraphWindow::stepped);
     auto* up = control<QToolButton>(g, "BtnUpDefocusVal");
-    const double before = g->P.Def_value;
+    const double before = g->P.defocus;
     QTest::mousePress(up, Qt::LeftButton);
     QTest::qWait(holdMs);
     QTest::mouseRelease(up, Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY2(steps.size() >= fewest && steps.size() <= most,
              qPrintable(QString::number(steps.size())));
-    QCOMPARE(g->P.Def_value, before + double(steps.size()));
+    QCOMPARE(g->P.defocus, before + double(steps.size()));
 }
 
 QTEST_MAIN(TestWindowReach)
