@@ -33,7 +33,7 @@ PlotParameters largestPlot() {
 void BM_Computation(benchmark::State& state) {
     PlotParameters p = largestPlot();
     layOutPlot(p, QSize(1920, 1080));
-    const int width = windowContentSize(p).width();
+    const int width = windowContentSize(p, p.frame).width();
     for (auto _ : state) {
         sampleCurves(p, width);
         drawSelectedCurves(p, 0, [&](Series) { benchmark::DoNotOptimize(p.value.data()); });
@@ -92,7 +92,7 @@ struct PlainCurves {
 void BM_ComputationPlainFloor(benchmark::State& state) {
     PlotParameters p = largestPlot();
     layOutPlot(p, QSize(1920, 1080));
-    const int width = windowContentSize(p).width();
+    const int width = windowContentSize(p, p.frame).width();
     computeWorkingValues(p);
     PlainCurves curves;
     for (auto _ : state) {
@@ -108,7 +108,7 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
     PlotParameters p = largestPlot();
     p.styles = LineStyles::builtInDefaults();
     layOutPlot(p, QSize(1920, 1080));
-    const QSize size = windowContentSize(p);
+    const QSize size = windowContentSize(p, p.frame);
     sampleCurves(p, size.width()); // the layout's scale values
     const QString voltage = QStringLiteral("200");
     PlainCurves curves;
@@ -122,19 +122,19 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         // Legend, title, caption.
         for (int r = 0; r < 3; ++r) {
             const Series s = kAllSeries[r];
-            const int y = L_AreaY(p, float(r * 20));
+            const int y = L_AreaY(p.frame, float(r * 20));
             g.setPen(Qt::black);
-            g.drawText(QPoint(L_AreaX(p, 30), y + fm.height() / 2),
+            g.drawText(QPoint(L_AreaX(p.frame, 30), y + fm.height() / 2),
                        QStringLiteral(" ") + legendLabel(p, s));
             g.setPen(IntToColor(p.styles[s].color));
-            g.drawLine(L_AreaX(p, 0), y, L_AreaX(p, 30), y);
+            g.drawLine(L_AreaX(p.frame, 0), y, L_AreaX(p.frame, 30), y);
         }
         g.setPen(Qt::black);
-        g.drawText(QPoint(T_AreaX(p, float(p.frame.titleWidth / 2.0 - fm.horizontalAdvance(p.title) / 2.0)),
-                          T_AreaY(p, 0)),
+        g.drawText(QPoint(T_AreaX(p.frame, float(p.frame.titleWidth / 2.0 - fm.horizontalAdvance(p.title) / 2.0)),
+                          T_AreaY(p.frame, 0)),
                    p.title);
         for (int r = 0; r < 6; ++r)
-            g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * 20))),
+            g.drawText(QPoint(Data_AreaX(p.frame, 0), Data_AreaY(p.frame, float(r * 20))),
                        captionRow(p, r, voltage));
         // Curves.
         const std::vector<double>* values[] = {&curves.sinDamped, &curves.cosDamped, &curves.env};
@@ -142,8 +142,8 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         for (int c = 0; c < 3; ++c) {
             QPolygon line(int(curves.k.size()));
             for (size_t i = 0; i < curves.k.size(); ++i)
-                line[int(i)] = QPoint(plotAreaX(p, float(curves.k[i] * p.frame.pixelsPerK)),
-                                      plotAreaY(p, float(-((*values[c])[i] * p.frame.pixelsPerValue) + p.frame.axisY)));
+                line[int(i)] = QPoint(plotAreaX(p.frame, float(curves.k[i] * p.frame.pixelsPerK)),
+                                      plotAreaY(p.frame, float(-((*values[c])[i] * p.frame.pixelsPerValue) + p.frame.axisY)));
             g.setPen(QPen(IntToColor(p.styles[kAllSeries[c]].color), 1, Qt::SolidLine, Qt::RoundCap,
                           Qt::RoundJoin));
             g.drawPolyline(line);
@@ -152,17 +152,17 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         g.setRenderHint(QPainter::Antialiasing, false);
         g.setPen(Qt::black);
         for (int s = 0; s <= 8; s += 2) {
-            const int x = plotAreaX(p, float(p.frame.width / 8.0 * s));
-            g.drawLine(x, plotAreaY(p, 0), x, plotAreaY(p, float(p.frame.height)));
+            const int x = plotAreaX(p.frame, float(p.frame.width / 8.0 * s));
+            g.drawLine(x, plotAreaY(p.frame, 0), x, plotAreaY(p.frame, float(p.frame.height)));
             const QString label = FormatSignificantFigures((s * p.CalRange) / 8, 2);
-            g.drawText(QPoint(x - fm.horizontalAdvance(label), plotAreaY(p, p.frame.height / 2.0f)),
+            g.drawText(QPoint(x - fm.horizontalAdvance(label), plotAreaY(p.frame, p.frame.height / 2.0f)),
                        label);
         }
         for (int i = 0; i <= 4; ++i) {
-            const int y = plotAreaY(p, float(p.frame.height / 4.0 * i));
-            g.drawLine(plotAreaX(p, 0), y, plotAreaX(p, float(p.frame.width)), y);
+            const int y = plotAreaY(p.frame, float(p.frame.height / 4.0 * i));
+            g.drawLine(plotAreaX(p.frame, 0), y, plotAreaX(p.frame, float(p.frame.width)), y);
             const QString label = FormatSignificantFigures(1 - 2.0 * i / 4, 2);
-            g.drawText(QPoint(plotAreaX(p, 0) - fm.horizontalAdvance(label), y), label);
+            g.drawText(QPoint(plotAreaX(p.frame, 0) - fm.horizontalAdvance(label), y), label);
         }
         g.end();
         benchmark::DoNotOptimize(picture.constBits());

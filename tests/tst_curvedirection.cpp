@@ -17,8 +17,8 @@ namespace {
 // The curves of a graph's record as the round (mean) curves of another record, at its samples.
 PlotParameters roundCurves(PlotParameters p) {
     p.curvesAlongAzimuth = false;
-    computeWorkingValues(p);
-    computeAllCurves(p, 0);
+    p.samples.inputs = curveInputs(p);
+    computeAllCurves(p.samples, 0);
     return p;
 }
 
@@ -88,7 +88,7 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
 
     // The same lens without astigmatism, at the defocus of that direction.
     PlotParameters round = g->P;
-    round.defocus = defocusAt(g->P, theta * M_PI / 180, 0);
+    round.defocus = defocusAt(g->P.samples.inputs, theta * M_PI / 180, 0);
     round.astigmatism = 0;
     round = roundCurves(round);
     QCOMPARE(g->P.samples.sin.size(), round.samples.sin.size());

@@ -38,7 +38,7 @@ private slots:
 };
 
 void TestCurveKernel::matchesThePlotsCurves_data() {
-    QTest::addColumn<PlotParameters>("p");
+    QTest::addColumn<PlotParameters>("model");
     QTest::addColumn<int>("sign");
     QTest::addColumn<int>("count"); // frequencies from -range to +range
     QTest::addColumn<double>("tolerance");
@@ -60,11 +60,11 @@ void TestCurveKernel::matchesThePlotsCurves_data() {
 }
 
 void TestCurveKernel::matchesThePlotsCurves() {
-    QFETCH(PlotParameters, p);
+    QFETCH(PlotParameters, model);
     QFETCH(int, sign);
     QFETCH(int, count);
     QFETCH(double, tolerance);
-    computeWorkingValues(p);
+    const CurveInputs p = curveInputs(model);
     std::vector<double> k(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         k[size_t(i)] = count == 1 ? 0.3 : p.CalRange * (2.0 * i / (count - 1) - 1);

@@ -176,8 +176,9 @@ void TestExtendedWindows::ebBoxEnablesTheEnvelope() {
     const PlotParameters& p = graph(1)->P;
     QVERIFY(p.withEB && p.showEnvelopes && !p.withEf && !p.withEs);
     QCOMPARE(p.bFactor, 50.0);
-    // The envelope drawn is EB: the value buffer holds the last series drawn.
-    QCOMPARE(p.value.back(), std::exp(-(50 * p.samples.k.back() * p.samples.k.back()) / 4));
+    // The envelope drawn is EB.
+    QCOMPARE(seriesValues(p, p.samples, Series::Envelope).back(),
+             std::exp(-(50 * p.samples.k.back() * p.samples.k.back()) / 4));
 }
 
 void TestExtendedWindows::stepButtonsStayInRange_data() {
@@ -249,7 +250,7 @@ void TestExtendedWindows::graphKeepsValuesThroughActivation() {
     draw();
     const QSize withRows = graph(1)->picture().size();
     QCOMPARE(withRows.width(), 760); // caption rows may make it taller, never wider
-    QCOMPARE(captionRow(graph(1)->P, 9, QStringLiteral("200")),
+    QCOMPARE(captionRow(graph(1)->P, 9),
              QStringLiteral("Ast=100 A @ 30 deg"));
     // A second graph at the defaults, then the first one to the front again.
     m_main->activateWindow();

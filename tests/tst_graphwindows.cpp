@@ -192,7 +192,7 @@ void TestGraphWindows::threeDrawsCascade() {
         QVERIFY(graph(n)->IsModified());
         QCOMPARE(graph(n)->windowTitle(), QStringLiteral("Default_500A"));
     }
-    const QSize content = windowContentSize(graph(1)->P);
+    const QSize content = windowContentSize(graph(1)->P, graph(1)->P.frame);
     QCOMPARE(content, QSize(560, 345));
     // The window shows the whole picture; below a plot this low it reaches further down, to
     // the last step row.
@@ -353,7 +353,7 @@ void TestGraphWindows::stepsAddInDecimal() {
                         : row == QLatin1String("DefocusSpread") ? g->P.defocusSpread
                                                                 : g->P.beamConvergence;
     QCOMPARE(Str(held), shown);
-    QTEST(::captionRow(g->P, captionRow, QStringLiteral("200")), "caption");
+    QTEST(::captionRow(g->P, captionRow), "caption");
     QTEST(g->windowTitle(), "title");
 }
 

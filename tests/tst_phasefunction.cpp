@@ -37,11 +37,11 @@ PlotParameters lens(bool angstrom) {
     return p;
 }
 
-// The curves' values at one frequency, from the working values of w.
+// The curves' values at one frequency, from the curve inputs w.
 struct OneSample {
     double sin, ef, es;
 };
-OneSample curvesAtOne(const PlotParameters& w, int sign, double k) {
+OneSample curvesAtOne(const CurveInputs& w, int sign, double k) {
     double s = 0, c = 0, ef = 0, es = 0, eb = 0;
     curvesAt(w, sign, &k, 1, {&s, &c, &ef, &es, &eb});
     return {s, ef, es};
@@ -158,8 +158,7 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
     p.phaseShiftDeg = phaseShift;
     p.c5Mm = c5;
     const ThonInputs in = thonInputs(p, sign);
-    PlotParameters w = p;
-    computeWorkingValues(w);
+    const CurveInputs w = curveInputs(p);
     const double psi = extraPhase(W, phaseShift);
 
     // The same lens written in the other sign convention gives the same values.
@@ -471,11 +470,10 @@ void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples() {
     PlotParameters p = lens(angstrom);
     p.defocus = defocus;
     p.c5Mm = c5;
-    p.frame.width = 500;
-    p.frame.height = 300;
-    QVERIFY(sampleCurves(p, 700));
-    cal_es(p, sign);
-    const PhaseFunction f = phaseFunction(p, sign);
+    QVERIFY(sampleCurves(p, 700, sign, p.samples));
+    cal_es(p.samples, sign);
+    const PhaseFunction f = phaseFunction(p.samples.inputs, sign);
+    const double q = p.samples.inputs.q;
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> angle(-M_PI, M_PI);
     int damped = 0;
@@ -483,13 +481,13 @@ void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples() {
         const double k = p.samples.k[i], es = p.samples.es[i];
         damped += es < 0.9 && es > 1e-6;
         const QByteArray what = QByteArray::number(k, 'g', 17);
-        QVERIFY2(f.spatialEnvelope(k, 0, p.q) == es, what);
-        QVERIFY2(f.spatialEnvelope(0, k, p.q) == es, what);
-        QVERIFY2(f.spatialEnvelope(-k, 0, p.q) == es, what);
-        QVERIFY2(f.spatialEnvelope(0, -k, p.q) == es, what);
-        QVERIFY2(f.ringEnvelope(k, 0, p.q) == es, what);
+        QVERIFY2(f.spatialEnvelope(k, 0, q) == es, what);
+        QVERIFY2(f.spatialEnvelope(0, k, q) == es, what);
+        QVERIFY2(f.spatialEnvelope(-k, 0, q) == es, what);
+        QVERIFY2(f.spatialEnvelope(0, -k, q) == es, what);
+        QVERIFY2(f.ringEnvelope(k, 0, q) == es, what);
         const double theta = angle(rng);
-        const double general = f.spatialEnvelope(k * std::cos(theta), k * std::sin(theta), p.q);
+        const double general = f.spatialEnvelope(k * std::cos(theta), k * std::sin(theta), q);
         QVERIFY2(std::abs(general - es) <= 1e-12 * es, what);
     }
     QVERIFY(damped > 10); // the envelope is seen, not 1 everywhere

@@ -1,5 +1,6 @@
 // The layout step: size limits, layout metrics, window content size and the coordinate maps.
 #include "PlotLayout.h"
+#include "PlotParameters.h"
 
 #include <QtTest>
 
@@ -42,16 +43,18 @@ void TestPlotLayout::layoutMetrics() {
     PlotParameters p;
     p.plotWidth = w;
     p.plotHeight = h;
-    const SizeCorrection c = layOutPlot(p, QSize(1920, 1080));
+    SizeCorrection c;
+    p.frame = layOutPlot(p, QSize(1920, 1080), &c);
     QVERIFY(!c.widthChanged && !c.heightChanged);
     QTEST(p.frame.margin, "yMarg");
     QTEST(p.frame.captionOffset, "lH");
     QTEST(p.frame.legendWidth, "lW");
     QCOMPARE(p.frame.titleWidth, w);
-    QTEST(windowContentSize(p), "content");
-    QTEST(stepPanelPosition(p), "panel");
-    QCOMPARE(p.buffer.size(), windowContentSize(p));
-    QCOMPARE(p.buffer.pixelColor(0, 0), QColor(Qt::white));
+    QTEST(windowContentSize(p, p.frame), "content");
+    QTEST(stepPanelPosition(p.frame), "panel");
+    const QImage picture = blankPicture(windowContentSize(p, p.frame));
+    QCOMPARE(picture.size(), windowContentSize(p, p.frame));
+    QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
 }
 
 void TestPlotLayout::sizeCorrections_data() {
@@ -78,7 +81,8 @@ void TestPlotLayout::sizeCorrections() {
     PlotParameters p;
     p.plotWidth = w;
     p.plotHeight = h;
-    const SizeCorrection c = layOutPlot(p, screen);
+    SizeCorrection c;
+    p.frame = layOutPlot(p, screen, &c);
     QTEST(c.widthChanged, "wChanged");
     QTEST(c.heightChanged, "hChanged");
     QTEST(c.width, "newW");
@@ -91,15 +95,15 @@ void TestPlotLayout::mapsPlaceAreas() {
     PlotParameters p;
     p.plotWidth = 500;
     p.plotHeight = 300;
-    layOutPlot(p, QSize(1920, 1080));
-    QCOMPARE(plotAreaX(p, 0), 30);
-    QCOMPARE(plotAreaX(p, 500), 530);
-    QCOMPARE(plotAreaY(p, 0), 30);    // value 1
-    QCOMPARE(plotAreaY(p, 300), 330); // value -1
-    QCOMPARE(T_AreaY(p, 0), 20);
-    QCOMPARE(QPoint(L_AreaX(p, 0), L_AreaY(p, 0)), QPoint(540, 30));
-    QCOMPARE(QPoint(Data_AreaX(p, 0), Data_AreaY(p, 0)), QPoint(540, 180));
-    QCOMPARE(plotAreaY(p, 1e30f), 1000000); // far off the picture, still a drawable pixel
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    QCOMPARE(plotAreaX(p.frame, 0), 30);
+    QCOMPARE(plotAreaX(p.frame, 500), 530);
+    QCOMPARE(plotAreaY(p.frame, 0), 30);    // value 1
+    QCOMPARE(plotAreaY(p.frame, 300), 330); // value -1
+    QCOMPARE(T_AreaY(p.frame, 0), 20);
+    QCOMPARE(QPoint(L_AreaX(p.frame, 0), L_AreaY(p.frame, 0)), QPoint(540, 30));
+    QCOMPARE(QPoint(Data_AreaX(p.frame, 0), Data_AreaY(p.frame, 0)), QPoint(540, 180));
+    QCOMPARE(plotAreaY(p.frame, 1e30f), 1000000); // far off the picture, still a drawable pixel
 }
 
 void TestPlotLayout::largestPlotFitsItsArea_data() {
@@ -119,8 +123,8 @@ void TestPlotLayout::largestPlotFitsItsArea() {
         PlotParameters p;
         p.plotWidth = plot.width();
         p.plotHeight = plot.height();
-        layOutPlot(p, QSize(100000, 100000));
-        return windowContentSize(p);
+        p.frame = layOutPlot(p, QSize(100000, 100000));
+        return windowContentSize(p, p.frame);
     };
     const QSize largest = largestPlotSize(area);
     const QSize fitted = content(largest);

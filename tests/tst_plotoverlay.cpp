@@ -41,21 +41,20 @@ PlotParameters nmTwin(PlotParameters p) {
 
 // Lays out and samples p as a drawing does.
 void sampled(PlotParameters& p) {
-    layOutPlot(p, QSize(1920, 1080));
-    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    QVERIFY(sampleCurves(p, windowContentSize(p, p.frame).width(), 0, p.samples));
 }
 
-// A record with the working values its drawing would compute, as an overlay source has them.
-PlotParameters converted(PlotParameters p) {
-    computeWorkingValues(p);
-    return p;
+// The curve inputs its drawing would compute, as an overlay source has them.
+CurveInputs converted(const PlotParameters& p) {
+    return curveInputs(p);
 }
 
 PlotOverlay graphOverlay(const PlotParameters& source, int style = 0, int sign = 0) {
     PlotOverlay o;
     o.kind = PlotOverlay::Kind::Graph;
     o.label = QStringLiteral("#2 ") + plotWindowTitle(source);
-    o.graph = overlaySource(converted(source));
+    o.graph = std::make_shared<const CurveInputs>(converted(source));
     o.defocusSign = sign;
     o.style = style;
     return o;
@@ -107,11 +106,11 @@ int countColoured(const QImage& img, const QRect& r) {
 
 // The parts of the picture left of, above and below the plot area, up to the legend column.
 QList<QRect> outsidePlotArea(const PlotParameters& p) {
-    const int top = plotAreaY(p, 0);
-    const int bottom = plotAreaY(p, float(p.frame.height));
-    const int right = plotAreaX(p, float(p.frame.width));
+    const int top = plotAreaY(p.frame, 0);
+    const int bottom = plotAreaY(p.frame, float(p.frame.height));
+    const int right = plotAreaX(p.frame, float(p.frame.width));
     return {QRect(0, 0, right + 6, top - 1), QRect(0, bottom + 2, right + 6, 1000),
-            QRect(0, 0, plotAreaX(p, 0) - 1, 1000)};
+            QRect(0, 0, plotAreaX(p.frame, 0) - 1, 1000)};
 }
 
 QImage svgPicture(const QString& path, QSize size) {
@@ -282,8 +281,8 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     in.overlays.push_back(dataOverlay({0.05, 0.1, 0.15, 0.2, 0.7}, {0.2, 40, -0.5, 0.3, 0.1}, 1));
     const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(!out.outOfMemory);
-    const QImage& img = p.buffer;
-    const QRect plotArea(plotAreaX(p, 0), plotAreaY(p, 0), p.frame.width + 1, p.frame.height + 1);
+    const QImage& img = out.picture;
+    const QRect plotArea(plotAreaX(p.frame, 0), plotAreaY(p.frame, 0), p.frame.width + 1, p.frame.height + 1);
     const QColor graphColour = overlayStyle(0).color;
     const QColor dataColour = overlayStyle(1).color;
     QVERIFY(countNear(img, plotArea, graphColour) > 200);
@@ -293,9 +292,9 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     // Legend rows after the plot's own two, their samples in the overlay colours.
     const int row = ownLegendRows(p);
     QCOMPARE(row, 2); // sin*Ef*Es and Ef*Es
-    const int y0 = L_AreaY(p, float(row * 20));
-    const int y1 = L_AreaY(p, float((row + 1) * 20));
-    const int x0 = L_AreaX(p, 0);
+    const int y0 = L_AreaY(p.frame, float(row * 20));
+    const int y1 = L_AreaY(p.frame, float((row + 1) * 20));
+    const int x0 = L_AreaX(p.frame, 0);
     QVERIFY(countNear(img, QRect(x0, y0 - 1, 31, 3), graphColour, 0) > 10);
     QVERIFY(countNear(img, QRect(x0, y1 - 1, 31, 3), dataColour, 0) > 10);
     QCOMPARE(countNear(img, QRect(x0, y0 - 1, 31, 3), dataColour, 0), 0);
@@ -307,12 +306,12 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
     in.overlays.push_back(dataOverlay({-0.1, 0.1, 0.2, 0.3, 0.6}, {0, 30, -30, 0.5, 9}, 0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plot.svg"));
-    QCOMPARE(writeSvg(p, in, path), QString());
     PlotParameters laidOut = p;
-    sampled(laidOut);
-    const QImage img = svgPicture(path, windowContentSize(laidOut));
+    QVERIFY(preparePlot(laidOut, Drawing::First, in));
+    QCOMPARE(writeSvg(laidOut, in.overlays, path), QString());
+    const QImage img = svgPicture(path, windowContentSize(laidOut, laidOut.frame));
     const QColor colour = overlayStyle(0).color;
-    const QRect plotArea(plotAreaX(laidOut, 0), plotAreaY(laidOut, 0), laidOut.frame.width + 1,
+    const QRect plotArea(plotAreaX(laidOut.frame, 0), plotAreaY(laidOut.frame, 0), laidOut.frame.width + 1,
                          laidOut.frame.height + 1);
     QVERIFY(countNear(img, plotArea, colour) > 50);
     for (const QRect& r : outsidePlotArea(laidOut))
@@ -321,25 +320,25 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
 
 void TestPlotOverlay::closedSourceLeavesOnlyANote() {
     PlotParameters plain = angstromSet();
-    drawGraph(plain, Drawing::First, defaultDrawInputs());
+    const QImage plainPicture = drawGraph(plain, Drawing::First, defaultDrawInputs()).picture;
     PlotParameters noted = angstromSet();
     DrawInputs in = defaultDrawInputs();
     PlotOverlay closed;
     closed.kind = PlotOverlay::Kind::Closed;
     closed.label = QStringLiteral("#2 Default_900A: closed");
     in.overlays.push_back(closed);
-    drawGraph(noted, Drawing::First, in);
+    const QImage notedPicture = drawGraph(noted, Drawing::First, in).picture;
     // Only the legend column differs: no curve, no sample line, just the words.
-    const int legendLeft = L_AreaX(noted, 0);
+    const int legendLeft = L_AreaX(noted.frame, 0);
     QRect changed;
-    for (int y = 0; y < plain.buffer.height(); ++y)
-        for (int x = 0; x < plain.buffer.width(); ++x)
-            if (plain.buffer.pixel(x, y) != noted.buffer.pixel(x, y))
+    for (int y = 0; y < plainPicture.height(); ++y)
+        for (int x = 0; x < plainPicture.width(); ++x)
+            if (plainPicture.pixel(x, y) != notedPicture.pixel(x, y))
                 changed |= QRect(x, y, 1, 1);
     QVERIFY(!changed.isEmpty());
     QVERIFY(changed.left() > legendLeft + 15); // right of where a sample line would be
-    QVERIFY(changed.top() > L_AreaY(noted, float(ownLegendRows(noted) * 20 - 10)));
-    QCOMPARE(countNear(noted.buffer, noted.buffer.rect(), overlayStyle(0).color, 30), 0);
+    QVERIFY(changed.top() > L_AreaY(noted.frame, float(ownLegendRows(noted) * 20 - 10)));
+    QCOMPARE(countNear(notedPicture, notedPicture.rect(), overlayStyle(0).color, 30), 0);
 }
 
 void TestPlotOverlay::legendRowsStayAboveTheCaption() {
@@ -347,7 +346,7 @@ void TestPlotOverlay::legendRowsStayAboveTheCaption() {
         PlotParameters plain = angstromSet();
         plain.plotHeight = height;
         plain.showCos = true;
-        drawGraph(plain, Drawing::First, defaultDrawInputs());
+        const QImage plainPicture = drawGraph(plain, Drawing::First, defaultDrawInputs()).picture;
         PlotParameters crowded = plain;
         DrawInputs in = defaultDrawInputs();
         for (int i = 0; i < 12; ++i) {
@@ -356,14 +355,14 @@ void TestPlotOverlay::legendRowsStayAboveTheCaption() {
             o.label = QStringLiteral("#%1 a long title that runs on and on and on").arg(i + 2);
             in.overlays.push_back(o);
         }
-        drawGraph(crowded, Drawing::First, in);
+        const QImage crowdedPicture = drawGraph(crowded, Drawing::First, in).picture;
         // The caption block, from just above its first line down, is untouched.
         const QFontMetrics fm(plotFont());
-        const QRect caption(L_AreaX(plain, 0), Data_AreaY(plain, 0) - fm.ascent(), 1000, 1000);
-        const QRect r = caption & plain.buffer.rect();
+        const QRect caption(L_AreaX(plain.frame, 0), Data_AreaY(plain.frame, 0) - fm.ascent(), 1000, 1000);
+        const QRect r = caption & plainPicture.rect();
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                QCOMPARE(crowded.buffer.pixel(x, y), plain.buffer.pixel(x, y));
+                QCOMPARE(crowdedPicture.pixel(x, y), plainPicture.pixel(x, y));
     }
 }
 
@@ -397,11 +396,12 @@ void TestPlotOverlay::csvAddsAColumnPerGraph() {
     closed.kind = PlotOverlay::Kind::Closed;
     closed.label = QStringLiteral("#3 gone: closed");
     in.overlays = {a, dataOverlay({0.1}, {1}, 1), closed, graphOverlay(angstromSet(), 3)};
-    const QStringList lines = samplesCsv(p, in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    PlotParameters laidOut = p;
+    QVERIFY(preparePlot(laidOut, Drawing::First, in));
+    const QStringList lines =
+        samplesCsv(laidOut, in.overlays).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(),
              QStringLiteral("k,sin,cos,Ef,Es,graph2 odd_ _named_,graph2 Default_500A"));
-    PlotParameters laidOut = p;
-    sampled(laidOut);
     QCOMPARE(lines.size(), laidOut.samples.count + 2);
     const std::vector<double> first = overlayGraphSamples(converted(other), 0, laidOut.samples.k, true);
     const std::vector<double> second =

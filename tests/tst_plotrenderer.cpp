@@ -63,7 +63,7 @@ void TestPlotRenderer::gridLinesAtQuarters() {
     PlotParameters p = fixedSet();
     const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.outOfMemory && out.sampled);
-    const QImage& img = p.buffer;
+    const QImage& img = out.picture;
     QCOMPARE(img.size(), QSize(760, 345));
     for (int x : {30, 155, 280, 405, 530})
         for (int y = 30; y <= 330; ++y)
@@ -80,8 +80,8 @@ void TestPlotRenderer::gridLinesAtQuarters() {
 
 void TestPlotRenderer::frequencyLabelsEndAtTheirGridLine() {
     PlotParameters p = fixedSet();
-    drawGraph(p, Drawing::First, defaultDrawInputs());
-    const QImage& img = p.buffer;
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs()).picture;
+    const QImage& img = pPicture;
     QCOMPARE(FormatSignificantFigures(0.5 * 6 / 8, 2), QStringLiteral("0.38"));
     // "0.5" ends at column 530 and stands on the zero line (baseline row 180).
     const QRect label = inkBox(img, QRect(480, 160, 50, 20)); // rows 160 ... 179
@@ -104,8 +104,8 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     LineStyles styles;
     styles[Series::Sin].color = 255;
     styles[Series::Sin].width = 2;
-    drawGraph(p, Drawing::First, defaultDrawInputs(styles));
-    const QImage& img = p.buffer;
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs(styles)).picture;
+    const QImage& img = pPicture;
     QCOMPARE(img.pixel(100, 179), qRgb(255, 0, 0));
     QVERIFY(isBlack(img.pixel(100, 180))); // the grid line lies over the curve
     QVERIFY(isWhite(img.pixel(100, 176)));
@@ -122,10 +122,10 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     PlotParameters thin = fixedSet();
     thin.c3Mm = 0;
     thin.defocus = 0;
-    drawGraph(thin, Drawing::First, defaultDrawInputs(styles));
+    const QImage thinPicture = drawGraph(thin, Drawing::First, defaultDrawInputs(styles)).picture;
     int thinRows = 0;
     for (int y = 176; y <= 183; ++y)
-        if (!isWhite(thin.buffer.pixel(100, y)) && y != 180)
+        if (!isWhite(thinPicture.pixel(100, y)) && y != 180)
             ++thinRows;
     QVERIFY(thinRows <= 1);
 }
@@ -134,15 +134,15 @@ void TestPlotRenderer::curvePixelAtComputedPosition() {
     PlotParameters p = fixedSet();
     LineStyles styles;
     styles[Series::Sin].color = 16711680; // blue
-    drawGraph(p, Drawing::First, defaultDrawInputs(styles));
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs(styles)).picture;
     // Sample 450 lies between grid columns; its pixel is the map of (k magX, center - v magY).
     const size_t i = 450;
-    const int x = plotAreaX(p, float(p.samples.k[i] * p.frame.pixelsPerK));
-    const int y = plotAreaY(p, float(-(p.value[i] * p.frame.pixelsPerValue) + p.frame.axisY));
+    const int x = plotAreaX(p.frame, float(p.samples.k[i] * p.frame.pixelsPerK));
+    const int y = plotAreaY(p.frame, float(-(seriesValues(p, p.samples, Series::Sin)[i] * p.frame.pixelsPerValue) + p.frame.axisY));
     QVERIFY(x > 280 && x < 405);
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy) {
-        const QColor c = p.buffer.pixelColor(x, y + dy);
+        const QColor c = pPicture.pixelColor(x, y + dy);
         found = c.blue() > 200 && c.red() < 200 && c.blue() > c.red() + 40;
     }
     QVERIFY2(found, qPrintable(QStringLiteral("no blue near %1,%2").arg(x).arg(y)));
@@ -191,16 +191,16 @@ void TestPlotRenderer::legendRowsAndSamples() {
     p.plotWidth = w;
     p.plotHeight = h;
     p.showCos = p.showEnvelopes = p.withEf = true;
-    drawGraph(p, Drawing::First, defaultDrawInputs());
-    const int x0 = L_AreaX(p, 0);
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs()).picture;
+    const int x0 = L_AreaX(p.frame, 0);
     // Rows 0, 1, 2: black, blue and red sample lines, one pixel high, seg pixels long.
     const QRgb colours[] = {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
     for (int r = 0; r < 3; ++r) {
-        const int y = L_AreaY(p, float(r * step));
-        QCOMPARE(p.buffer.pixel(x0, y), colours[r]);
-        QCOMPARE(p.buffer.pixel(x0 + seg, y), colours[r]);
-        QVERIFY(isWhite(p.buffer.pixel(x0 + seg / 2, y - 1)));
-        QVERIFY(isWhite(p.buffer.pixel(x0 + seg / 2, y + 1)));
+        const int y = L_AreaY(p.frame, float(r * step));
+        QCOMPARE(pPicture.pixel(x0, y), colours[r]);
+        QCOMPARE(pPicture.pixel(x0 + seg, y), colours[r]);
+        QVERIFY(isWhite(pPicture.pixel(x0 + seg / 2, y - 1)));
+        QVERIFY(isWhite(pPicture.pixel(x0 + seg / 2, y + 1)));
     }
 }
 
@@ -224,7 +224,8 @@ void TestPlotRenderer::captionRows() {
     p.units.angstrom = angstrom;
     p.units.mrad = mrad;
     for (int r = 0; r < 6; ++r)
-        QCOMPARE(captionRow(p, r, QStringLiteral("200")), rows[r]);
+        QCOMPARE(captionRow(p, r), rows[r]);
+    QCOMPARE(aberly::captionRows(p), rows); // the one caption the picture and the files show
 }
 
 void TestPlotRenderer::windowTitle() {
@@ -307,7 +308,7 @@ void TestPlotRenderer::unsampledPlotStillDrawsFrame() {
     const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.sampled);
     QVERIFY(!out.outOfMemory);
-    QVERIFY(isBlack(p.buffer.pixel(155, 100))); // the grid is there, no curve
+    QVERIFY(isBlack(out.picture.pixel(155, 100))); // the grid is there, no curve
 }
 
 void TestPlotRenderer::titleStaysOverThePlot_data() {
@@ -332,15 +333,16 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     p.title = title;
     p.plotWidth = plotWidth;
     p.plotHeight = 400; // margins wide enough that the title band holds nothing else
-    QVERIFY(!drawGraph(p, Drawing::First, defaultDrawInputs()).outOfMemory);
-    const QImage& img = p.buffer;
+    const DrawOutcome pDrawn = drawGraph(p, Drawing::First, defaultDrawInputs());
+    QVERIFY(!pDrawn.outOfMemory);
+    const QImage& img = pDrawn.picture;
     // The band from the top of the picture to just above the highest axis label.
-    const int bandBottom = plotAreaY(p, 0) - QFontMetrics(plotFont()).ascent() - 1;
-    QVERIFY(bandBottom > T_AreaY(p, 0));
+    const int bandBottom = plotAreaY(p.frame, 0) - QFontMetrics(plotFont()).ascent() - 1;
+    QVERIFY(bandBottom > T_AreaY(p.frame, 0));
     const QRect ink = inkBox(img, QRect(0, 0, img.width(), bandBottom));
     QVERIFY(!ink.isEmpty());
-    const int left = plotAreaX(p, 0);
-    const int right = plotAreaX(p, float(p.frame.titleWidth)) - 1;
+    const int left = plotAreaX(p.frame, 0);
+    const int right = plotAreaX(p.frame, float(p.frame.titleWidth)) - 1;
     QVERIFY2(ink.left() >= left && ink.right() <= right,
              qPrintable(QStringLiteral("title ink %1 .. %2, plot %3 .. %4")
                             .arg(ink.left())

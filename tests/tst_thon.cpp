@@ -314,14 +314,8 @@ void TestThon::formulaFollowsTheCurves() {
     QFETCH(bool, envelopes);
     PlotParameters p = angstromSet();
     p.showEnvelopes = envelopes;
-    p.frame.width = 500;
-    p.frame.height = 300;
-    QVERIFY(sampleCurves(p, 700));
-    std::vector<double> damped;
-    drawSelectedCurves(p, sign, [&](Series s) {
-        if (s == Series::Sin)
-            damped = p.value;
-    });
+    QVERIFY(sampleCurves(p, 700, sign, p.samples));
+    const std::vector<double> damped = seriesValues(p, p.samples, Series::Sin);
     const ThonInputs in = thonInputs(p, sign);
     QCOMPARE(damped.size(), p.samples.k.size());
     for (size_t i = 0; i < p.samples.k.size(); i += 7)

@@ -329,9 +329,8 @@ void TestTransfer::curvesUseTheExactWavelength() {
         }
     }
     const double k = units.angstrom ? 0.45 : 4.5;
-    computeWorkingValues(p);
     double sinValue = 0, cosValue = 0, ef = 0, es = 0, eb = 0;
-    curvesAt(p, 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
+    curvesAt(curveInputs(p), 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
     QVERIFY2(qAbs(sinValue - 0.2390963786705633) < 1e-9, qPrintable(Str(sinValue)));
 }
 
