@@ -75,11 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.normalise = size % 2 == 1;
     DrawInputs in;
     in.screen = QSize(800, 600);
-    in.voltageText = QStringLiteral("200");
     in.overlays.push_back(o);
     PlotParameters p = plot(size % 3 != 0);
     const DrawOutcome drawn = drawGraph(p, Drawing::First, in);
-    if (drawn.outOfMemory || p.buffer.isNull())
+    if (drawn.outOfMemory || drawn.picture.isNull())
         std::abort();
     return 0;
 }

@@ -228,8 +228,7 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     QCryptographicHash h(QCryptographicHash::Sha1);
     PlotParameters q = plot.p;
     q.frame = layOutPlot(q, plot.in.screen);
-    QVERIFY(sampleCurves(q, windowContentSize(q, q.frame).width(), plot.in.defocusSign,
-                         q.samples));
+    QVERIFY(sampleCurves(q, windowContentSize(q, q.frame).width(), plot.in.defocusSign, q.samples));
     q.showSin = q.showCos = q.showEnvelopes = q.withEf = q.withEs = true;
     for (Series s : shownSeries(q)) {
         const std::vector<double> value = seriesValues(q, q.samples, s);
@@ -638,11 +637,12 @@ void TestExtendedModel::cursorReadoutIncludesEB() {
     const QPoint at(plotAreaX(p.frame, float(p.frame.width * 0.6)), plotAreaY(p.frame, 10));
     const QStringList lines = curveReadout(p, at).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
-    const size_t i = size_t(std::lround(frequencyAtColumn(p.frame, at.x()) / double(p.samples.step)));
+    const size_t i =
+        size_t(std::lround(frequencyAtColumn(p.frame, at.x()) / double(p.samples.step)));
     const double env = p.samples.ef[i] * p.samples.es[i] * p.samples.eb[i];
     QVERIFY(p.samples.eb[i] < 0.5);
-    QCOMPARE(lines[2],
-             QStringLiteral("sin*Ef*Es*EB = ") + FormatSignificantFigures(p.samples.sin[i] * env, 4));
+    QCOMPARE(lines[2], QStringLiteral("sin*Ef*Es*EB = ") +
+                           FormatSignificantFigures(p.samples.sin[i] * env, 4));
     QCOMPARE(lines[3], QStringLiteral("Ef*Es*EB = ") + FormatSignificantFigures(env, 4));
 }
 

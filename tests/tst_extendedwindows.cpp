@@ -250,8 +250,7 @@ void TestExtendedWindows::graphKeepsValuesThroughActivation() {
     draw();
     const QSize withRows = graph(1)->picture().size();
     QCOMPARE(withRows.width(), 760); // caption rows may make it taller, never wider
-    QCOMPARE(captionRow(graph(1)->P, 9),
-             QStringLiteral("Ast=100 A @ 30 deg"));
+    QCOMPARE(captionRow(graph(1)->P, 9), QStringLiteral("Ast=100 A @ 30 deg"));
     // A second graph at the defaults, then the first one to the front again.
     m_main->activateWindow();
     for (NumEditField* f :

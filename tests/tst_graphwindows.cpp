@@ -78,6 +78,7 @@ private slots:
     void wordsForNonNumbersInAFileAreNotDrawn_data();
     void wordsForNonNumbersInAFileAreNotDrawn();
     void graphSavesDrawingsAndSamples();
+    void exportsShowTheGraphAsDrawn();
     void printingPutsThePictureOnAPage();
     void sizeMessageLetsTheDrawGoOn_data();
     void sizeMessageLetsTheDrawGoOn();
@@ -727,6 +728,47 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
     QCOMPARE(rows.size() - 2, g->P.samples.count + 1); // header, N + 1 samples, final line end
     QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));
+}
+
+void TestGraphWindows::exportsShowTheGraphAsDrawn() {
+    // The voltage typed with a trailing zero, and the sign convention turned after the drawing:
+    // the drawing and the samples file still show the graph as its picture does.
+    auto* acc = control<NumEditField>(m_main, "txtAcc");
+    acc->selectAll();
+    QTest::keyClicks(acc, QStringLiteral("200.0"));
+    draw();
+    GraphWindow* g = graph(1);
+    m_main->SetDefocusSign(1 - m_main->GetDefocusSign());
+    for (const char* name : {"shown.svg", "shown.csv"}) {
+        answerFileDialog(m_dir->filePath(QLatin1String(name)));
+        AppMenu::findItem(g, "FileSave")->trigger();
+    }
+    // One caption, the model's: the drawing's texts are its rows, and it draws the picture.
+    const QByteArray svgText = fileBytes(m_dir->filePath(QStringLiteral("shown.svg")));
+    QVERIFY(svgText.contains("A.V=200 kV"));
+    for (const QString& row : captionRows(g->P))
+        QVERIFY2(svgText.contains(row.toUtf8()), qPrintable(row));
+    const QImage picture = g->picture();
+    QSvgRenderer svg(m_dir->filePath(QStringLiteral("shown.svg")));
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    svg.render(&painter, QRectF(drawn.rect()));
+    painter.end();
+    const QString diff =
+        ImageCompare::sameDrawing(picture, drawn, {qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The numbers are the samples the picture was painted from, every one of them.
+    const CurveSamples& s = g->P.samples;
+    const QList<QByteArray> rows =
+        fileBytes(m_dir->filePath(QStringLiteral("shown.csv"))).split('\n');
+    QCOMPARE(rows.size() - 2, int(s.k.size()));
+    for (size_t i = 0; i < s.k.size(); ++i) {
+        const QString row =
+            QStringList{Str(s.k[i]), Str(s.sin[i]), Str(s.cos[i]), Str(s.ef[i]), Str(s.es[i])}.join(
+                QLatin1Char(','));
+        QCOMPARE(rows[int(i) + 1], row.toUtf8());
+    }
 }
 
 void TestGraphWindows::printingPutsThePictureOnAPage() {

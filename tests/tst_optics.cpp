@@ -259,8 +259,8 @@ void TestOptics::sampleCounts() {
     QTEST(p.samples.step, "step");
     QCOMPARE(p.samples.count, count);
     QCOMPARE(int(p.samples.k.size()), count + 1);
-    for (const auto* curve : {&p.samples.sin, &p.samples.cos, &p.samples.ef, &p.samples.es,
-                              &p.samples.eb})
+    for (const auto* curve :
+         {&p.samples.sin, &p.samples.cos, &p.samples.ef, &p.samples.es, &p.samples.eb})
         QCOMPARE(int(curve->size()), count + 1);
     QVERIFY(p.samples.k[size_t(count)] > p.samples.inputs.CalRange);
     QVERIFY(p.samples.k[size_t(count)] - p.samples.inputs.CalRange <= double(p.samples.step));
@@ -404,7 +404,8 @@ void TestOptics::seriesAndEnvelopes() {
     QFETCH(bool, es);
     QFETCH(QString, drawn);
     PlotParameters p = laidOutWorkedSet();
-    std::tie(p.showSin, p.showCos, p.showEnvelopes, p.withEf, p.withEs) = std::tie(sin, cos, env, ef, es);
+    std::tie(p.showSin, p.showCos, p.showEnvelopes, p.withEf, p.withEs) =
+        std::tie(sin, cos, env, ef, es);
     QVERIFY(sampleCurves(p, 700, 0, p.samples));
     const size_t i = 400; // a frequency where every envelope is clearly below 1
     QStringList seen;

@@ -165,7 +165,8 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     const QImage before = receiving->picture();
     // The caption's last row, the voltage.
     const QSize content = windowContentSize(receiving->P, receiving->P.frame);
-    const QRect voltageRow(L_AreaX(receiving->P.frame, 0), Data_AreaY(receiving->P.frame, 5 * 20) - 14,
+    const QRect voltageRow(L_AreaX(receiving->P.frame, 0),
+                           Data_AreaY(receiving->P.frame, 5 * 20) - 14,
                            content.width() - L_AreaX(receiving->P.frame, 0), 18);
 
     // A step in the source replots the graph that overlays it.

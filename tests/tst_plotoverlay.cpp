@@ -178,9 +178,9 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn() {
     sampled(own);
     QCOMPARE(receiving.samples.k, own.samples.k);
     const std::vector<double> drawn = ownPhaseSeries(own, sign);
-    QCOMPARE(
-        overlayGraphSamples(*overlaySource(own), sign, receiving.samples.k, receiving.units.angstrom),
-        drawn);
+    QCOMPARE(overlayGraphSamples(*overlaySource(own), sign, receiving.samples.k,
+                                 receiving.units.angstrom),
+             drawn);
     // Inputs captured again after the drawing (a unit conversion may round them) don't move
     // the overlay off the curve the source shows.
     PlotParameters recaptured = own;
@@ -282,7 +282,8 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(!out.outOfMemory);
     const QImage& img = out.picture;
-    const QRect plotArea(plotAreaX(p.frame, 0), plotAreaY(p.frame, 0), p.frame.width + 1, p.frame.height + 1);
+    const QRect plotArea(plotAreaX(p.frame, 0), plotAreaY(p.frame, 0), p.frame.width + 1,
+                         p.frame.height + 1);
     const QColor graphColour = overlayStyle(0).color;
     const QColor dataColour = overlayStyle(1).color;
     QVERIFY(countNear(img, plotArea, graphColour) > 200);
@@ -311,8 +312,8 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
     QCOMPARE(writeSvg(laidOut, in.overlays, path), QString());
     const QImage img = svgPicture(path, windowContentSize(laidOut, laidOut.frame));
     const QColor colour = overlayStyle(0).color;
-    const QRect plotArea(plotAreaX(laidOut.frame, 0), plotAreaY(laidOut.frame, 0), laidOut.frame.width + 1,
-                         laidOut.frame.height + 1);
+    const QRect plotArea(plotAreaX(laidOut.frame, 0), plotAreaY(laidOut.frame, 0),
+                         laidOut.frame.width + 1, laidOut.frame.height + 1);
     QVERIFY(countNear(img, plotArea, colour) > 50);
     for (const QRect& r : outsidePlotArea(laidOut))
         QCOMPARE(countColoured(img, r), 0);
@@ -358,7 +359,8 @@ void TestPlotOverlay::legendRowsStayAboveTheCaption() {
         const QImage crowdedPicture = drawGraph(crowded, Drawing::First, in).picture;
         // The caption block, from just above its first line down, is untouched.
         const QFontMetrics fm(plotFont());
-        const QRect caption(L_AreaX(plain.frame, 0), Data_AreaY(plain.frame, 0) - fm.ascent(), 1000, 1000);
+        const QRect caption(L_AreaX(plain.frame, 0), Data_AreaY(plain.frame, 0) - fm.ascent(), 1000,
+                            1000);
         const QRect r = caption & plainPicture.rect();
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
@@ -375,7 +377,8 @@ void TestPlotOverlay::readoutListsOverlays() {
     // Column 280 is k = 0.25: the data there lie half way between 1 and 0.
     const QString text = curveReadout(p, QPoint(280, 100), overlays);
     const size_t i = size_t(std::lround(0.25 / double(p.samples.step)));
-    const double expected = overlayGraphSamples(converted(other), 0, {p.samples.k[i]}, true).front();
+    const double expected =
+        overlayGraphSamples(converted(other), 0, {p.samples.k[i]}, true).front();
     QVERIFY2(text.contains(
                  QStringLiteral("#2 Default_900A = %1").arg(FormatSignificantFigures(expected, 4))),
              qPrintable(text));
@@ -403,7 +406,8 @@ void TestPlotOverlay::csvAddsAColumnPerGraph() {
     QCOMPARE(lines.first(),
              QStringLiteral("k,sin,cos,Ef,Es,graph2 odd_ _named_,graph2 Default_500A"));
     QCOMPARE(lines.size(), laidOut.samples.count + 2);
-    const std::vector<double> first = overlayGraphSamples(converted(other), 0, laidOut.samples.k, true);
+    const std::vector<double> first =
+        overlayGraphSamples(converted(other), 0, laidOut.samples.k, true);
     const std::vector<double> second =
         overlayGraphSamples(converted(angstromSet()), 0, laidOut.samples.k, true);
     for (int i : {0, 1, 250, laidOut.samples.count}) {

@@ -138,7 +138,9 @@ void TestPlotRenderer::curvePixelAtComputedPosition() {
     // Sample 450 lies between grid columns; its pixel is the map of (k magX, center - v magY).
     const size_t i = 450;
     const int x = plotAreaX(p.frame, float(p.samples.k[i] * p.frame.pixelsPerK));
-    const int y = plotAreaY(p.frame, float(-(seriesValues(p, p.samples, Series::Sin)[i] * p.frame.pixelsPerValue) + p.frame.axisY));
+    const int y = plotAreaY(
+        p.frame, float(-(seriesValues(p, p.samples, Series::Sin)[i] * p.frame.pixelsPerValue) +
+                       p.frame.axisY));
     QVERIFY(x > 280 && x < 405);
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy) {

@@ -277,8 +277,9 @@ void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers() {
     PlotParameters drawn;
     captureForm(f, drawn);
     const auto numbers = [](const PlotParameters& p) {
-        return QStringList{Str(p.defocus), Str(p.defocusSpread), Str(p.frequencyRange), Str(p.beamConvergence),
-                           Str(p.astigmatism), Str(p.bFactor),   Str(p.wavelength)};
+        return QStringList{Str(p.defocus),         Str(p.defocusSpread), Str(p.frequencyRange),
+                           Str(p.beamConvergence), Str(p.astigmatism),   Str(p.bFactor),
+                           Str(p.wavelength)};
     };
     QCOMPARE(applyUnit(f, from, to), QString());
     PlotParameters redrawn = drawn;

@@ -56,8 +56,9 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     QCOMPARE(Str(drawn.wavelength), from.angstrom ? QStringLiteral("0.019687440981482646")
                                                   : QStringLiteral("0.0019687440981482644"));
     const auto numbers = [](const PlotParameters& p) {
-        return QStringList{Str(p.defocus), Str(p.defocusSpread), Str(p.frequencyRange), Str(p.beamConvergence),
-                           Str(p.astigmatism), Str(p.bFactor),   Str(p.wavelength)};
+        return QStringList{Str(p.defocus),         Str(p.defocusSpread), Str(p.frequencyRange),
+                           Str(p.beamConvergence), Str(p.astigmatism),   Str(p.bFactor),
+                           Str(p.wavelength)};
     };
     const auto redraw = [this, g] {
         m_main->activateWindow();

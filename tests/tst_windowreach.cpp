@@ -205,7 +205,8 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
     QList<QRect> textRects;
     for (int r = 0; r < captionRowCount(p); ++r) {
         const QString text = captionRow(p, r);
-        const QPoint baseline(Data_AreaX(p.frame, 0), Data_AreaY(p.frame, float(r * captionRowStep(p.frame))));
+        const QPoint baseline(Data_AreaX(p.frame, 0),
+                              Data_AreaY(p.frame, float(r * captionRowStep(p.frame))));
         captions << text;
         textRects << fm.boundingRect(text).translated(baseline);
         QVERIFY2(picture.rect().contains(textRects.last()), qPrintable(text));

@@ -90,7 +90,8 @@ namespace {
 void phaseCurves(CurveSamples& s, int defocusSign, bool sine, bool cosine) {
     const CurveInputs& p = s.inputs;
     const CurvePhase f(p, defocusSign);
-    const double psi = extraPhase(p.amplitudeContrast, p.phaseShiftDeg); // 0: chi - psi is chi exactly
+    const double psi =
+        extraPhase(p.amplitudeContrast, p.phaseShiftDeg); // 0: chi - psi is chi exactly
     const size_t n = s.k.size();
     s.sin.resize(n);
     s.cos.resize(n);

@@ -5,8 +5,8 @@
 // odd symmetry (C21, C23, C41, C43, C45) drop out of it. Es takes the whole gradient of chi
 // there, its azimuthal part included: exp(-(q/2)^2 |grad chi|^2).
 
-#include "PhaseFunction.h"
 #include "CurveInputs.h"
+#include "PhaseFunction.h"
 
 namespace aberly {
 

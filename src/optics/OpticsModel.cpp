@@ -22,19 +22,20 @@ QString firstNonFiniteInput(const OpticsModel& p) {
     const struct {
         double v;
         const char* name;
-    } values[] = {{p.c3Mm, QT_TRANSLATE_NOOP("PlotParameters", "C3")},
-                  {p.c5Mm, QT_TRANSLATE_NOOP("PlotParameters", "C5")},
-                  {p.defocus, QT_TRANSLATE_NOOP("PlotParameters", "defocus")},
-                  {p.defocusSpread, QT_TRANSLATE_NOOP("PlotParameters", "defocus spread")},
-                  {p.beamConvergence, QT_TRANSLATE_NOOP("PlotParameters", "beam convergence")},
-                  {p.frequencyRange, QT_TRANSLATE_NOOP("PlotParameters", "calculation range")},
-                  {p.voltageKv, QT_TRANSLATE_NOOP("PlotParameters", "accelerating voltage")},
-                  {p.wavelength, QT_TRANSLATE_NOOP("PlotParameters", "wavelength")},
-                  {p.amplitudeContrast, QT_TRANSLATE_NOOP("PlotParameters", "amplitude contrast W")},
-                  {p.phaseShiftDeg, QT_TRANSLATE_NOOP("PlotParameters", "phase shift")},
-                  {p.bFactor, QT_TRANSLATE_NOOP("PlotParameters", "B-factor")},
-                  {p.astigmatism, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism")},
-                  {p.astigmatismAzimuthDeg, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism azimuth")}};
+    } values[] = {
+        {p.c3Mm, QT_TRANSLATE_NOOP("PlotParameters", "C3")},
+        {p.c5Mm, QT_TRANSLATE_NOOP("PlotParameters", "C5")},
+        {p.defocus, QT_TRANSLATE_NOOP("PlotParameters", "defocus")},
+        {p.defocusSpread, QT_TRANSLATE_NOOP("PlotParameters", "defocus spread")},
+        {p.beamConvergence, QT_TRANSLATE_NOOP("PlotParameters", "beam convergence")},
+        {p.frequencyRange, QT_TRANSLATE_NOOP("PlotParameters", "calculation range")},
+        {p.voltageKv, QT_TRANSLATE_NOOP("PlotParameters", "accelerating voltage")},
+        {p.wavelength, QT_TRANSLATE_NOOP("PlotParameters", "wavelength")},
+        {p.amplitudeContrast, QT_TRANSLATE_NOOP("PlotParameters", "amplitude contrast W")},
+        {p.phaseShiftDeg, QT_TRANSLATE_NOOP("PlotParameters", "phase shift")},
+        {p.bFactor, QT_TRANSLATE_NOOP("PlotParameters", "B-factor")},
+        {p.astigmatism, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism")},
+        {p.astigmatismAzimuthDeg, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism azimuth")}};
     for (const auto& value : values) {
         if (!std::isfinite(value.v))
             return QCoreApplication::translate("PlotParameters", value.name);
@@ -51,8 +52,8 @@ QString firstNonFiniteInput(const OpticsModel& p) {
 }
 
 bool usesExtendedModel(const OpticsModel& p) {
-    return p.amplitudeContrast != 0 || p.phaseShiftDeg != 0 || p.bFactor != 0 || p.astigmatism != 0 ||
-           p.astigmatismAzimuthDeg != 0 || p.withEB;
+    return p.amplitudeContrast != 0 || p.phaseShiftDeg != 0 || p.bFactor != 0 ||
+           p.astigmatism != 0 || p.astigmatismAzimuthDeg != 0 || p.withEB;
 }
 
 QString extendedModelRangeError(const OpticsModel& p) {

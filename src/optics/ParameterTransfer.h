@@ -2,8 +2,8 @@
 // Moves a parameter set between the parameter window and a graph's record, converting lengths,
 // reciprocal lengths and the beam convergence between the two unit settings.
 
-#include "ParameterForm.h"
 #include "OpticsModel.h"
+#include "ParameterForm.h"
 
 namespace aberly {
 

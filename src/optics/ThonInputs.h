@@ -3,8 +3,8 @@
 // value of that pattern at one point of the frequency plane, evaluated plainly in double
 // precision. Lengths are in the plot's own unit, reciprocal lengths in its reciprocal unit.
 
-#include "PhaseFunction.h"
 #include "OpticsModel.h"
+#include "PhaseFunction.h"
 
 namespace aberly {
 

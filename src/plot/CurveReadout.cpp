@@ -44,7 +44,8 @@ double frequencyAtColumn(const PlotFrame& f, int x) {
 
 QString curveReadout(const PlotParameters& p, QPoint pos) {
     const int top = plotAreaY(p.frame, 0);
-    if (pos.y() < top || pos.y() > top + p.frame.height || p.samples.k.empty() || !(p.samples.step > 0))
+    if (pos.y() < top || pos.y() > top + p.frame.height || p.samples.k.empty() ||
+        !(p.samples.step > 0))
         return QString();
     const double k = frequencyAtColumn(p.frame, pos.x());
     if (std::isnan(k))

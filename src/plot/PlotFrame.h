@@ -7,7 +7,7 @@
 namespace aberly {
 
 struct PlotFrame {
-    int32_t width = 0;         // the plot area, pixels
+    int32_t width = 0; // the plot area, pixels
     int32_t height = 0;
     int32_t margin = 0;        // 5 % of the height: the title band and the room around the plot
     int32_t captionOffset = 0; // from the top of the legend to the caption's first row

@@ -94,8 +94,8 @@ QSize windowContentSize(const OpticsModel& m, const PlotFrame& f) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QFontMetrics fm(plotFont());
         for (const QString& row : captionRows(m))
-            captionRight =
-                std::max(captionRight, Data_AreaX(f, 0) + fm.horizontalAdvance(row) + kCaptionDescent);
+            captionRight = std::max(captionRight,
+                                    Data_AreaX(f, 0) + fm.horizontalAdvance(row) + kCaptionDescent);
     }
     const int width = std::max(sampleWidth(f), captionRight);
     const int extraRows = captionRowCount(m) - 6;

@@ -270,8 +270,8 @@ int ownLegendRows(const OpticsModel& p) {
     return int(p.showSin) + int(p.showCos) + int(!legendLabel(p, Series::Envelope).isEmpty());
 }
 
-void drawOverlays(QPainter& g, const OpticsModel& p, const PlotFrame& f, const CurveSamples& samples,
-                  const std::vector<PlotOverlay>& overlays) {
+void drawOverlays(QPainter& g, const OpticsModel& p, const PlotFrame& f,
+                  const CurveSamples& samples, const std::vector<PlotOverlay>& overlays) {
     if (overlays.empty())
         return;
     std::vector<double> k;

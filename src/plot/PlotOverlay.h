@@ -56,8 +56,8 @@ std::vector<double> overlayGraphSamples(const CurveInputs& source, int defocusSi
 
 // A data overlay's points with k in the unit of the plot of model m and the values normalised
 // if asked.
-void measuredPointsInPlot(const PlotOverlay& overlay, const OpticsModel& m,
-                          std::vector<double>& k, std::vector<double>& v);
+void measuredPointsInPlot(const PlotOverlay& overlay, const OpticsModel& m, std::vector<double>& k,
+                          std::vector<double>& v);
 
 // The number of legend rows the plot's own series take.
 int ownLegendRows(const OpticsModel& m);

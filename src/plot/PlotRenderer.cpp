@@ -75,8 +75,7 @@ void drawLine(QPainter& g, const PlotFrame& f, const std::vector<double>& k,
     g.setPen(QPen(Qt::black, 1));
 }
 
-void drawL_Line_str(QPainter& g, const PlotFrame& f, const QString& label, int32_t color,
-                    int row) {
+void drawL_Line_str(QPainter& g, const PlotFrame& f, const QString& label, int32_t color, int row) {
     const int seg = f.width < 250 ? 15 : 30;
     const int x0 = L_AreaX(f, 0);
     const int y = L_AreaY(f, float(row * rowStep(f)));

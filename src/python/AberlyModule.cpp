@@ -33,8 +33,8 @@ const struct {
     const char* key;
     std::vector<double> CurveSamples::*values;
 } kCurves[] = {
-    {"k", &CurveSamples::k},     {"sin", &CurveSamples::sin}, {"cos", &CurveSamples::cos},
-    {"Ef", &CurveSamples::ef},   {"Es", &CurveSamples::es},   {"EB", &CurveSamples::eb},
+    {"k", &CurveSamples::k},   {"sin", &CurveSamples::sin}, {"cos", &CurveSamples::cos},
+    {"Ef", &CurveSamples::ef}, {"Es", &CurveSamples::es},   {"EB", &CurveSamples::eb},
 };
 
 // Qt's own notes (fonts, runtime folders) are not for the user of a module.

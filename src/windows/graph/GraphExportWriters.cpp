@@ -11,15 +11,12 @@ QHash<QString, ExtraWriter> graphExtraWriters(const GraphWindow& graph) {
     // Each paints or lists the frame and samples the picture was painted from, with the
     // overlays as the picture shows them.
     QHash<QString, ExtraWriter> writers;
-    writers.insert(QStringLiteral(".svg"), [g](const QString& path) {
-        return writeSvg(g->P, g->drawnOverlays(), path);
-    });
-    writers.insert(QStringLiteral(".pdf"), [g](const QString& path) {
-        return writePdf(g->P, g->drawnOverlays(), path);
-    });
-    writers.insert(QStringLiteral(".csv"), [g](const QString& path) {
-        return writeCsv(g->P, g->drawnOverlays(), path);
-    });
+    writers.insert(QStringLiteral(".svg"),
+                   [g](const QString& path) { return writeSvg(g->P, g->drawnOverlays(), path); });
+    writers.insert(QStringLiteral(".pdf"),
+                   [g](const QString& path) { return writePdf(g->P, g->drawnOverlays(), path); });
+    writers.insert(QStringLiteral(".csv"),
+                   [g](const QString& path) { return writeCsv(g->P, g->drawnOverlays(), path); });
     return writers;
 }
 
