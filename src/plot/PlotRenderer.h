@@ -30,7 +30,7 @@ struct DrawInputs {
 
 struct DrawOutcome {
     SizeCorrection size;
-    bool outOfMemory = false; // the picture could not be made; nothing else was done
+    bool outOfMemory = false; // the picture could not be made (the record is laid out, sampled)
     bool sampled = false;     // false: the values gave no samples, so no curve was drawn
     QString windowTitle;      // set only when the picture was drawn
     QImage picture;           // the drawing, of the window's content size
