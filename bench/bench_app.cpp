@@ -28,12 +28,18 @@ QString defaultFile() {
 
 void BM_Csv1500Samples(benchmark::State& state) {
     LoadedPlot plot = plotFromCtfFile(defaultFile(), QSize(3840, 2160));
-    plot.p.WWidth = 1240; // 1240 + 100 + 160 = 1500 samples
+    plot.p.plotWidth = 1240; // 1240 + 100 + 160 = 1500 samples
+    // What --csv does: the sampling step, then the text.
+    const auto csvOf = [&plot] {
+        PlotParameters p = plot.p;
+        preparePlot(p, Drawing::First, plot.in);
+        return samplesCsv(p, plot.in.overlays);
+    };
     for (auto _ : state) {
-        const QString csv = samplesCsv(plot.p, plot.in);
+        const QString csv = csvOf();
         benchmark::DoNotOptimize(csv.constData());
     }
-    state.counters["rows"] = double(samplesCsv(plot.p, plot.in).count(QLatin1Char('\n')));
+    state.counters["rows"] = double(csvOf().count(QLatin1Char('\n')));
 }
 BENCHMARK(BM_Csv1500Samples)->Unit(benchmark::kMillisecond);
 

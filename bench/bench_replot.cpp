@@ -24,34 +24,37 @@ namespace {
 PlotParameters largestPlot() {
     PlotParameters p = defaultSet();
     const QSize largest = largestPlotSize(QSize(1920, 1080));
-    p.WWidth = largest.width();
-    p.WHeight = largest.height();
-    p.chkSin = p.chkCos = p.chkEnv = p.chkEf = p.chkEs = true;
+    p.plotWidth = largest.width();
+    p.plotHeight = largest.height();
+    p.showSin = p.showCos = p.showEnvelopes = p.withEf = p.withEs = true;
     return p;
 }
 
 void BM_Computation(benchmark::State& state) {
     PlotParameters p = largestPlot();
-    layOutPlot(p, QSize(1920, 1080));
-    const int width = windowContentSize(p).width();
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    const int width = windowContentSize(p, p.frame).width();
     for (auto _ : state) {
-        sampleCurves(p, width);
-        drawSelectedCurves(p, 0, [&](Series) { benchmark::DoNotOptimize(p.value.data()); });
+        sampleCurves(p, width, 0, p.samples);
+        for (Series s : shownSeries(p)) {
+            const std::vector<double> value = seriesValues(p, p.samples, s);
+            benchmark::DoNotOptimize(value.data());
+        }
     }
-    state.counters["samples"] = p.calofTime + 1;
+    state.counters["samples"] = p.samples.count + 1;
 }
 BENCHMARK(BM_Computation)->Unit(benchmark::kMicrosecond);
 
 void BM_FullReplot(benchmark::State& state) {
     PlotParameters p = largestPlot();
     const DrawInputs in = defaultDrawInputs();
-    drawGraph(p, Drawing::First, in);
+    DrawOutcome out = drawGraph(p, Drawing::First, in);
     for (auto _ : state) {
-        drawGraph(p, Drawing::Again, in);
-        benchmark::DoNotOptimize(p.buffer.constBits());
+        out = drawGraph(p, Drawing::Again, in);
+        benchmark::DoNotOptimize(out.picture.constBits());
     }
-    state.counters["samples"] = p.calofTime + 1;
-    state.counters["pixels"] = double(p.buffer.width()) * p.buffer.height();
+    state.counters["samples"] = p.samples.count + 1;
+    state.counters["pixels"] = double(out.picture.width()) * out.picture.height();
 }
 BENCHMARK(BM_FullReplot)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +64,7 @@ BENCHMARK(BM_FullReplot)->Unit(benchmark::kMillisecond);
 struct PlainCurves {
     std::vector<double> k, sin, cos, ef, es, sinDamped, cosDamped, env;
 
-    void compute(const PlotParameters& p, int width) {
+    void compute(const CurveInputs& p, int width) {
         const float step = float(p.CalRange / width);
         size_t n = 0;
         for (double k = 0; k <= p.CalRange; k += double(step))
@@ -91,12 +94,12 @@ struct PlainCurves {
 
 void BM_ComputationPlainFloor(benchmark::State& state) {
     PlotParameters p = largestPlot();
-    layOutPlot(p, QSize(1920, 1080));
-    const int width = windowContentSize(p).width();
-    computeWorkingValues(p);
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    const int width = windowContentSize(p, p.frame).width();
+    const CurveInputs inputs = curveInputs(p);
     PlainCurves curves;
     for (auto _ : state) {
-        curves.compute(p, width);
+        curves.compute(inputs, width);
         benchmark::DoNotOptimize(curves.sinDamped.data());
     }
     state.counters["samples"] = double(curves.k.size());
@@ -107,43 +110,45 @@ BENCHMARK(BM_ComputationPlainFloor)->Unit(benchmark::kMicrosecond);
 void BM_FullReplotPlainFloor(benchmark::State& state) {
     PlotParameters p = largestPlot();
     p.styles = LineStyles::builtInDefaults();
-    layOutPlot(p, QSize(1920, 1080));
-    const QSize size = windowContentSize(p);
-    sampleCurves(p, size.width()); // the layout's scale values
-    const QString voltage = QStringLiteral("200");
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    const QSize size = windowContentSize(p, p.frame);
+    const CurveInputs inputs = curveInputs(p);
     PlainCurves curves;
     for (auto _ : state) {
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        curves.compute(p, size.width());
+        curves.compute(inputs, size.width());
         QPainter g(&picture);
         g.setFont(plotFont());
         const QFontMetrics fm(g.font());
         // Legend, title, caption.
         for (int r = 0; r < 3; ++r) {
             const Series s = kAllSeries[r];
-            const int y = L_AreaY(p, float(r * 20));
+            const int y = L_AreaY(p.frame, float(r * 20));
             g.setPen(Qt::black);
-            g.drawText(QPoint(L_AreaX(p, 30), y + fm.height() / 2),
+            g.drawText(QPoint(L_AreaX(p.frame, 30), y + fm.height() / 2),
                        QStringLiteral(" ") + legendLabel(p, s));
             g.setPen(IntToColor(p.styles[s].color));
-            g.drawLine(L_AreaX(p, 0), y, L_AreaX(p, 30), y);
+            g.drawLine(L_AreaX(p.frame, 0), y, L_AreaX(p.frame, 30), y);
         }
         g.setPen(Qt::black);
-        g.drawText(QPoint(T_AreaX(p, float(p.T_W / 2.0 - fm.horizontalAdvance(p.graphTitle) / 2.0)),
-                          T_AreaY(p, 0)),
-                   p.graphTitle);
+        g.drawText(QPoint(T_AreaX(p.frame, float(p.frame.titleWidth / 2.0 -
+                                                 fm.horizontalAdvance(p.title) / 2.0)),
+                          T_AreaY(p.frame, 0)),
+                   p.title);
         for (int r = 0; r < 6; ++r)
-            g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * 20))),
-                       captionRow(p, r, voltage));
+            g.drawText(QPoint(Data_AreaX(p.frame, 0), Data_AreaY(p.frame, float(r * 20))),
+                       captionRow(p, r));
         // Curves.
         const std::vector<double>* values[] = {&curves.sinDamped, &curves.cosDamped, &curves.env};
         g.setRenderHint(QPainter::Antialiasing, true);
         for (int c = 0; c < 3; ++c) {
             QPolygon line(int(curves.k.size()));
             for (size_t i = 0; i < curves.k.size(); ++i)
-                line[int(i)] = QPoint(plotAreaX(p, float(curves.k[i] * p.magX)),
-                                      plotAreaY(p, float(-((*values[c])[i] * p.magY) + p.center)));
+                line[int(i)] =
+                    QPoint(plotAreaX(p.frame, float(curves.k[i] * p.frame.pixelsPerK)),
+                           plotAreaY(p.frame, float(-((*values[c])[i] * p.frame.pixelsPerValue) +
+                                                    p.frame.axisY)));
             g.setPen(QPen(IntToColor(p.styles[kAllSeries[c]].color), 1, Qt::SolidLine, Qt::RoundCap,
                           Qt::RoundJoin));
             g.drawPolyline(line);
@@ -152,17 +157,18 @@ void BM_FullReplotPlainFloor(benchmark::State& state) {
         g.setRenderHint(QPainter::Antialiasing, false);
         g.setPen(Qt::black);
         for (int s = 0; s <= 8; s += 2) {
-            const int x = plotAreaX(p, float(p.plotW / 8.0 * s));
-            g.drawLine(x, plotAreaY(p, 0), x, plotAreaY(p, float(p.plotH)));
-            const QString label = FormatSignificantFigures((s * p.CalRange) / 8, 2);
-            g.drawText(QPoint(x - fm.horizontalAdvance(label), plotAreaY(p, p.plotH / 2.0f)),
-                       label);
+            const int x = plotAreaX(p.frame, float(p.frame.width / 8.0 * s));
+            g.drawLine(x, plotAreaY(p.frame, 0), x, plotAreaY(p.frame, float(p.frame.height)));
+            const QString label = FormatSignificantFigures((s * inputs.CalRange) / 8, 2);
+            g.drawText(
+                QPoint(x - fm.horizontalAdvance(label), plotAreaY(p.frame, p.frame.height / 2.0f)),
+                label);
         }
         for (int i = 0; i <= 4; ++i) {
-            const int y = plotAreaY(p, float(p.plotH / 4.0 * i));
-            g.drawLine(plotAreaX(p, 0), y, plotAreaX(p, float(p.plotW)), y);
+            const int y = plotAreaY(p.frame, float(p.frame.height / 4.0 * i));
+            g.drawLine(plotAreaX(p.frame, 0), y, plotAreaX(p.frame, float(p.frame.width)), y);
             const QString label = FormatSignificantFigures(1 - 2.0 * i / 4, 2);
-            g.drawText(QPoint(plotAreaX(p, 0) - fm.horizontalAdvance(label), y), label);
+            g.drawText(QPoint(plotAreaX(p.frame, 0) - fm.horizontalAdvance(label), y), label);
         }
         g.end();
         benchmark::DoNotOptimize(picture.constBits());

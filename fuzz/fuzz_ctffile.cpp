@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plot.error.isEmpty()) {
         PlotParameters p = plot.p;
         const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
-        if (drawn.outOfMemory || p.buffer.isNull())
+        if (drawn.outOfMemory || drawn.picture.isNull())
             std::abort(); // a drawable file must give a picture
     }
     ParameterDocument document;

@@ -24,15 +24,15 @@ namespace {
 
 PlotParameters plot(bool angstrom) {
     PlotParameters p;
-    p.frmCaption = QStringLiteral("fuzz.CTF");
+    p.fileName = QStringLiteral("fuzz.CTF");
     p.units.angstrom = angstrom;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = angstrom ? 500 : 50;
-    p.WaveLength = angstrom ? 0.02508 : 0.002508;
-    p.Cal_range = angstrom ? 0.5 : 5;
-    p.WHeight = 150;
-    p.WWidth = 200;
-    p.chkSin = true;
+    p.c3Mm = 1.2;
+    p.defocus = angstrom ? 500 : 50;
+    p.wavelength = angstrom ? 0.02508 : 0.002508;
+    p.frequencyRange = angstrom ? 0.5 : 5;
+    p.plotHeight = 150;
+    p.plotWidth = 200;
+    p.showSin = true;
     return p;
 }
 
@@ -75,11 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.normalise = size % 2 == 1;
     DrawInputs in;
     in.screen = QSize(800, 600);
-    in.voltageText = QStringLiteral("200");
     in.overlays.push_back(o);
     PlotParameters p = plot(size % 3 != 0);
     const DrawOutcome drawn = drawGraph(p, Drawing::First, in);
-    if (drawn.outOfMemory || p.buffer.isNull())
+    if (drawn.outOfMemory || drawn.picture.isNull())
         std::abort();
     return 0;
 }

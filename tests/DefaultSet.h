@@ -13,19 +13,19 @@ namespace aberly {
 // range 0.5 /A, a 500 x 300 plot of the phase CTF.
 inline PlotParameters defaultSet() {
     PlotParameters p;
-    p.frmCaption = QStringLiteral("Default.CTF");
-    p.graphTitle = QStringLiteral("CTF");
+    p.fileName = QStringLiteral("Default.CTF");
+    p.title = QStringLiteral("CTF");
     p.units.angstrom = true;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
-    p.Beam_conv = 0.01;
-    p.Acc_volt = 200;
-    p.WaveLength = 0.02507928229963468; // of 200 kV; the label shows 0.02508
-    p.Cal_range = 0.5;
-    p.WHeight = 300;
-    p.WWidth = 500;
-    p.chkSin = true;
+    p.c3Mm = 1.2;
+    p.defocus = 500;
+    p.defocusSpread = 30;
+    p.beamConvergence = 0.01;
+    p.voltageKv = 200;
+    p.wavelength = 0.02507928229963468; // of 200 kV; the label shows 0.02508
+    p.frequencyRange = 0.5;
+    p.plotHeight = 300;
+    p.plotWidth = 500;
+    p.showSin = true;
     return p;
 }
 
@@ -35,13 +35,13 @@ inline PlotParameters defaultSet() {
 inline PlotParameters workedSet() {
     PlotParameters p;
     p.units.angstrom = true;
-    p.WaveLength = 0.02508;
-    p.Sph_aber_coeff = 1.2;
-    p.Def_value = 500;
-    p.Def_spread = 30;
+    p.wavelength = 0.02508;
+    p.c3Mm = 1.2;
+    p.defocus = 500;
+    p.defocusSpread = 30;
     p.units.mrad = true;
-    p.Beam_conv = 0.5;
-    p.Cal_range = 0.5;
+    p.beamConvergence = 0.5;
+    p.frequencyRange = 0.5;
     return p;
 }
 
@@ -64,12 +64,11 @@ inline ParameterForm defaultForm() {
     return f;
 }
 
-// What a drawing of the set needs from outside the record: a 1920 x 1080 screen, the voltage
-// as typed and the current line styles (the built-in ones unless given).
+// What a drawing of the set needs from outside the record: a 1920 x 1080 screen and the current
+// line styles (the built-in ones unless given).
 inline DrawInputs defaultDrawInputs(LineStyles styles = LineStyles::builtInDefaults()) {
     DrawInputs in;
     in.screen = QSize(1920, 1080);
-    in.voltageText = QStringLiteral("200");
     in.currentStyles = styles;
     return in;
 }

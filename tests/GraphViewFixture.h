@@ -50,7 +50,7 @@ inline void checkFollowsStepsAndRedraw(ParameterWindow* main, GraphWindow* g, Gr
     const QImage before = v->picture();
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
                       Qt::LeftButton);
-    QCOMPARE(g->record().Def_value, 501.0);
+    QCOMPARE(g->record().defocus, 501.0);
     QVERIFY(v->picture() != before);
     QCOMPARE(v->picture(), expected());
     QCOMPARE(v->windowTitle(), titleAfterStep);
@@ -58,7 +58,7 @@ inline void checkFollowsStepsAndRedraw(ParameterWindow* main, GraphWindow* g, Gr
     control<NumEditField>(main, "txtSph")->setText(QStringLiteral("2"));
     main->SetDefocusSign(1);
     QTest::mouseClick(control<QPushButton>(main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(g->record().Sph_aber_coeff, 2.0);
+    QCOMPARE(g->record().c3Mm, 2.0);
     QCOMPARE(v->inputs().defocusSign, 1);
     QCOMPARE(v->inputs().cs, 2e7);
     QCOMPARE(v->picture(), expected());

@@ -9,14 +9,10 @@
 
 namespace aberly {
 
-// The phase-CTF series a plot draws itself.
+// The phase-CTF series a sampled plot draws itself, its samples computed with sign.
 inline std::vector<double> ownPhaseSeries(PlotParameters p, int sign) {
-    std::vector<double> out;
-    drawSelectedCurves(p, sign, [&](Series s) {
-        if (s == Series::Sin)
-            out = p.value;
-    });
-    return out;
+    computeAllCurves(p.samples, sign);
+    return seriesValues(p, p.samples, Series::Sin);
 }
 
 } // namespace aberly

@@ -79,23 +79,23 @@ void TestAberrationFile::graphComputesWithTheCorrectorRows() {
     PlotParameters p = defaultSet();
     if (!angstrom) {
         p.units.angstrom = false;
-        p.Def_value = 50;
-        p.Def_spread = 3;
-        p.Beam_conv = 0.1;
-        p.WaveLength /= 10;
-        p.Cal_range = 5;
+        p.defocus = 50;
+        p.defocusSpread = 3;
+        p.beamConvergence = 0.1;
+        p.wavelength /= 10;
+        p.frequencyRange = 5;
     }
     p.corrector[Aberration::C23] = {350, 80};  // 35 nm
     p.corrector[Aberration::C21] = {1200, 15}; // 120 nm
     p.corrector[Aberration::C56] = {2e7, 30};  // 2 mm
-    computeWorkingValues(p);
+    const CurveInputs c = curveInputs(p);
     const double perAngstrom = angstrom ? 1 : 0.1;
-    AberrationSet expected = AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, 0, 0, 0);
+    AberrationSet expected = AberrationSet::fromPlotValues(c.cs, c.cs5, c.z, 0, 0, 0);
     expected.set(Aberration::C23, 350 * perAngstrom, 80 * M_PI / 180);
     expected.set(Aberration::C21, 1200 * perAngstrom, 15 * M_PI / 180);
     expected.set(Aberration::C56, 2e7 * perAngstrom, 30 * M_PI / 180);
-    const PhaseFunction want(p.lamda, expected);
-    const PhaseFunction got = phaseFunction(p, 0);
+    const PhaseFunction want(c.lamda, expected);
+    const PhaseFunction got = phaseFunction(c, 0);
     const PhaseFunction thon = thonPhase(thonInputs(p, 0));
     for (const auto& [kx, ky] : {std::pair{0.3, 0.1}, {-0.2, 0.25}, {0.05, -0.4}}) {
         const double kxs = kx / perAngstrom, kys = ky / perAngstrom;
@@ -118,15 +118,14 @@ void TestAberrationFile::defocusSpreadFromCc() {
     QFETCH(double, spread);
     PlotParameters p = defaultSet();
     p.units.angstrom = angstrom;
-    p.Acc_volt = 300;
-    p.Def_spread = 30;
+    p.voltageKv = 300;
+    p.defocusSpread = 30;
     p.focusSpread.inputs = {2.7, 0, 0.8, 0.07e-6, 0.1e-6, true};
-    computeWorkingValues(p);
-    QCOMPARE(p.del, 30.0); // not chosen: the entered spread
+    QCOMPARE(curveInputs(p).del, 30.0); // not chosen: the entered spread
     p.focusSpread.fromCc = true;
-    computeWorkingValues(p);
-    QVERIFY2(std::fabs(p.del - spread) < 5e-4 * spread, qPrintable(QString::number(p.del)));
-    QCOMPARE(thonInputs(p, 0).defocusSpread, p.del);
+    const double del = curveInputs(p).del;
+    QVERIFY2(std::fabs(del - spread) < 5e-4 * spread, qPrintable(QString::number(del)));
+    QCOMPARE(thonInputs(p, 0).defocusSpread, del);
     // Bad inputs are a sentence, not a NaN curve.
     p.focusSpread.inputs.energyEv = -1;
     QVERIFY(ParameterDocument::valuesRefusal(p).contains(QLatin1String("energy spread")));
@@ -172,22 +171,22 @@ void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient() {
     QFETCH(double, magnitude);
     QFETCH(bool, odd);
     PlotParameters p = defaultSet();
-    p.Beam_conv = 0.05;
-    p.Astig_amp = 300;
-    p.Astig_angle = 20;
+    p.beamConvergence = 0.05;
+    p.astigmatism = 300;
+    p.astigmatismAzimuthDeg = 20;
     p.curvesAlongAzimuth = true;
     p.curveAzimuthDeg = 47;
     p.corrector[row] = {magnitude, 10};
-    computeWorkingValues(p);
+    const CurveInputs c = curveInputs(p);
     const double k[] = {0.05, 0.11, 0.23, 0.31};
     double sin[4], cos[4], ef[4], es[4], eb[4];
-    curvesAt(p, 0, k, 4, {sin, cos, ef, es, eb});
+    curvesAt(c, 0, k, 4, {sin, cos, ef, es, eb});
     // The same lens without the row, and the phase function itself.
-    PlotParameters without = p;
+    CurveInputs without = c;
     without.corrector = {};
     double sin0[4], cos0[4], es0[4];
     curvesAt(without, 0, k, 4, {sin0, cos0, ef, es0, eb});
-    const PhaseFunction f = phaseFunction(p, 0);
+    const PhaseFunction f = phaseFunction(c, 0);
     const double theta = 47 * M_PI / 180;
     double change = 0; // what the row does to the curve
     for (int i = 0; i < 4; ++i) {
@@ -199,7 +198,7 @@ void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient() {
         const double h = 1e-6;
         const double gx = (f.chi(kx + h, ky) - f.chi(kx - h, ky)) / (2 * h);
         const double gy = (f.chi(kx, ky + h) - f.chi(kx, ky - h)) / (2 * h);
-        const double want = std::exp(-std::pow(p.q / 2, 2) * (gx * gx + gy * gy));
+        const double want = std::exp(-std::pow(c.q / 2, 2) * (gx * gx + gy * gy));
         QVERIFY2(std::fabs(es[i] - want) < 1e-6 * want + 1e-12,
                  qPrintable(QStringLiteral("Es %1, want %2").arg(es[i]).arg(want)));
     }

@@ -181,7 +181,8 @@ void TestAberrationWindow::rowsReachTheStateAndTheGraph() {
     QCOMPARE(m_main->graphCount(), 1);
     const PlotParameters& p = graph(1)->record();
     QVERIFY(p.units.angstrom);
-    const AberrationSet set = phaseFunction(p, m_main->GetDefocusSign()).aberrations();
+    const AberrationSet set =
+        phaseFunction(p.samples.inputs, m_main->GetDefocusSign()).aberrations();
     QCOMPARE(set[id].magnitude, angstrom);
     // The azimuth in radians, held within a period of the row's symmetry.
     const int m = aberrationRow(id).symmetry;
@@ -330,7 +331,7 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     const PlotParameters& p = g->record();
     // One caption row more than at the defaults, the row's own, last.
     QCOMPARE(captionRowCount(p), 7);
-    QCOMPARE(captionRow(p, 6, QString()), caption);
+    QCOMPARE(captionRow(p, 6), caption);
     // Its step row beside it; the other rows' are not shown.
     for (const AberrationRow& row : aberrationTable()) {
         if (!CorrectorAberrations::isCorrectorRow(row.id))
@@ -341,7 +342,7 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     auto* up = control<QToolButton>(g, "BtnUp" + name);
     auto* down = control<QToolButton>(g, "BtnDown" + name);
     const QPoint middle = up->mapTo(g->centralWidget(), up->rect().center());
-    QVERIFY2(std::abs(middle.y() - captionRowMiddle(p, 6)) <= 1,
+    QVERIFY2(std::abs(middle.y() - captionRowMiddle(p.frame, 6)) <= 1,
              qPrintable(QString::number(middle.y())));
     // Its name fits, and the caption row ends left of the buttons.
     const QList<QLabel*> labels = up->parentWidget()->findChildren<QLabel*>();
@@ -352,7 +353,7 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     QVERIFY2((*named)->fontMetrics().horizontalAdvance((*named)->text()) <= (*named)->width(),
              name.constData());
     const int captionRight =
-        Data_AreaX(p, 0) + QFontMetrics(plotFont()).horizontalAdvance(captionRow(p, 6, QString()));
+        Data_AreaX(p.frame, 0) + QFontMetrics(plotFont()).horizontalAdvance(captionRow(p, 6));
     QVERIFY(captionRight < up->parentWidget()->mapTo(g->centralWidget(), QPoint(0, 0)).x());
     QTest::mouseClick(direction > 0 ? up : down, Qt::LeftButton);
     // The step reaches the graph and, through it, the parameter window.
@@ -405,8 +406,9 @@ void TestAberrationWindow::focusSpreadFromCc() {
     draw();
     QCOMPARE(m_main->graphCount(), 1);
     const PlotParameters& p = graph(1)->record();
-    QVERIFY2(std::abs(p.del - expected) < 5e-4 * expected, qPrintable(QString::number(p.del)));
-    QCOMPARE(p.del, fieldNumber(m_main->form(), UnitField::DefocusSpread, p.units));
+    const double del = p.samples.inputs.del; // the spread the curves were drawn with
+    QVERIFY2(std::abs(del - expected) < 5e-4 * expected, qPrintable(QString::number(del)));
+    QCOMPARE(del, fieldNumber(m_main->form(), UnitField::DefocusSpread, p.units));
     // Off again, the field is the user's own.
     QTest::mouseClick(control<QCheckBox>(m_main, "chkFromCc"), Qt::LeftButton);
     QVERIFY(!spread->isReadOnly());

@@ -107,21 +107,21 @@ void TestCommandLine::csvMatchesTheOpticsCore() {
     QVERIFY(plot.error.isEmpty());
     QCOMPARE(plot.in.defocusSign, 1);
     PlotParameters p = plot.p;
-    layOutPlot(p, plot.in.screen);
-    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
-    cal_sin(p, 1);
-    cal_cos(p, 1);
-    cal_ef(p);
-    cal_es(p, 1);
-    QCOMPARE(lines.size(), p.calofTime + 2);
-    for (int i : {0, 1, 137, p.calofTime}) {
+    p.frame = layOutPlot(p, plot.in.screen);
+    QVERIFY(sampleCurves(p, windowContentSize(p, p.frame).width(), 0, p.samples));
+    cal_sin(p.samples, 1);
+    cal_cos(p.samples, 1);
+    cal_ef(p.samples);
+    cal_es(p.samples, 1);
+    QCOMPARE(lines.size(), p.samples.count + 2);
+    for (int i : {0, 1, 137, p.samples.count}) {
         const QStringList v = lines[i + 1].split(QLatin1Char(','));
         QCOMPARE(v.size(), 5);
-        QCOMPARE(v[0].toDouble(), p.kval[size_t(i)]);
-        QCOMPARE(v[1].toDouble(), p.sinval[size_t(i)]);
-        QCOMPARE(v[2].toDouble(), p.cosval[size_t(i)]);
-        QCOMPARE(v[3].toDouble(), p.efval[size_t(i)]);
-        QCOMPARE(v[4].toDouble(), p.esval[size_t(i)]);
+        QCOMPARE(v[0].toDouble(), p.samples.k[size_t(i)]);
+        QCOMPARE(v[1].toDouble(), p.samples.sin[size_t(i)]);
+        QCOMPARE(v[2].toDouble(), p.samples.cos[size_t(i)]);
+        QCOMPARE(v[3].toDouble(), p.samples.ef[size_t(i)]);
+        QCOMPARE(v[4].toDouble(), p.samples.es[size_t(i)]);
     }
     const QString out = m_dir.filePath(QStringLiteral("samples.csv"));
     QCOMPARE(runAberly({QStringLiteral("--csv"), out, fixture("nm_mrad_minus.CTF")}).code, 0);
@@ -212,14 +212,13 @@ void TestCommandLine::overlaysAndMeasuredData() {
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,graph2 Default_300kV_700A"));
     const LoadedPlot plot = plotFromCtfFile(fixture("Default.CTF"), QSize(3840, 2160));
     LoadedPlot other = plotFromCtfFile(fixture("Default_300kV.CTF"), QSize(3840, 2160));
-    computeWorkingValues(other.p);
     PlotParameters p = plot.p;
-    layOutPlot(p, plot.in.screen);
-    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
-    const std::vector<double> expected =
-        overlayGraphSamples(other.p, other.in.defocusSign, p.kval, p.units.angstrom);
-    QCOMPARE(lines.size(), p.calofTime + 2);
-    for (int i : {0, 1, 300, p.calofTime})
+    p.frame = layOutPlot(p, plot.in.screen);
+    QVERIFY(sampleCurves(p, windowContentSize(p, p.frame).width(), 0, p.samples));
+    const std::vector<double> expected = overlayGraphSamples(
+        curveInputs(other.p), other.in.defocusSign, p.samples.k, p.units.angstrom);
+    QCOMPARE(lines.size(), p.samples.count + 2);
+    for (int i : {0, 1, 300, p.samples.count})
         QCOMPARE(lines[i + 1].split(QLatin1Char(',')).at(5).toDouble(), expected[size_t(i)]);
     // Two overlays number on; data alone leaves the CSV as it was.
     r = runAberly({QStringLiteral("--csv"), QStringLiteral("-"), QStringLiteral("--overlay"),

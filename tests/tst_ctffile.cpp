@@ -154,13 +154,13 @@ void TestCtfFile::decimalCommasReadAsWritten() {
         QCOMPARE((again.*field).text(), FormatEx((f.*field).text()));
     const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("comma.CTF"), QSize(1920, 1080));
     QCOMPARE(plot.error, QString());
-    const double value = column == 1    ? plot.p.Sph_aber_coeff
-                         : column == 13 ? plot.p.Def_value
-                         : column == 25 ? plot.p.Def_spread
-                         : column == 37 ? plot.p.Beam_conv
-                         : column == 49 ? plot.p.Cal_range
-                         : column == 61 ? plot.p.Acc_volt
-                                        : plot.p.Sph_aber_coeff5;
+    const double value = column == 1    ? plot.p.c3Mm
+                         : column == 13 ? plot.p.defocus
+                         : column == 25 ? plot.p.defocusSpread
+                         : column == 37 ? plot.p.beamConvergence
+                         : column == 49 ? plot.p.frequencyRange
+                         : column == 61 ? plot.p.voltageKv
+                                        : plot.p.c5Mm;
     QCOMPARE(value, drawn);
     if (column == 61) // the wavelength of 300.5 kV, not of 300
         QCOMPARE(f.lblWaveLength, WaveLength(300.5, true));

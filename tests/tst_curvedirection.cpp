@@ -18,8 +18,8 @@ namespace {
 // The curves of a graph's record as the round (mean) curves of another record, at its samples.
 PlotParameters roundCurves(PlotParameters p) {
     p.curvesAlongAzimuth = false;
-    computeWorkingValues(p);
-    computeAllCurves(p, 0);
+    p.samples.inputs = curveInputs(p);
+    computeAllCurves(p.samples, 0);
     return p;
 }
 
@@ -89,24 +89,24 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
 
     // The same lens without astigmatism, at the defocus of that direction.
     PlotParameters round = g->record();
-    round.Def_value = defocusAt(g->record(), theta * M_PI / 180, 0);
-    round.Astig_amp = 0;
+    round.defocus = defocusAt(g->record().samples.inputs, theta * M_PI / 180, 0);
+    round.astigmatism = 0;
     round = roundCurves(round);
-    QCOMPARE(g->record().sinval.size(), round.sinval.size());
-    QVERIFY(round.Def_value != g->record().Def_value);
-    for (size_t i = 0; i < round.sinval.size(); ++i) {
-        QVERIFY2(std::fabs(g->record().sinval[i] - round.sinval[i]) < 1e-9,
-                 qPrintable(QStringLiteral("sin at k = %1").arg(round.kval[i])));
+    QCOMPARE(g->record().samples.sin.size(), round.samples.sin.size());
+    QVERIFY(round.defocus != g->record().defocus);
+    for (size_t i = 0; i < round.samples.sin.size(); ++i) {
+        QVERIFY2(std::fabs(g->record().samples.sin[i] - round.samples.sin[i]) < 1e-9,
+                 qPrintable(QStringLiteral("sin at k = %1").arg(round.samples.k[i])));
         if (extremum)
-            QVERIFY2(std::fabs(g->record().esval[i] - round.esval[i]) < 1e-9,
-                     qPrintable(QStringLiteral("Es at k = %1").arg(round.kval[i])));
+            QVERIFY2(std::fabs(g->record().samples.es[i] - round.samples.es[i]) < 1e-9,
+                     qPrintable(QStringLiteral("Es at k = %1").arg(round.samples.k[i])));
     }
 
     // Back to the mean: today's curves, bit for bit.
     mean->trigger();
     QVERIFY(!g->record().curvesAlongAzimuth);
-    QVERIFY(g->record().sinval == meanCurves.sinval);
-    QVERIFY(g->record().esval == meanCurves.esval);
+    QVERIFY(g->record().samples.sin == meanCurves.samples.sin);
+    QVERIFY(g->record().samples.es == meanCurves.samples.es);
     QCOMPARE(g->picture(), meanPicture);
 }
 

@@ -38,7 +38,7 @@ private slots:
 };
 
 void TestCurveKernel::matchesThePlotsCurves_data() {
-    QTest::addColumn<PlotParameters>("p");
+    QTest::addColumn<PlotParameters>("model");
     QTest::addColumn<int>("sign");
     QTest::addColumn<int>("count"); // frequencies from -range to +range
     QTest::addColumn<double>("tolerance");
@@ -48,23 +48,23 @@ void TestCurveKernel::matchesThePlotsCurves_data() {
     QTest::newRow("Default, many bands") << a << 0 << 100003 << 1e-12;
     QTest::newRow("mrad, minus convention") << workedSet() << 1 << 999 << 1e-12;
     PlotParameters extended = a;
-    extended.Sph_aber_coeff5 = 3;
-    extended.Amp_contrast = 0.1;
-    extended.Phase_shift = 90;
-    extended.B_factor = 40;
-    extended.Cal_range = 1.5; // phases of some thousand radians
+    extended.c5Mm = 3;
+    extended.amplitudeContrast = 0.1;
+    extended.phaseShiftDeg = 90;
+    extended.bFactor = 40;
+    extended.frequencyRange = 1.5; // phases of some thousand radians
     QTest::newRow("C5, W, phase plate, B") << extended << 0 << 4097 << 1e-11;
     PlotParameters huge = a;
-    huge.Sph_aber_coeff = 1e25; // beyond the SIMD's phases: the plain formula, value for value
+    huge.c3Mm = 1e25; // beyond the SIMD's phases: the plain formula, value for value
     QTest::newRow("huge C3") << huge << 0 << 101 << 0.0;
 }
 
 void TestCurveKernel::matchesThePlotsCurves() {
-    QFETCH(PlotParameters, p);
+    QFETCH(PlotParameters, model);
     QFETCH(int, sign);
     QFETCH(int, count);
     QFETCH(double, tolerance);
-    computeWorkingValues(p);
+    const CurveInputs p = curveInputs(model);
     std::vector<double> k(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         k[size_t(i)] = count == 1 ? 0.3 : p.CalRange * (2.0 * i / (count - 1) - 1);

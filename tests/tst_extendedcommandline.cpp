@@ -49,18 +49,18 @@ void TestExtendedCommandLine::csvHasTheEBColumn() {
     LoadedPlot plot = plotFromCtfFile(fixture("extended.CTF"), QSize(3840, 2160));
     QVERIFY(plot.error.isEmpty());
     PlotParameters p = plot.p;
-    layOutPlot(p, plot.in.screen);
-    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
-    cal_sin(p, 0);
-    cal_cos(p, 0);
-    cal_eb(p);
-    QCOMPARE(lines.size(), p.calofTime + 2);
-    for (int i : {0, 1, 250, p.calofTime}) {
+    p.frame = layOutPlot(p, plot.in.screen);
+    QVERIFY(sampleCurves(p, windowContentSize(p, p.frame).width(), 0, p.samples));
+    cal_sin(p.samples, 0);
+    cal_cos(p.samples, 0);
+    cal_eb(p.samples);
+    QCOMPARE(lines.size(), p.samples.count + 2);
+    for (int i : {0, 1, 250, p.samples.count}) {
         const QStringList v = lines[i + 1].split(QLatin1Char(','));
         QCOMPARE(v.size(), 6);
-        QCOMPARE(v[1].toDouble(), p.sinval[size_t(i)]);
-        QCOMPARE(v[2].toDouble(), p.cosval[size_t(i)]);
-        QCOMPARE(v[5].toDouble(), p.ebval[size_t(i)]);
+        QCOMPARE(v[1].toDouble(), p.samples.sin[size_t(i)]);
+        QCOMPARE(v[2].toDouble(), p.samples.cos[size_t(i)]);
+        QCOMPARE(v[5].toDouble(), p.samples.eb[size_t(i)]);
         const double k = v[0].toDouble();
         QCOMPARE(v[5].toDouble(), std::exp(-(50 * k * k) / 4));
     }
@@ -138,12 +138,13 @@ void TestExtendedCommandLine::renderDrawsTheCaptionRows() {
     // The picture is the one Draw makes: four caption rows more, so taller, same width.
     LoadedPlot plot = plotFromCtfFile(fixture("extended.CTF"), QSize(3840, 2160));
     PlotParameters p = plot.p;
-    QVERIFY(!drawGraph(p, Drawing::First, plot.in).outOfMemory);
+    const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
+    QVERIFY(!drawn.outOfMemory);
     const QImage written(out);
-    QCOMPARE(written.size(), p.buffer.size());
+    QCOMPARE(written.size(), drawn.picture.size());
     QCOMPARE(written.width(), 760);
     QVERIFY(written.height() > 345);
-    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), p.buffer);
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), drawn.picture);
 }
 
 void TestExtendedCommandLine::outOfRangeFilesAreRefused_data() {

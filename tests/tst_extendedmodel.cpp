@@ -31,18 +31,25 @@ QString fixture(const QString& name) {
 // The worked set of the curve tests: 0.02508 Angstrom, C3 1.2 mm, C5 0, defocus 500 Angstrom.
 PlotParameters laidOutWorkedSet() {
     PlotParameters p = workedSet();
-    p.plotW = 500;
-    p.plotH = 300;
+    p.plotWidth = 500;
+    p.plotHeight = 300;
+    p.frame = layOutPlot(p, QSize(1920, 1080));
     return p;
 }
 
-// The working values of p and one sample at each of ks.
+// The curve inputs of p and one sample at each of ks.
 PlotParameters sampledAt(PlotParameters p, std::vector<double> ks) {
-    computeWorkingValues(p);
-    p.kval = ks;
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval, &p.value})
-        v->assign(ks.size(), 0.0);
+    p.samples = CurveSamples();
+    p.samples.inputs = curveInputs(p);
+    p.samples.k = ks;
     return p;
+}
+
+// The samples file of a loaded plot, prepared as its drawing would be.
+QString csvOf(const LoadedPlot& plot) {
+    PlotParameters p = plot.p;
+    preparePlot(p, Drawing::First, plot.in);
+    return samplesCsv(p, plot.in.overlays);
 }
 
 QByteArray sha1(const QByteArray& bytes) {
@@ -127,28 +134,28 @@ void TestExtendedModel::workedPhaseValues() {
     QFETCH(double, W);
     QFETCH(double, phi);
     PlotParameters p = laidOutWorkedSet();
-    p.Amp_contrast = W;
-    p.Phase_shift = phi;
+    p.amplitudeContrast = W;
+    p.phaseShiftDeg = phi;
     p = sampledAt(p, {0.2});
-    cal_sin(p, 0);
-    cal_cos(p, 0);
+    cal_sin(p.samples, 0);
+    cal_cos(p.samples, 0);
     QFETCH(double, sinValue);
     QFETCH(double, cosValue);
-    QCOMPARE(Str(p.sinval[0]), Str(sinValue)); // to the last bit
-    QCOMPARE(Str(p.cosval[0]), Str(cosValue)); // to the last bit
+    QCOMPARE(Str(p.samples.sin[0]), Str(sinValue)); // to the last bit
+    QCOMPARE(Str(p.samples.cos[0]), Str(cosValue)); // to the last bit
     QCOMPARE(extraPhase(W, phi), phi * M_PI / 180 + std::asin(W));
 }
 
 void TestExtendedModel::workedBfactorEnvelope() {
     PlotParameters p = laidOutWorkedSet();
-    p.B_factor = 50;
+    p.bFactor = 50;
     p = sampledAt(p, {0.0, 0.2});
-    cal_eb(p);
-    QCOMPARE(p.ebval[0], 1.0);
-    QCOMPARE(Str(p.ebval[1]), Str(0.6065306597126334)); // to the last bit
-    p.B_factor = 0;
-    cal_eb(p);
-    QCOMPARE(p.ebval[1], 1.0);
+    cal_eb(p.samples);
+    QCOMPARE(p.samples.eb[0], 1.0);
+    QCOMPARE(Str(p.samples.eb[1]), Str(0.6065306597126334)); // to the last bit
+    p.samples.inputs.bFactor = 0;
+    cal_eb(p.samples);
+    QCOMPARE(p.samples.eb[1], 1.0);
 }
 
 void TestExtendedModel::workedAstigmatism_data() {
@@ -164,24 +171,24 @@ void TestExtendedModel::workedAstigmatism() {
     QFETCH(double, thetaDeg);
     QFETCH(double, defocus);
     PlotParameters p = laidOutWorkedSet();
-    p.Astig_amp = 100;
-    p.Astig_angle = 30;
-    computeWorkingValues(p);
+    p.astigmatism = 100;
+    p.astigmatismAzimuthDeg = 30;
+    const CurveInputs c = curveInputs(p);
     const double theta = thetaDeg * M_PI / 180;
-    const double df = defocusAt(p, theta, 0);
+    const double df = defocusAt(c, theta, 0);
     QCOMPARE(Str(df), Str(defocus)); // to the last bit
     QFETCH(double, sinChi);
     if (thetaDeg != 30.0)
-        QCOMPARE(Str(std::sin(chiAt(p, 0.2, df))), Str(sinChi)); // to the last bit
+        QCOMPARE(Str(std::sin(chiAt(c, 0.2, df))), Str(sinChi)); // to the last bit
     // The same lens written in the "minus" convention: the mean defocus negated, the
     // astigmatism as it is.
-    PlotParameters minus = p;
-    minus.z = -p.z;
+    CurveInputs minus = c;
+    minus.z = -c.z;
     QCOMPARE(Str(defocusAt(minus, theta, 1)), Str(df));
     // The one-dimensional curves keep the mean defocus.
     p = sampledAt(p, {0.2});
-    cal_sin(p, 0);
-    QCOMPARE(Str(p.sinval[0]), Str(-0.8912280393446389)); // to the last bit
+    cal_sin(p.samples, 0);
+    QCOMPARE(Str(p.samples.sin[0]), Str(-0.8912280393446389)); // to the last bit
 }
 
 void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {
@@ -211,23 +218,24 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
     LoadedPlot plot = plotFromCtfFile(fixture(file), QSize(3840, 2160));
     QVERIFY(plot.error.isEmpty());
     QVERIFY(!usesExtendedModel(plot.p));
-    QTEST(sha1(samplesCsv(plot.p, plot.in).toUtf8()), "csv");
+    QTEST(sha1(csvOf(plot).toUtf8()), "csv");
 
     PlotParameters p = plot.p;
-    drawGraph(p, Drawing::First, plot.in);
-    QTEST(p.buffer.size(), "size");
-    QTEST(pixelHash(p.buffer), "picture");
+    const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
+    QTEST(drawn.picture.size(), "size");
+    QTEST(pixelHash(drawn.picture), "picture");
 
     // Every series with every classic envelope, as the drawing builds them.
     QCryptographicHash h(QCryptographicHash::Sha1);
     PlotParameters q = plot.p;
-    layOutPlot(q, plot.in.screen);
-    QVERIFY(sampleCurves(q, windowContentSize(q).width()));
-    q.chkSin = q.chkCos = q.chkEnv = q.chkEf = q.chkEs = true;
-    drawSelectedCurves(q, plot.in.defocusSign, [&](Series) {
-        h.addData(QByteArrayView(reinterpret_cast<const char*>(q.value.data()),
-                                 qsizetype(q.value.size() * sizeof(double))));
-    });
+    q.frame = layOutPlot(q, plot.in.screen);
+    QVERIFY(sampleCurves(q, windowContentSize(q, q.frame).width(), plot.in.defocusSign, q.samples));
+    q.showSin = q.showCos = q.showEnvelopes = q.withEf = q.withEs = true;
+    for (Series s : shownSeries(q)) {
+        const std::vector<double> value = seriesValues(q, q.samples, s);
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(value.data()),
+                                 qsizetype(value.size() * sizeof(double))));
+    }
     QTEST(h.result().toHex(), "curves");
 
     // The file loads with the defaults and writes its four lines again.
@@ -266,23 +274,23 @@ void TestExtendedModel::envelopeProductAndLegend() {
     QFETCH(bool, es);
     QFETCH(bool, eb);
     PlotParameters p = laidOutWorkedSet();
-    p.B_factor = 50;
-    p.chkSin = true;
-    std::tie(p.chkEnv, p.chkEf, p.chkEs, p.chkEB) = std::tie(env, ef, es, eb);
-    QVERIFY(sampleCurves(p, 700));
+    p.bFactor = 50;
+    p.showSin = true;
+    std::tie(p.showEnvelopes, p.withEf, p.withEs, p.withEB) = std::tie(env, ef, es, eb);
+    QVERIFY(sampleCurves(p, 700, 0, p.samples));
     const size_t i = 400; // every envelope clearly below 1 here
-    QVERIFY(sampleCurves(p, 700));
-    drawSelectedCurves(p, 0, [&](Series s) {
+    for (Series s : shownSeries(p)) {
+        const std::vector<double> value = seriesValues(p, p.samples, s);
         double factor = 1.0;
         if (env && ef)
-            factor *= p.efval[i];
+            factor *= p.samples.ef[i];
         if (env && es)
-            factor *= p.esval[i];
+            factor *= p.samples.es[i];
         if (env && eb)
-            factor *= std::exp(-(50 * p.kval[i] * p.kval[i]) / 4);
-        const double undamped = s == Series::Sin ? p.sinval[i] : 1.0;
-        QCOMPARE(p.value[i], undamped * factor);
-    });
+            factor *= std::exp(-(50 * p.samples.k[i] * p.samples.k[i]) / 4);
+        const double undamped = s == Series::Sin ? p.samples.sin[i] : 1.0;
+        QCOMPARE(value[i], undamped * factor);
+    }
     QTEST(legendLabel(p, Series::Sin), "sinLabel");
     QTEST(legendLabel(p, Series::Envelope), "envLabel");
 }
@@ -483,16 +491,16 @@ void TestExtendedModel::transferConvertsIntoThePlotsUnits() {
     ParameterForm first = formWith({}, false, plotAngstrom);
     captureForm(first, rec); // the first capture fixes the plot's units
     QCOMPARE(rec.units.angstrom, plotAngstrom);
-    QCOMPARE(rec.B_factor, 0.0);
+    QCOMPARE(rec.bFactor, 0.0);
 
     ParameterForm f = formWith(typed, true, formAngstrom);
     captureForm(f, rec); // Redraw
-    QCOMPARE(rec.Amp_contrast, Val(typed[0]));
-    QCOMPARE(rec.Phase_shift, Val(typed[1]));
-    QTEST(rec.Astig_amp, "storedA");
-    QTEST(rec.B_factor, "storedB");
-    QCOMPARE(rec.Astig_angle, Val(typed[4]));
-    QVERIFY(rec.chkEB);
+    QCOMPARE(rec.amplitudeContrast, Val(typed[0]));
+    QCOMPARE(rec.phaseShiftDeg, Val(typed[1]));
+    QTEST(rec.astigmatism, "storedA");
+    QTEST(rec.bFactor, "storedB");
+    QCOMPARE(rec.astigmatismAzimuthDeg, Val(typed[4]));
+    QVERIFY(rec.withEB);
 
     ParameterForm shown = formWith({}, false, formAngstrom);
     restoreForm(rec, shown);
@@ -566,8 +574,9 @@ void TestExtendedModel::captionRowsForValuesInUse() {
     QCOMPARE(extendedCaptionRows(p), rows);
     QCOMPARE(captionRowCount(p), 6 + int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
-        QCOMPARE(captionRow(p, 6 + r, QStringLiteral("200")), rows[r]);
-    QCOMPARE(captionRow(p, 6 + int(rows.size()), QStringLiteral("200")), QString());
+        QCOMPARE(captionRow(p, 6 + r), rows[r]);
+    QCOMPARE(captionRow(p, 6 + int(rows.size())), QString());
+    QCOMPARE(captionRows(p).mid(6), rows);
 }
 
 void TestExtendedModel::captionRowsFitThePicture() {
@@ -577,23 +586,25 @@ void TestExtendedModel::captionRowsFitThePicture() {
     f.txtHeight = FormValue::typed(QStringLiteral("150"));
     f.txtWidth = FormValue::typed(QStringLiteral("200"));
     captureForm(f, p);
-    layOutPlot(p, QSize(1920, 1080));
-    const QSize classic = p.buffer.size();
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    const QSize classic = windowContentSize(p, p.frame);
     QCOMPARE(classic, QSize(200 + 90 + 160, 150 + 3 * 7));
-    p.Amp_contrast = 0.07;
-    p.Phase_shift = 90;
-    p.B_factor = 50;
-    p.Astig_amp = 100;
-    layOutPlot(p, QSize(1920, 1080));
-    QCOMPARE(p.buffer.width(), classic.width());
-    const int lastBaseline = Data_AreaY(p, float(9 * captionRowStep(p)));
-    QVERIFY(p.buffer.height() > lastBaseline);
+    p.amplitudeContrast = 0.07;
+    p.phaseShiftDeg = 90;
+    p.bFactor = 50;
+    p.astigmatism = 100;
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    QCOMPARE(windowContentSize(p, p.frame).width(), classic.width());
+    const int lastBaseline = Data_AreaY(p.frame, float(9 * captionRowStep(p.frame)));
+    QVERIFY(windowContentSize(p, p.frame).height() > lastBaseline);
     // The last row is drawn, inside the picture.
-    QVERIFY(!drawGraph(p, Drawing::First, defaultDrawInputs()).outOfMemory);
+    const DrawOutcome drawn = drawGraph(p, Drawing::First, defaultDrawInputs());
+    QVERIFY(!drawn.outOfMemory);
+    QCOMPARE(drawn.picture.size(), windowContentSize(p, p.frame));
     bool ink = false;
     for (int y = lastBaseline - 8; y <= lastBaseline; ++y)
-        for (int x = Data_AreaX(p, 0); x < Data_AreaX(p, 60); ++x)
-            ink = ink || qGray(p.buffer.pixel(x, y)) < 128;
+        for (int x = Data_AreaX(p.frame, 0); x < Data_AreaX(p.frame, 60); ++x)
+            ink = ink || qGray(drawn.picture.pixel(x, y)) < 128;
     QVERIFY(ink);
 }
 
@@ -601,8 +612,8 @@ void TestExtendedModel::samplesGainTheEBColumn() {
     LoadedPlot plot = plotFromCtfFile(fixture(QStringLiteral("Default.CTF")), QSize(3840, 2160));
     QVERIFY(plot.error.isEmpty());
     // B-factor in use: the EB column follows Es, computed whatever the check box says.
-    plot.p.B_factor = 50;
-    QStringList lines = samplesCsv(plot.p, plot.in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    plot.p.bFactor = 50;
+    QStringList lines = csvOf(plot).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,EB"));
     for (int i : {1, 200, int(lines.size()) - 1}) {
         const QStringList v = lines[i].split(QLatin1Char(','));
@@ -611,9 +622,9 @@ void TestExtendedModel::samplesGainTheEBColumn() {
         QCOMPARE(v[5].toDouble(), std::exp(-(50 * k * k) / 4));
     }
     // EB ticked with B = 0: the column is all ones.
-    plot.p.B_factor = 0;
-    plot.p.chkEB = true;
-    lines = samplesCsv(plot.p, plot.in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    plot.p.bFactor = 0;
+    plot.p.withEB = true;
+    lines = csvOf(plot).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("k,sin,cos,Ef,Es,EB"));
     for (int i = 1; i < int(lines.size()); ++i)
         QVERIFY(lines[i].endsWith(QLatin1String(",1")));
@@ -624,14 +635,15 @@ void TestExtendedModel::cursorReadoutIncludesEB() {
     QVERIFY(plot.error.isEmpty());
     PlotParameters p = plot.p;
     QVERIFY(!drawGraph(p, Drawing::First, plot.in).outOfMemory);
-    const QPoint at(plotAreaX(p, float(p.plotW * 0.6)), plotAreaY(p, 10));
+    const QPoint at(plotAreaX(p.frame, float(p.frame.width * 0.6)), plotAreaY(p.frame, 10));
     const QStringList lines = curveReadout(p, at).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
-    const size_t i = size_t(std::lround(frequencyAtColumn(p, at.x()) / double(p.detail)));
-    const double env = p.efval[i] * p.esval[i] * p.ebval[i];
-    QVERIFY(p.ebval[i] < 0.5);
-    QCOMPARE(lines[2],
-             QStringLiteral("sin*Ef*Es*EB = ") + FormatSignificantFigures(p.sinval[i] * env, 4));
+    const size_t i =
+        size_t(std::lround(frequencyAtColumn(p.frame, at.x()) / double(p.samples.step)));
+    const double env = p.samples.ef[i] * p.samples.es[i] * p.samples.eb[i];
+    QVERIFY(p.samples.eb[i] < 0.5);
+    QCOMPARE(lines[2], QStringLiteral("sin*Ef*Es*EB = ") +
+                           FormatSignificantFigures(p.samples.sin[i] * env, 4));
     QCOMPARE(lines[3], QStringLiteral("Ef*Es*EB = ") + FormatSignificantFigures(env, 4));
 }
 
@@ -640,26 +652,26 @@ void TestExtendedModel::keyFiguresWithTheExtendedModel() {
     QVERIFY(plot.error.isEmpty());
     PlotParameters p = plot.p;
     // EB alone falls to 1/e^2 where B k^2 / 4 = 2: k = sqrt(8 / B) = 0.4 for B = 50.
-    p.chkEf = p.chkEs = false;
-    p.chkEB = true;
-    p.B_factor = 50;
+    p.withEf = p.withEs = false;
+    p.withEB = true;
+    p.bFactor = 50;
     QVERIFY(std::fabs(informationLimit(p, 0, 10) - 0.4) < 1e-9);
     // With Ef and Es as well the limit can only come earlier.
-    p.chkEf = p.chkEs = true;
+    p.withEf = p.withEs = true;
     QVERIFY(informationLimit(p, 0, 10) < 0.4);
     // The first zero of sin(chi - psi) with W = 0.07.
-    p.Amp_contrast = 0.07;
+    p.amplitudeContrast = 0.07;
     const double zero = firstPhaseZero(p, 0, 10);
     PlotParameters s = sampledAt(p, {zero});
-    cal_sin(s, 0);
-    QVERIFY(std::fabs(s.sinval[0]) < 1e-9);
+    cal_sin(s.samples, 0);
+    QVERIFY(std::fabs(s.samples.sin[0]) < 1e-9);
     // At 500 Angstrom chi dips to about -1.3 and climbs back: sin(chi - psi) starts at sin(-psi)
     // and reaches 0 only once chi has climbed past psi, after sin chi's own first zero.
     QVERIFY(zero > firstPhaseZero(plot.p, 0, 10));
 
-    p.Phase_shift = 90;
-    p.Astig_amp = 100;
-    p.Astig_angle = 30;
+    p.phaseShiftDeg = 90;
+    p.astigmatism = 100;
+    p.astigmatismAzimuthDeg = 30;
     const QStringList lines = plotInfoText(p, plot.in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.mid(3, 4),
              QStringList({"amplitude contrast W: 0.07", "phase shift: 90 deg",

@@ -133,7 +133,7 @@ void TestExtendedWindows::redrawWithAnOutOfRangeValueKeepsTheGraph() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QVERIFY(said.startsWith(QLatin1String("The amplitude contrast W is 2;")));
-    QCOMPARE(graph(1)->record().Amp_contrast, 0.1);
+    QCOMPARE(graph(1)->record().amplitudeContrast, 0.1);
 }
 
 void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
@@ -151,7 +151,7 @@ void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
     control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.2"));
     QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(graph(1)->record().Amp_contrast, 0.2);
+    QCOMPARE(graph(1)->record().amplitudeContrast, 0.2);
 }
 
 void TestExtendedWindows::extraStepsAddInDecimal() {
@@ -161,7 +161,7 @@ void TestExtendedWindows::extraStepsAddInDecimal() {
     auto* down = g->findChild<QToolButton*>(QStringLiteral("BtnDownAmpContrast"));
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(down, Qt::LeftButton);
-    QCOMPARE(Str(g->record().Amp_contrast), QStringLiteral("0.03")); // not 0.030000000000000013
+    QCOMPARE(Str(g->record().amplitudeContrast), QStringLiteral("0.03")); // not 0.030000000000000013
     QCOMPARE(control<NumEditField>(m_main, "txtAmpContrast")->text(), QStringLiteral("0.03"));
 }
 
@@ -174,10 +174,11 @@ void TestExtendedWindows::ebBoxEnablesTheEnvelope() {
     control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("50"));
     draw();
     const PlotParameters& p = graph(1)->record();
-    QVERIFY(p.chkEB && p.chkEnv && !p.chkEf && !p.chkEs);
-    QCOMPARE(p.B_factor, 50.0);
-    // The envelope drawn is EB: the value buffer holds the last series drawn.
-    QCOMPARE(p.value.back(), std::exp(-(50 * p.kval.back() * p.kval.back()) / 4));
+    QVERIFY(p.withEB && p.showEnvelopes && !p.withEf && !p.withEs);
+    QCOMPARE(p.bFactor, 50.0);
+    // The envelope drawn is EB.
+    QCOMPARE(seriesValues(p, p.samples, Series::Envelope).back(),
+             std::exp(-(50 * p.samples.k.back() * p.samples.k.back()) / 4));
 }
 
 void TestExtendedWindows::stepButtonsStayInRange_data() {
@@ -249,8 +250,7 @@ void TestExtendedWindows::graphKeepsValuesThroughActivation() {
     draw();
     const QSize withRows = graph(1)->picture().size();
     QCOMPARE(withRows.width(), 760); // caption rows may make it taller, never wider
-    QCOMPARE(captionRow(graph(1)->record(), 9, QStringLiteral("200")),
-             QStringLiteral("Ast=100 A @ 30 deg"));
+    QCOMPARE(captionRow(graph(1)->record(), 9), QStringLiteral("Ast=100 A @ 30 deg"));
     // A second graph at the defaults, then the first one to the front again.
     m_main->activateWindow();
     for (NumEditField* f :
@@ -288,8 +288,8 @@ void TestExtendedWindows::unitSwitchAndRedrawConvertIntoTheGraphsUnits() {
     control<NumEditField>(m_main, "txtBfactor")->setText(QStringLiteral("0.6"));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     const PlotParameters& p = graph(1)->record();
-    QCOMPARE(p.B_factor, 60.0);
-    QCOMPARE(p.Astig_amp, 100.0);
+    QCOMPARE(p.bFactor, 60.0);
+    QCOMPARE(p.astigmatism, 100.0);
     QCOMPARE(extendedCaptionRows(p), QStringList({"B=60 A^2", "Ast=100 A @ 0 deg"}));
 }
 

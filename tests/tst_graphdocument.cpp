@@ -82,7 +82,7 @@ void TestGraphDocument::windowsFollowARemovedGraph() {
         QVERIFY(g && g->isVisible());
         QCOMPARE(g->number(), n);
         QCOMPARE(m_main->graphWindow(n), g);
-        QCOMPARE(g->record().Def_value, 100.0 * i);
+        QCOMPARE(g->record().defocus, 100.0 * i);
         ++n;
     }
     // The graph that overlaid the removed one shows a note naming it as it was, the one it
@@ -114,8 +114,8 @@ void TestGraphDocument::viewsFollowNewValues() {
     const QImage otherBefore = otherView->picture();
     OpenGraphs& graphs = m_main->graphs();
     PlotParameters p = graphs.record(1);
-    p.Def_value = 900;
-    p.Sph_aber_coeff = 2;
+    p.defocus = 900;
+    p.c3Mm = 2;
     graphs.setRecord(1, p);
     const ThonInputs expected = thonInputs(p, graphs.defocusSign(1));
     QCOMPARE(view->inputs().defocus, expected.defocus);
@@ -136,8 +136,8 @@ void TestGraphDocument::stepGivesItsValuesToTheDocument() {
                       Qt::LeftButton);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
-    QCOMPARE(m_main->graphs().record(2).Def_value, 601.0);
-    QCOMPARE(m_main->graphs().record(1).Def_value, 500.0);
+    QCOMPARE(m_main->graphs().record(2).defocus, 601.0);
+    QCOMPARE(m_main->graphs().record(1).defocus, 500.0);
     QCOMPARE(m_main->graphs().title(2), g->windowTitle());
     QCOMPARE(m_main->graphs().voltageText(2), QStringLiteral("200.00"));
     QCOMPARE(m_main->graphs().voltageText(1), QStringLiteral("200"));

@@ -78,6 +78,7 @@ private slots:
     void wordsForNonNumbersInAFileAreNotDrawn_data();
     void wordsForNonNumbersInAFileAreNotDrawn();
     void graphSavesDrawingsAndSamples();
+    void exportsShowTheGraphAsDrawn();
     void printingPutsThePictureOnAPage();
     void sizeMessageLetsTheDrawGoOn_data();
     void sizeMessageLetsTheDrawGoOn();
@@ -192,7 +193,7 @@ void TestGraphWindows::threeDrawsCascade() {
         QVERIFY(graph(n)->IsModified());
         QCOMPARE(graph(n)->windowTitle(), QStringLiteral("Default_500A"));
     }
-    const QSize content = windowContentSize(graph(1)->record());
+    const QSize content = windowContentSize(graph(1)->record(), graph(1)->record().frame);
     QCOMPARE(content, QSize(560, 345));
     // The window shows the whole picture; below a plot this low it reaches further down, to
     // the last step row.
@@ -273,7 +274,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     GraphWindow* g = graph(1);
     g->SetModified(false);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
-    QCOMPARE(g->record().Sph_aber_coeff, 1.2 + 0.1);
+    QCOMPARE(g->record().c3Mm, 1.2 + 0.1);
     QCOMPARE(control<NumEditField>(m_main, "txtSph")->text(), Str(1.2 + 0.1));
     QVERIFY(!g->IsModified());
     QCOMPARE(m_main->frmNumber(), 1);
@@ -281,7 +282,7 @@ void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     auto* field = g->findChild<NumEditField*>(QStringLiteral("txtStepC5"));
     field->clear();
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC5")), Qt::LeftButton);
-    QCOMPARE(g->record().Sph_aber_coeff5, 0.0);
+    QCOMPARE(g->record().c5Mm, 0.0);
 }
 
 void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
@@ -290,12 +291,12 @@ void TestGraphWindows::stepDownToNegativeDefocusNamesTheWindow() {
     GraphWindow* g = graph(1);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownDefocusVal")),
                       Qt::LeftButton);
-    QCOMPARE(g->record().Def_value, -1.0);
+    QCOMPARE(g->record().defocus, -1.0);
     QVERIFY(g->windowTitle().endsWith(QLatin1String("_-1A")));
     for (int i = 0; i < 200; ++i) // steps without bounds keep working
         QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnDownBeamConvergence")),
                           Qt::LeftButton);
-    QVERIFY(g->record().Beam_conv < 0);
+    QVERIFY(g->record().beamConvergence < 0);
     QVERIFY(!g->picture().isNull());
 }
 
@@ -347,13 +348,13 @@ void TestGraphWindows::stepsAddInDecimal() {
                                                 : control<NumEditField>(m_main, "txtBeam")->text();
     QTEST(shown, "shown");
     // The graph holds exactly that number, not one a bit beside it that reads the same.
-    const double held = row == QLatin1String("C3")              ? g->record().Sph_aber_coeff
-                        : row == QLatin1String("C5")            ? g->record().Sph_aber_coeff5
-                        : row == QLatin1String("DefocusVal")    ? g->record().Def_value
-                        : row == QLatin1String("DefocusSpread") ? g->record().Def_spread
-                                                                : g->record().Beam_conv;
+    const double held = row == QLatin1String("C3")              ? g->record().c3Mm
+                        : row == QLatin1String("C5")            ? g->record().c5Mm
+                        : row == QLatin1String("DefocusVal")    ? g->record().defocus
+                        : row == QLatin1String("DefocusSpread") ? g->record().defocusSpread
+                                                                : g->record().beamConvergence;
     QCOMPARE(Str(held), shown);
-    QTEST(::captionRow(g->record(), captionRow, QStringLiteral("200")), "caption");
+    QTEST(::captionRow(g->record(), captionRow), "caption");
     QTEST(g->windowTitle(), "title");
 }
 
@@ -373,7 +374,7 @@ void TestGraphWindows::drawingAndClickingChangesNoValue() {
         QVERIFY(QTest::qWaitForWindowActive(graph(2)));
     }
     QCOMPARE(control<NumEditField>(m_main, "txtBeam")->text(), QStringLiteral("0.01"));
-    QCOMPARE(graph(1)->record().Beam_conv, 0.01);
+    QCOMPARE(graph(1)->record().beamConvergence, 0.01);
     const QString path = m_dir->filePath(QStringLiteral("after.CTF"));
     answerFileDialog(path);
     m_main->SaveDataFile(false, m_main->frmNumber());
@@ -394,10 +395,10 @@ void TestGraphWindows::redrawAfterUnitChangeConvertsIntoGraphUnits() {
     m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     GraphWindow* g = graph(1);
-    QCOMPARE(g->record().Def_value, 500.0);
+    QCOMPARE(g->record().defocus, 500.0);
     QVERIFY(g->record().units.angstrom);
     QCOMPARE(g->windowTitle(), QStringLiteral("Default_500A"));
-    QCOMPARE(g->record().Cal_range, 0.5);
+    QCOMPARE(g->record().frequencyRange, 0.5);
 }
 
 void TestGraphWindows::activatingAGraphSwitchesTheParameterWindow() {
@@ -442,7 +443,7 @@ void TestGraphWindows::sizeChecksCorrectFields() {
     QVERIFY(wMax > 200 && wMax < 5000);
     QCOMPARE(said, QStringLiteral("Maximum width is %1 pixel").arg(wMax));
     QCOMPARE(control<QLineEdit>(m_main, "txtWidth")->text(), QString::number(wMax));
-    QCOMPARE(graph(1)->record().plotW, wMax);
+    QCOMPARE(graph(1)->record().frame.width, wMax);
 }
 
 void TestGraphWindows::sizeFieldFilter_data() {
@@ -647,7 +648,7 @@ void TestGraphWindows::valuesBeyondTheNumbersAreNotDrawn() {
     answerMessage(QStringLiteral("OK"), &said);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QCOMPARE(said, QStringLiteral("The C3 is not a finite number. Nothing was drawn."));
-    QCOMPARE(graph(1)->record().Sph_aber_coeff, 1.2);
+    QCOMPARE(graph(1)->record().c3Mm, 1.2);
 }
 
 void TestGraphWindows::wordsForNonNumbersInAFileAreNotDrawn_data() {
@@ -725,8 +726,50 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
-    QCOMPARE(rows.size() - 2, g->record().calofTime + 1); // header, N + 1 samples, final line end
+    QCOMPARE(rows.size() - 2, g->record().samples.count + 1); // header, N + 1 samples, final line end
     QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));
+}
+
+void TestGraphWindows::exportsShowTheGraphAsDrawn() {
+    // The voltage typed with a trailing zero, and the sign convention turned after the drawing:
+    // the drawing and the samples file still show the graph as its picture does.
+    auto* acc = control<NumEditField>(m_main, "txtAcc");
+    acc->selectAll();
+    QTest::keyClicks(acc, QStringLiteral("200.0"));
+    draw();
+    GraphWindow* g = graph(1);
+    m_main->SetDefocusSign(1 - m_main->GetDefocusSign());
+    for (const char* name : {"shown.svg", "shown.csv"}) {
+        answerFileDialog(m_dir->filePath(QLatin1String(name)));
+        AppMenu::findItem(g, "FileSave")->trigger();
+    }
+    // One caption, the model's: the drawing's texts are its rows (the voltage as it was typed),
+    // and it draws the picture.
+    const QByteArray svgText = fileBytes(m_dir->filePath(QStringLiteral("shown.svg")));
+    QVERIFY(svgText.contains("A.V=200.0 kV"));
+    for (const QString& row : captionRows(g->record()))
+        QVERIFY2(svgText.contains(row.toUtf8()), qPrintable(row));
+    const QImage picture = g->picture();
+    QSvgRenderer svg(m_dir->filePath(QStringLiteral("shown.svg")));
+    QImage drawn(picture.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    svg.render(&painter, QRectF(drawn.rect()));
+    painter.end();
+    const QString diff =
+        ImageCompare::sameDrawing(picture, drawn, {qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The numbers are the samples the picture was painted from, every one of them.
+    const CurveSamples& s = g->record().samples;
+    const QList<QByteArray> rows =
+        fileBytes(m_dir->filePath(QStringLiteral("shown.csv"))).split('\n');
+    QCOMPARE(rows.size() - 2, int(s.k.size()));
+    for (size_t i = 0; i < s.k.size(); ++i) {
+        const QString row =
+            QStringList{Str(s.k[i]), Str(s.sin[i]), Str(s.cos[i]), Str(s.ef[i]), Str(s.es[i])}.join(
+                QLatin1Char(','));
+        QCOMPARE(rows[int(i) + 1], row.toUtf8());
+    }
 }
 
 void TestGraphWindows::printingPutsThePictureOnAPage() {
@@ -856,7 +899,7 @@ void TestGraphWindows::sizeMessageLetsTheDrawGoOn() {
     QCOMPARE(m_main->graphCount(), graphsBefore + (redraw ? 0 : 1));
     GraphWindow* drawn = graph(redraw ? 1 : graphsBefore + 1);
     QVERIFY(drawn);
-    QCOMPARE(drawn->record().plotW, wMax.toInt());
+    QCOMPARE(drawn->record().frame.width, wMax.toInt());
 }
 
 void TestGraphWindows::sizeMessageWaitsForTheClickToEnd() {

@@ -30,7 +30,7 @@ namespace {
 // Graph i (from 1) of a document: the default set at a defocus of i x 100 A, "Default_<i>00A".
 PlotParameters graphAt(int i) {
     PlotParameters p = defaultSet();
-    p.Def_value = 100.0 * i;
+    p.defocus = 100.0 * i;
     return p;
 }
 
@@ -69,12 +69,12 @@ void TestOpenGraphs::addNumbersInOrder() {
     QCOMPARE(numbers(added), (QList<int>{1, 2, 3}));
     QCOMPARE(graphs.count(), 3);
     for (int i = 1; i <= 3; ++i) {
-        QCOMPARE(graphs.record(i).Def_value, 100.0 * i);
+        QCOMPARE(graphs.record(i).defocus, 100.0 * i);
         QCOMPARE(graphs.title(i), titleOf(i));
         QCOMPARE(graphs.label(i), QStringLiteral("#%1 %2").arg(i).arg(titleOf(i)));
     }
     QVERIFY(!graphs.contains(0) && !graphs.contains(4));
-    QCOMPARE(graphs.record(4).Def_value, 0.0); // out of range: an empty record, no crash
+    QCOMPARE(graphs.record(4).defocus, 0.0); // out of range: an empty record, no crash
 }
 
 void TestOpenGraphs::removeRenumbersTheLaterGraphs_data() {
@@ -101,7 +101,7 @@ void TestOpenGraphs::removeRenumbersTheLaterGraphs() {
     QCOMPARE(graphs.count(), 3);
     for (int n = 1; n <= 3; ++n) {
         const int i = left[n - 1];
-        QCOMPARE(graphs.record(n).Def_value, 100.0 * i);
+        QCOMPARE(graphs.record(n).defocus, 100.0 * i);
         QCOMPARE(graphs.title(n), titleOf(i));
         QCOMPARE(graphs.filePath(n), QStringLiteral("/data/graph%1.CTF").arg(i));
         QCOMPARE(graphs.isModified(n), i % 2 == 0);
@@ -125,12 +125,12 @@ void TestOpenGraphs::newValuesAreToldToFollowers() {
     QSignalSpy changed(&graphs, &OpenGraphs::graphChanged);
     QSignalSpy follow(&graphs, &OpenGraphs::overlaysChanged);
     PlotParameters p = graphs.record(2);
-    p.Sph_aber_coeff = 2.5;
+    p.c3Mm = 2.5;
     graphs.setRecord(2, p);
     QCOMPARE(numbers(changed), QList<int>{2});
     QCOMPARE(numbers(follow), (QList<int>{1, 3}));
     // The followers draw the new values.
-    QCOMPARE(graphs.overlaysForDrawing(1).at(0).graph->Sph_aber_coeff, 2.5);
+    QCOMPARE(graphs.overlaysForDrawing(1).at(0).graph->c3Mm, 2.5);
     changed.clear();
     follow.clear();
     graphs.keepRecord(2, p);
@@ -257,7 +257,7 @@ void TestOpenGraphs::plotAsTheWritersTakeIt() {
     in.p.styles = LineStyles();
     in.p.styles[Series::Sin].width = 3;
     in.in.screen = QSize(3840, 2160);
-    in.in.voltageText = QStringLiteral("200.0");
+    in.p.voltageText = QStringLiteral("200.0");
     in.in.defocusSign = 1;
     in.in.currentStyles = in.p.styles;
     OpenGraphs graphs;
@@ -265,9 +265,9 @@ void TestOpenGraphs::plotAsTheWritersTakeIt() {
     graphs.addDataOverlay(n, QStringLiteral("data"), series());
     const LoadedPlot out = graphs.plot(n, in.in.screen);
     QCOMPARE(out.file, in.file);
-    QCOMPARE(out.p.Def_value, in.p.Def_value);
+    QCOMPARE(out.p.defocus, in.p.defocus);
     QCOMPARE(out.in.screen, in.in.screen);
-    QCOMPARE(out.in.voltageText, in.in.voltageText);
+    QCOMPARE(out.p.voltageText, in.p.voltageText);
     QCOMPARE(out.in.defocusSign, 1);
     QVERIFY(out.in.currentStyles == in.in.currentStyles);
     QCOMPARE(out.in.overlays.size(), size_t(1));

@@ -2,6 +2,7 @@
 #include "CTFPreferences.h"
 #include "CtfCurves.h"
 #include "DefaultSet.h"
+#include "PlotLayout.h"
 #include "PlotParameters.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
@@ -19,23 +20,22 @@ namespace {
 // The worked parameter set: a wavelength of 0.02508 Angstrom, C3 1.2 mm, C5 0, defocus 500.
 PlotParameters laidOutWorkedSet() {
     PlotParameters p = workedSet();
-    p.plotW = 500;
-    p.plotH = 300;
+    p.plotWidth = 500;
+    p.plotHeight = 300;
+    p.frame = layOutPlot(p, QSize(1920, 1080));
     return p;
 }
 
 // Samples the worked set at exactly the frequencies ks.
 PlotParameters sampledAt(std::vector<double> ks) {
     PlotParameters p = laidOutWorkedSet();
-    computeWorkingValues(p);
-    p.kval = ks;
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
-        v->assign(ks.size(), 0.0);
+    p.samples.inputs = curveInputs(p);
+    p.samples.k = ks;
     return p;
 }
 
 double chi(const PlotParameters& p, size_t i) {
-    return std::atan2(p.sinval[i], p.cosval[i]);
+    return std::atan2(p.samples.sin[i], p.samples.cos[i]);
 }
 
 } // namespace
@@ -232,15 +232,15 @@ void TestOptics::wavelengthUndefinedForZeroVoltage() {
 
 void TestOptics::convValueWorkingFields() {
     PlotParameters p = laidOutWorkedSet();
-    computeWorkingValues(p);
-    QCOMPARE(p.cs, 1.2e7);
-    QCOMPARE(p.q, 0.5 / 0.02508 / 1000);
-    QCOMPARE(p.pai, M_PI);
+    CurveInputs c = curveInputs(p);
+    QCOMPARE(c.cs, 1.2e7);
+    QCOMPARE(c.q, 0.5 / 0.02508 / 1000);
+    QCOMPARE(c.pai, M_PI);
     p.units.angstrom = false;
-    p.WaveLength = 0;
-    computeWorkingValues(p);
-    QCOMPARE(p.cs, 1.2e6);
-    QCOMPARE(p.q, 0.5);
+    p.wavelength = 0;
+    c = curveInputs(p);
+    QCOMPARE(c.cs, 1.2e6);
+    QCOMPARE(c.q, 0.5);
 }
 
 void TestOptics::sampleCounts_data() {
@@ -255,16 +255,18 @@ void TestOptics::sampleCounts() {
     QFETCH(int, width);
     QFETCH(int, count);
     PlotParameters p = laidOutWorkedSet();
-    QVERIFY(sampleCurves(p, width));
-    QTEST(p.detail, "step");
-    QCOMPARE(p.calofTime, count);
-    QCOMPARE(int(p.kval.size()), count + 1);
-    QCOMPARE(int(p.value.size()), count + 1);
-    QVERIFY(p.kval[size_t(count)] > p.CalRange);
-    QVERIFY(p.kval[size_t(count)] - p.CalRange <= double(p.detail));
-    QCOMPARE(p.kval[2], double(p.detail) + double(p.detail));
-    QCOMPARE(p.magX, 1000.0);
-    QCOMPARE(p.center, 150.0);
+    QVERIFY(sampleCurves(p, width, 0, p.samples));
+    QTEST(p.samples.step, "step");
+    QCOMPARE(p.samples.count, count);
+    QCOMPARE(int(p.samples.k.size()), count + 1);
+    for (const auto* curve :
+         {&p.samples.sin, &p.samples.cos, &p.samples.ef, &p.samples.es, &p.samples.eb})
+        QCOMPARE(int(curve->size()), count + 1);
+    QVERIFY(p.samples.k[size_t(count)] > p.samples.inputs.CalRange);
+    QVERIFY(p.samples.k[size_t(count)] - p.samples.inputs.CalRange <= double(p.samples.step));
+    QCOMPARE(p.samples.k[2], double(p.samples.step) + double(p.samples.step));
+    QCOMPARE(p.frame.pixelsPerK, 1000.0);
+    QCOMPARE(p.frame.axisY, 150.0);
 }
 
 void TestOptics::unusableRangeGivesNoSamples_data() {
@@ -281,47 +283,48 @@ void TestOptics::unusableRangeGivesNoSamples() {
     QFETCH(double, range);
     QFETCH(int, width);
     PlotParameters p = laidOutWorkedSet();
-    p.Cal_range = range;
-    QVERIFY(!sampleCurves(p, width));
-    QVERIFY(p.kval.empty());
-    QCOMPARE(p.calofTime, 0);
-    drawSelectedCurves(p, 0, [](Series) {}); // nothing to compute, nothing breaks
+    p.frequencyRange = range;
+    QVERIFY(!sampleCurves(p, width, 0, p.samples));
+    QVERIFY(p.samples.k.empty());
+    QCOMPARE(p.samples.count, 0);
+    for (Series s : shownSeries(p)) // nothing to compute, nothing breaks
+        QVERIFY(seriesValues(p, p.samples, s).empty());
 }
 
 void TestOptics::negativeRangeGivesOneSample() {
     PlotParameters p = laidOutWorkedSet();
-    p.Cal_range = -0.5;
-    QVERIFY(sampleCurves(p, 700));
-    QCOMPARE(p.calofTime, 0);
-    QCOMPARE(p.kval.size(), size_t(1));
-    QCOMPARE(p.kval[0], 0.0);
+    p.frequencyRange = -0.5;
+    QVERIFY(sampleCurves(p, 700, 0, p.samples));
+    QCOMPARE(p.samples.count, 0);
+    QCOMPARE(p.samples.k.size(), size_t(1));
+    QCOMPARE(p.samples.k[0], 0.0);
 }
 
 void TestOptics::curvesAtZero() {
     PlotParameters p = sampledAt({0.0});
-    cal_sin(p, 0);
-    cal_cos(p, 0);
-    cal_ef(p);
-    cal_es(p, 0);
-    QCOMPARE(p.sinval[0], 0.0);
-    QCOMPARE(p.cosval[0], 1.0);
-    QCOMPARE(p.efval[0], 1.0);
-    QCOMPARE(p.esval[0], 1.0);
+    cal_sin(p.samples, 0);
+    cal_cos(p.samples, 0);
+    cal_ef(p.samples);
+    cal_es(p.samples, 0);
+    QCOMPARE(p.samples.sin[0], 0.0);
+    QCOMPARE(p.samples.cos[0], 1.0);
+    QCOMPARE(p.samples.ef[0], 1.0);
+    QCOMPARE(p.samples.es[0], 1.0);
 }
 
 void TestOptics::curvesAtWorkedFrequencies() {
     PlotParameters p = sampledAt({0.1, 0.2});
-    cal_sin(p, 0);
-    cal_cos(p, 0);
-    cal_ef(p);
-    cal_es(p, 0);
-    QCOMPARE(std::sin(-0.36421963855015116), p.sinval[0]);
-    QCOMPARE(std::cos(-0.36421963855015116), p.cosval[0]);
-    QCOMPARE(p.sinval[1], -0.8912280393446389);
-    QCOMPARE(p.cosval[1], 0.4535554893129514);
+    cal_sin(p.samples, 0);
+    cal_cos(p.samples, 0);
+    cal_ef(p.samples);
+    cal_es(p.samples, 0);
+    QCOMPARE(std::sin(-0.36421963855015116), p.samples.sin[0]);
+    QCOMPARE(std::cos(-0.36421963855015116), p.samples.cos[0]);
+    QCOMPARE(p.samples.sin[1], -0.8912280393446389);
+    QCOMPARE(p.samples.cos[1], 0.4535554893129514);
     QCOMPARE(chi(p, 1), -1.1000455916804979);
-    QCOMPARE(p.efval[1], 0.9977675995604027);
-    QCOMPARE(p.esval[1], 0.9961352007158869);
+    QCOMPARE(p.samples.ef[1], 0.9977675995604027);
+    QCOMPARE(p.samples.es[1], 0.9961352007158869);
 }
 
 void TestOptics::fifthOrderTerms_data() {
@@ -339,14 +342,12 @@ void TestOptics::fifthOrderTerms() {
     QFETCH(double, c5);
     QFETCH(double, k);
     PlotParameters p = laidOutWorkedSet();
-    p.Sph_aber_coeff5 = c5;
-    computeWorkingValues(p);
-    p.kval = {k};
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
-        v->assign(1, 0.0);
-    cal_sin(p, 0);
-    cal_cos(p, 0);
-    cal_es(p, 0);
+    p.c5Mm = c5;
+    p.samples.inputs = curveInputs(p);
+    p.samples.k = {k};
+    cal_sin(p.samples, 0);
+    cal_cos(p.samples, 0);
+    cal_es(p.samples, 0);
     const double l = 0.02508, cs = 1.2e7, cs5 = c5 * 1e7, z = 500, q = 0.5 / 0.02508 / 1000;
     const double chi =
         2 * M_PI / l *
@@ -356,29 +357,29 @@ void TestOptics::fifthOrderTerms() {
                         std::pow(c * std::pow(l * k, 5) + cs * std::pow(l * k, 3) - z * l * k, 2));
     };
     const double es = esWith(cs5);
-    QVERIFY(qAbs(p.sinval[0] - std::sin(chi)) < 1e-9);
-    QVERIFY(qAbs(p.cosval[0] - std::cos(chi)) < 1e-9);
-    QVERIFY2(qAbs(p.esval[0] - es) < 1e-12 * qMax(1.0, es),
-             qPrintable(QStringLiteral("Es %1, expected %2").arg(p.esval[0]).arg(es)));
+    QVERIFY(qAbs(p.samples.sin[0] - std::sin(chi)) < 1e-9);
+    QVERIFY(qAbs(p.samples.cos[0] - std::cos(chi)) < 1e-9);
+    QVERIFY2(qAbs(p.samples.es[0] - es) < 1e-12 * qMax(1.0, es),
+             qPrintable(QStringLiteral("Es %1, expected %2").arg(p.samples.es[0]).arg(es)));
     QVERIFY(qAbs(es - esWith(0)) > 1e-4); // the C5 term is large enough to show
 }
 
 void TestOptics::signSettingNegatesDefocus() {
     PlotParameters plus = sampledAt({0.05, 0.1, 0.2, 0.3});
     PlotParameters minus = plus;
-    minus.z = -plus.z;
-    cal_sin(plus, 0);
-    cal_cos(plus, 0);
-    cal_ef(plus);
-    cal_es(plus, 0);
-    cal_sin(minus, 1);
-    cal_cos(minus, 1);
-    cal_ef(minus);
-    cal_es(minus, 1);
-    QCOMPARE(minus.sinval, plus.sinval);
-    QCOMPARE(minus.cosval, plus.cosval);
-    QCOMPARE(minus.efval, plus.efval);
-    QCOMPARE(minus.esval, plus.esval);
+    minus.samples.inputs.z = -plus.samples.inputs.z;
+    cal_sin(plus.samples, 0);
+    cal_cos(plus.samples, 0);
+    cal_ef(plus.samples);
+    cal_es(plus.samples, 0);
+    cal_sin(minus.samples, 1);
+    cal_cos(minus.samples, 1);
+    cal_ef(minus.samples);
+    cal_es(minus.samples, 1);
+    QCOMPARE(minus.samples.sin, plus.samples.sin);
+    QCOMPARE(minus.samples.cos, plus.samples.cos);
+    QCOMPARE(minus.samples.ef, plus.samples.ef);
+    QCOMPARE(minus.samples.es, plus.samples.es);
 }
 
 void TestOptics::seriesAndEnvelopes_data() {
@@ -403,41 +404,43 @@ void TestOptics::seriesAndEnvelopes() {
     QFETCH(bool, es);
     QFETCH(QString, drawn);
     PlotParameters p = laidOutWorkedSet();
-    std::tie(p.chkSin, p.chkCos, p.chkEnv, p.chkEf, p.chkEs) = std::tie(sin, cos, env, ef, es);
-    QVERIFY(sampleCurves(p, 700));
+    std::tie(p.showSin, p.showCos, p.showEnvelopes, p.withEf, p.withEs) =
+        std::tie(sin, cos, env, ef, es);
+    QVERIFY(sampleCurves(p, 700, 0, p.samples));
     const size_t i = 400; // a frequency where every envelope is clearly below 1
     QStringList seen;
-    drawSelectedCurves(p, 0, [&](Series s) {
+    for (Series s : shownSeries(p)) {
+        const std::vector<double> value = seriesValues(p, p.samples, s);
         double undamped = 1.0;
         QString letter = QStringLiteral("E");
         if (s == Series::Sin) {
-            undamped = p.sinval[i];
+            undamped = p.samples.sin[i];
             letter = QStringLiteral("S");
         } else if (s == Series::Cos) {
-            undamped = p.cosval[i];
+            undamped = p.samples.cos[i];
             letter = QStringLiteral("C");
         }
         double factor = 1.0;
         if (env && ef)
-            factor *= p.efval[i];
+            factor *= p.samples.ef[i];
         if (env && es)
-            factor *= p.esval[i];
-        QCOMPARE(p.value[i], undamped * factor);
+            factor *= p.samples.es[i];
+        QCOMPARE(value[i], undamped * factor);
         if (s == Series::Envelope && factor == 1.0)
             seen << letter + QStringLiteral("1");
         else
             seen << letter + (factor < 1.0 ? QStringLiteral("d") : QStringLiteral("u"));
-    });
+    }
     QCOMPARE(seen.join(QLatin1Char(' ')), drawn);
     // The series hold the curves cal_sin and cal_cos compute one at a time.
     PlotParameters alone = p;
-    cal_sin(alone, 0);
-    cal_cos(alone, 0);
-    for (size_t k = 0; k < p.kval.size(); ++k) {
+    cal_sin(alone.samples, 0);
+    cal_cos(alone.samples, 0);
+    for (size_t k = 0; k < p.samples.k.size(); ++k) {
         if (sin)
-            QVERIFY(std::abs(p.sinval[k] - alone.sinval[k]) < 1e-15);
+            QVERIFY(std::abs(p.samples.sin[k] - alone.samples.sin[k]) < 1e-15);
         if (cos)
-            QVERIFY(std::abs(p.cosval[k] - alone.cosval[k]) < 1e-15);
+            QVERIFY(std::abs(p.samples.cos[k] - alone.samples.cos[k]) < 1e-15);
     }
 }
 

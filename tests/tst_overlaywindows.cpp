@@ -149,10 +149,10 @@ void TestOverlayWindows::overlaySamplesAreTheSourcesOwn() {
     chooseOverlay(receiving, 2);
     const PlotOverlay& o = receiving->drawnOverlays().front();
     QCOMPARE(o.kind, PlotOverlay::Kind::Graph);
-    QCOMPARE(o.graph->Def_value, 800.0);
-    QCOMPARE(o.graph->Acc_volt, 300.0);
-    QCOMPARE(receiving->record().kval, source->record().kval); // same size and range: the same axis
-    QCOMPARE(overlayGraphSamples(*o.graph, o.defocusSign, receiving->record().kval, true),
+    QCOMPARE(o.graph->defocus, 800.0);
+    QCOMPARE(o.graph->voltageKv, 300.0);
+    QCOMPARE(receiving->record().samples.k, source->record().samples.k); // same size and range: the same axis
+    QCOMPARE(overlayGraphSamples(*o.graph, o.defocusSign, receiving->record().samples.k, true),
              ownPhaseSeries(source->record(), m_main->GetDefocusSign()));
 }
 
@@ -164,18 +164,18 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     receiving->SetModified(false);
     const QImage before = receiving->picture();
     // The caption's last row, the voltage.
-    const QSize content = windowContentSize(receiving->record());
-    const QRect voltageRow(L_AreaX(receiving->record(), 0),
-                           Data_AreaY(receiving->record(), 5 * 20) - 14,
-                           content.width() - L_AreaX(receiving->record(), 0), 18);
+    const QSize content = windowContentSize(receiving->record(), receiving->record().frame);
+    const QRect voltageRow(L_AreaX(receiving->record().frame, 0),
+                           Data_AreaY(receiving->record().frame, 5 * 20) - 14,
+                           content.width() - L_AreaX(receiving->record().frame, 0), 18);
 
     // A step in the source replots the graph that overlays it.
     source->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(source));
     QTest::mouseClick(source->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal")),
                       Qt::LeftButton);
-    QCOMPARE(source->record().Def_value, 601.0);
-    QCOMPARE(receiving->drawnOverlays().front().graph->Def_value, 601.0);
+    QCOMPARE(source->record().defocus, 601.0);
+    QCOMPARE(receiving->drawnOverlays().front().graph->defocus, 601.0);
     QCOMPARE(labels(receiving), QStringList{"#2 Default_601A"});
     QVERIFY(receiving->picture() != before);
     // Its own caption still shows its own voltage, not the source's in the parameter window.
@@ -187,9 +187,9 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     m_main->activateWindow();
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("650"));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
-    QCOMPARE(receiving->drawnOverlays().front().graph->Def_value, 650.0);
-    QCOMPARE(receiving->record().Def_value, 500.0);
-    QCOMPARE(source->record().Def_value, 650.0);
+    QCOMPARE(receiving->drawnOverlays().front().graph->defocus, 650.0);
+    QCOMPARE(receiving->record().defocus, 500.0);
+    QCOMPARE(source->record().defocus, 650.0);
     QCOMPARE(m_main->frmNumber(), 2);
     QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("650"));
 
@@ -213,7 +213,7 @@ void TestOverlayWindows::overlayingEachOtherEndsAfterOneReplot() {
     QTest::mouseClick(b->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
     QCOMPARE(replotsOfA, 1);
     QCOMPARE(replotsOfB, 0);
-    QCOMPARE(a->drawnOverlays().front().graph->Sph_aber_coeff, b->record().Sph_aber_coeff);
+    QCOMPARE(a->drawnOverlays().front().graph->c3Mm, b->record().c3Mm);
 }
 
 void TestOverlayWindows::closingSourcesInAnyOrder_data() {
@@ -309,7 +309,7 @@ void TestOverlayWindows::angstromGraphOverlaidIntoAnNmGraph() {
     // The same lens in both units: the converted overlay lies on the nm graph's own curve.
     const std::vector<double> own = ownPhaseSeries(nm->record(), 0);
     const std::vector<double> overlay =
-        overlayGraphSamples(*o.graph, o.defocusSign, nm->record().kval, false);
+        overlayGraphSamples(*o.graph, o.defocusSign, nm->record().samples.k, false);
     QCOMPARE(overlay.size(), own.size());
     for (size_t i = 0; i < own.size(); ++i)
         QVERIFY2(std::fabs(overlay[i] - own[i]) < 1e-9, qPrintable(QString::number(i)));
@@ -386,7 +386,7 @@ void TestOverlayWindows::outputsCarryTheOverlays() {
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es,graph2 Default_700A"));
-    QCOMPARE(rows.size() - 2, g->record().calofTime + 1);
+    QCOMPARE(rows.size() - 2, g->record().samples.count + 1);
     const QByteArray svg = fileBytes(m_dir->filePath(QStringLiteral("plot.svg")));
     QVERIFY(svg.contains("stroke=\"" + graphColour.name().toLatin1() + "\""));
     QVERIFY(svg.contains("stroke=\"" + dataColour.name().toLatin1() + "\""));

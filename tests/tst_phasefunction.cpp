@@ -27,21 +27,21 @@ namespace {
 // Angstrom or in nm.
 PlotParameters lens(bool angstrom) {
     PlotParameters p = workedSet();
-    p.chkSin = p.chkEnv = p.chkEf = p.chkEs = true;
+    p.showSin = p.showEnvelopes = p.withEf = p.withEs = true;
     if (!angstrom) {
         p.units.angstrom = false;
-        p.WaveLength = 0.002508;
-        p.Def_spread = 3;
-        p.Cal_range = 5;
+        p.wavelength = 0.002508;
+        p.defocusSpread = 3;
+        p.frequencyRange = 5;
     }
     return p;
 }
 
-// The curves' values at one frequency, from the working values of w.
+// The curves' values at one frequency, from the curve inputs w.
 struct OneSample {
     double sin, ef, es;
 };
-OneSample curvesAtOne(const PlotParameters& w, int sign, double k) {
+OneSample curvesAtOne(const CurveInputs& w, int sign, double k) {
     double s = 0, c = 0, ef = 0, es = 0, eb = 0;
     curvesAt(w, sign, &k, 1, {&s, &c, &ef, &es, &eb});
     return {s, ef, es};
@@ -151,20 +151,19 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
     QFETCH(double, phaseShift);
     QFETCH(double, c5);
     PlotParameters p = lens(angstrom);
-    p.Def_value = defocus;
-    p.Astig_amp = astigAmp;
-    p.Astig_angle = astigAngle;
-    p.Amp_contrast = W;
-    p.Phase_shift = phaseShift;
-    p.Sph_aber_coeff5 = c5;
+    p.defocus = defocus;
+    p.astigmatism = astigAmp;
+    p.astigmatismAzimuthDeg = astigAngle;
+    p.amplitudeContrast = W;
+    p.phaseShiftDeg = phaseShift;
+    p.c5Mm = c5;
     const ThonInputs in = thonInputs(p, sign);
-    PlotParameters w = p;
-    computeWorkingValues(w);
+    const CurveInputs w = curveInputs(p);
     const double psi = extraPhase(W, phaseShift);
 
     // The same lens written in the other sign convention gives the same values.
     PlotParameters other = p;
-    other.Def_value = -defocus;
+    other.defocus = -defocus;
     const ThonInputs otherIn = thonInputs(other, 1 - sign);
 
     // The fit's phase of the same lens (no C5 there): CTF = -sin of its phase.
@@ -469,27 +468,26 @@ void TestPhaseFunction::generalEnvelopeGivesTheRoundSamples() {
     QFETCH(int, sign);
     QFETCH(double, c5);
     PlotParameters p = lens(angstrom);
-    p.Def_value = defocus;
-    p.Sph_aber_coeff5 = c5;
-    p.plotW = 500;
-    p.plotH = 300;
-    QVERIFY(sampleCurves(p, 700));
-    cal_es(p, sign);
-    const PhaseFunction f = phaseFunction(p, sign);
+    p.defocus = defocus;
+    p.c5Mm = c5;
+    QVERIFY(sampleCurves(p, 700, sign, p.samples));
+    cal_es(p.samples, sign);
+    const PhaseFunction f = phaseFunction(p.samples.inputs, sign);
+    const double q = p.samples.inputs.q;
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> angle(-M_PI, M_PI);
     int damped = 0;
-    for (size_t i = 0; i < p.kval.size(); ++i) {
-        const double k = p.kval[i], es = p.esval[i];
+    for (size_t i = 0; i < p.samples.k.size(); ++i) {
+        const double k = p.samples.k[i], es = p.samples.es[i];
         damped += es < 0.9 && es > 1e-6;
         const QByteArray what = QByteArray::number(k, 'g', 17);
-        QVERIFY2(f.spatialEnvelope(k, 0, p.q) == es, what);
-        QVERIFY2(f.spatialEnvelope(0, k, p.q) == es, what);
-        QVERIFY2(f.spatialEnvelope(-k, 0, p.q) == es, what);
-        QVERIFY2(f.spatialEnvelope(0, -k, p.q) == es, what);
-        QVERIFY2(f.ringEnvelope(k, 0, p.q) == es, what);
+        QVERIFY2(f.spatialEnvelope(k, 0, q) == es, what);
+        QVERIFY2(f.spatialEnvelope(0, k, q) == es, what);
+        QVERIFY2(f.spatialEnvelope(-k, 0, q) == es, what);
+        QVERIFY2(f.spatialEnvelope(0, -k, q) == es, what);
+        QVERIFY2(f.ringEnvelope(k, 0, q) == es, what);
         const double theta = angle(rng);
-        const double general = f.spatialEnvelope(k * std::cos(theta), k * std::sin(theta), p.q);
+        const double general = f.spatialEnvelope(k * std::cos(theta), k * std::sin(theta), q);
         QVERIFY2(std::abs(general - es) <= 1e-12 * es, what);
     }
     QVERIFY(damped > 10); // the envelope is seen, not 1 everywhere

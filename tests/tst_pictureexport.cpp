@@ -45,9 +45,9 @@ QImage colouredPlot() {
     const LoadedPlot plot =
         plotFromCtfText(lines.join(QLatin1Char('\n')), QStringLiteral("c.CTF"), QSize(1920, 1080));
     PlotParameters p = plot.p;
-    if (!plot.error.isEmpty() || drawGraph(p, Drawing::First, plot.in).outOfMemory)
+    if (!plot.error.isEmpty())
         return QImage();
-    return p.buffer;
+    return drawGraph(p, Drawing::First, plot.in).picture;
 }
 
 int colourCount(const QImage& image) {

@@ -1,5 +1,6 @@
 // The layout step: size limits, layout metrics, window content size and the coordinate maps.
 #include "PlotLayout.h"
+#include "PlotParameters.h"
 
 #include <QtTest>
 
@@ -40,18 +41,20 @@ void TestPlotLayout::layoutMetrics() {
     QFETCH(int, w);
     QFETCH(int, h);
     PlotParameters p;
-    p.WWidth = w;
-    p.WHeight = h;
-    const SizeCorrection c = layOutPlot(p, QSize(1920, 1080));
+    p.plotWidth = w;
+    p.plotHeight = h;
+    SizeCorrection c;
+    p.frame = layOutPlot(p, QSize(1920, 1080), &c);
     QVERIFY(!c.widthChanged && !c.heightChanged);
-    QTEST(p.Y_marg, "yMarg");
-    QTEST(p.L_H, "lH");
-    QTEST(p.L_W, "lW");
-    QCOMPARE(p.T_W, w);
-    QTEST(windowContentSize(p), "content");
-    QTEST(stepPanelPosition(p), "panel");
-    QCOMPARE(p.buffer.size(), windowContentSize(p));
-    QCOMPARE(p.buffer.pixelColor(0, 0), QColor(Qt::white));
+    QTEST(p.frame.margin, "yMarg");
+    QTEST(p.frame.captionOffset, "lH");
+    QTEST(p.frame.legendWidth, "lW");
+    QCOMPARE(p.frame.titleWidth, w);
+    QTEST(windowContentSize(p, p.frame), "content");
+    QTEST(stepPanelPosition(p.frame), "panel");
+    const QImage picture = blankPicture(windowContentSize(p, p.frame));
+    QCOMPARE(picture.size(), windowContentSize(p, p.frame));
+    QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
 }
 
 void TestPlotLayout::sizeCorrections_data() {
@@ -76,30 +79,31 @@ void TestPlotLayout::sizeCorrections() {
     QFETCH(int, h);
     QFETCH(QSize, screen);
     PlotParameters p;
-    p.WWidth = w;
-    p.WHeight = h;
-    const SizeCorrection c = layOutPlot(p, screen);
+    p.plotWidth = w;
+    p.plotHeight = h;
+    SizeCorrection c;
+    p.frame = layOutPlot(p, screen, &c);
     QTEST(c.widthChanged, "wChanged");
     QTEST(c.heightChanged, "hChanged");
     QTEST(c.width, "newW");
     QTEST(c.height, "newH");
-    QCOMPARE(p.plotW, c.width);
-    QCOMPARE(p.plotH, c.height);
+    QCOMPARE(p.frame.width, c.width);
+    QCOMPARE(p.frame.height, c.height);
 }
 
 void TestPlotLayout::mapsPlaceAreas() {
     PlotParameters p;
-    p.WWidth = 500;
-    p.WHeight = 300;
-    layOutPlot(p, QSize(1920, 1080));
-    QCOMPARE(plotAreaX(p, 0), 30);
-    QCOMPARE(plotAreaX(p, 500), 530);
-    QCOMPARE(plotAreaY(p, 0), 30);    // value 1
-    QCOMPARE(plotAreaY(p, 300), 330); // value -1
-    QCOMPARE(T_AreaY(p, 0), 20);
-    QCOMPARE(QPoint(L_AreaX(p, 0), L_AreaY(p, 0)), QPoint(540, 30));
-    QCOMPARE(QPoint(Data_AreaX(p, 0), Data_AreaY(p, 0)), QPoint(540, 180));
-    QCOMPARE(plotAreaY(p, 1e30f), 1000000); // far off the picture, still a drawable pixel
+    p.plotWidth = 500;
+    p.plotHeight = 300;
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    QCOMPARE(plotAreaX(p.frame, 0), 30);
+    QCOMPARE(plotAreaX(p.frame, 500), 530);
+    QCOMPARE(plotAreaY(p.frame, 0), 30);    // value 1
+    QCOMPARE(plotAreaY(p.frame, 300), 330); // value -1
+    QCOMPARE(T_AreaY(p.frame, 0), 20);
+    QCOMPARE(QPoint(L_AreaX(p.frame, 0), L_AreaY(p.frame, 0)), QPoint(540, 30));
+    QCOMPARE(QPoint(Data_AreaX(p.frame, 0), Data_AreaY(p.frame, 0)), QPoint(540, 180));
+    QCOMPARE(plotAreaY(p.frame, 1e30f), 1000000); // far off the picture, still a drawable pixel
 }
 
 void TestPlotLayout::largestPlotFitsItsArea_data() {
@@ -117,10 +121,10 @@ void TestPlotLayout::largestPlotFitsItsArea() {
     QFETCH(QSize, area);
     const auto content = [](QSize plot) {
         PlotParameters p;
-        p.WWidth = plot.width();
-        p.WHeight = plot.height();
-        layOutPlot(p, QSize(100000, 100000));
-        return windowContentSize(p);
+        p.plotWidth = plot.width();
+        p.plotHeight = plot.height();
+        p.frame = layOutPlot(p, QSize(100000, 100000));
+        return windowContentSize(p, p.frame);
     };
     const QSize largest = largestPlotSize(area);
     const QSize fitted = content(largest);

@@ -22,40 +22,39 @@ namespace {
 
 PlotParameters angstromSet() {
     PlotParameters p = defaultSet();
-    p.chkEnv = true;
-    p.chkEf = true;
-    p.chkEs = true;
+    p.showEnvelopes = true;
+    p.withEf = true;
+    p.withEs = true;
     return p;
 }
 
 // The same lens in nm (beam convergence as a reciprocal length, so it scales too).
 PlotParameters nmTwin(PlotParameters p) {
     p.units.angstrom = false;
-    p.Def_value /= 10;
-    p.Def_spread /= 10;
-    p.Beam_conv *= 10;
-    p.WaveLength /= 10;
-    p.Cal_range *= 10;
+    p.defocus /= 10;
+    p.defocusSpread /= 10;
+    p.beamConvergence *= 10;
+    p.wavelength /= 10;
+    p.frequencyRange *= 10;
     return p;
 }
 
 // Lays out and samples p as a drawing does.
 void sampled(PlotParameters& p) {
-    layOutPlot(p, QSize(1920, 1080));
-    QVERIFY(sampleCurves(p, windowContentSize(p).width()));
+    p.frame = layOutPlot(p, QSize(1920, 1080));
+    QVERIFY(sampleCurves(p, windowContentSize(p, p.frame).width(), 0, p.samples));
 }
 
-// A record with the working values its drawing would compute, as an overlay source has them.
-PlotParameters converted(PlotParameters p) {
-    computeWorkingValues(p);
-    return p;
+// The curve inputs its drawing would compute, as an overlay source has them.
+CurveInputs converted(const PlotParameters& p) {
+    return curveInputs(p);
 }
 
 PlotOverlay graphOverlay(const PlotParameters& source, int style = 0, int sign = 0) {
     PlotOverlay o;
     o.kind = PlotOverlay::Kind::Graph;
     o.label = QStringLiteral("#2 ") + plotWindowTitle(source);
-    o.graph = overlaySource(converted(source));
+    o.graph = std::make_shared<const CurveInputs>(converted(source));
     o.defocusSign = sign;
     o.style = style;
     return o;
@@ -107,11 +106,11 @@ int countColoured(const QImage& img, const QRect& r) {
 
 // The parts of the picture left of, above and below the plot area, up to the legend column.
 QList<QRect> outsidePlotArea(const PlotParameters& p) {
-    const int top = plotAreaY(p, 0);
-    const int bottom = plotAreaY(p, float(p.plotH));
-    const int right = plotAreaX(p, float(p.plotW));
+    const int top = plotAreaY(p.frame, 0);
+    const int bottom = plotAreaY(p.frame, float(p.frame.height));
+    const int right = plotAreaX(p.frame, float(p.frame.width));
     return {QRect(0, 0, right + 6, top - 1), QRect(0, bottom + 2, right + 6, 1000),
-            QRect(0, 0, plotAreaX(p, 0) - 1, 1000)};
+            QRect(0, 0, plotAreaX(p.frame, 0) - 1, 1000)};
 }
 
 QImage svgPicture(const QString& path, QSize size) {
@@ -150,19 +149,19 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn_data() {
     const PlotParameters a = angstromSet();
     QTest::newRow("both envelopes") << a << 0;
     PlotParameters p = a;
-    p.chkEs = false;
+    p.withEs = false;
     QTest::newRow("Ef only") << p << 0;
     p = a;
-    p.chkEnv = false;
+    p.showEnvelopes = false;
     QTest::newRow("envelopes chosen, not applied") << p << 0;
     p = a;
-    p.Sph_aber_coeff5 = 50;
-    p.Def_value = -300;
+    p.c5Mm = 50;
+    p.defocus = -300;
     QTest::newRow("C5, overfocus") << p << 0;
     QTest::newRow("sign minus") << a << 1;
     p = nmTwin(a);
     p.units.mrad = true;
-    p.Beam_conv = 0.4;
+    p.beamConvergence = 0.4;
     QTest::newRow("nm, mrad") << p << 1;
 }
 
@@ -171,30 +170,30 @@ void TestPlotOverlay::samplesEqualTheSourcesOwn() {
     QFETCH(int, sign);
     // A receiving plot of another lens on the same axis: its k are the source's own.
     PlotParameters receiving = source;
-    receiving.Def_value = 900;
-    receiving.Acc_volt = 300;
-    receiving.WaveLength = source.WaveLength * 0.78;
+    receiving.defocus = 900;
+    receiving.voltageKv = 300;
+    receiving.wavelength = source.wavelength * 0.78;
     sampled(receiving);
     PlotParameters own = source;
     sampled(own);
-    QCOMPARE(receiving.kval, own.kval);
+    QCOMPARE(receiving.samples.k, own.samples.k);
     const std::vector<double> drawn = ownPhaseSeries(own, sign);
-    QCOMPARE(
-        overlayGraphSamples(*overlaySource(own), sign, receiving.kval, receiving.units.angstrom),
-        drawn);
+    QCOMPARE(overlayGraphSamples(*overlaySource(own), sign, receiving.samples.k,
+                                 receiving.units.angstrom),
+             drawn);
     // Inputs captured again after the drawing (a unit conversion may round them) don't move
     // the overlay off the curve the source shows.
     PlotParameters recaptured = own;
-    recaptured.Beam_conv *= 1.001;
-    recaptured.Def_value += 0.01;
-    QCOMPARE(overlayGraphSamples(*overlaySource(recaptured), sign, receiving.kval,
+    recaptured.beamConvergence *= 1.001;
+    recaptured.defocus += 0.01;
+    QCOMPARE(overlayGraphSamples(*overlaySource(recaptured), sign, receiving.samples.k,
                                  receiving.units.angstrom),
              drawn);
     // A source showing the amplitude CTF only still lends its phase CTF.
     PlotParameters cosOnly = own;
-    cosOnly.chkSin = false;
-    cosOnly.chkCos = true;
-    QCOMPARE(overlayGraphSamples(*overlaySource(cosOnly), sign, receiving.kval,
+    cosOnly.showSin = false;
+    cosOnly.showCos = true;
+    QCOMPARE(overlayGraphSamples(*overlaySource(cosOnly), sign, receiving.samples.k,
                                  receiving.units.angstrom),
              drawn);
 }
@@ -215,7 +214,7 @@ void TestPlotOverlay::convertedIntoTheReceivingUnit() {
     sampled(receiving);
     const std::vector<double> expected = ownPhaseSeries(receiving, 0);
     const std::vector<double> overlay =
-        overlayGraphSamples(converted(source), 0, receiving.kval, receiving.units.angstrom);
+        overlayGraphSamples(converted(source), 0, receiving.samples.k, receiving.units.angstrom);
     QCOMPARE(overlay.size(), expected.size());
     double worst = 0;
     for (size_t i = 0; i < overlay.size(); ++i)
@@ -255,7 +254,7 @@ void TestPlotOverlay::measuredPointsInPlotUnits() {
     QFETCH(int, unit);
     QFETCH(bool, normalise);
     PlotParameters p = plotInAngstrom ? angstromSet() : nmTwin(angstromSet());
-    p.Cal_range = plotInAngstrom ? 0.5 : 10;
+    p.frequencyRange = plotInAngstrom ? 0.5 : 10;
     sampled(p);
     PlotOverlay o = dataOverlay({0.1, 0.2, 0.9}, {2, -4, 100}, 0, MeasuredSeries::KUnit(unit));
     o.normalise = normalise;
@@ -275,15 +274,16 @@ void TestPlotOverlay::measuredPointsInPlotUnits() {
 void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     PlotParameters p = angstromSet();
     PlotParameters other = angstromSet();
-    other.Def_value = 900;
+    other.defocus = 900;
     DrawInputs in = defaultDrawInputs();
     in.overlays.push_back(graphOverlay(other, 0));
     // Measured points: one far above the plot and one beyond its frequency range.
     in.overlays.push_back(dataOverlay({0.05, 0.1, 0.15, 0.2, 0.7}, {0.2, 40, -0.5, 0.3, 0.1}, 1));
     const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(!out.outOfMemory);
-    const QImage& img = p.buffer;
-    const QRect plotArea(plotAreaX(p, 0), plotAreaY(p, 0), p.plotW + 1, p.plotH + 1);
+    const QImage& img = out.picture;
+    const QRect plotArea(plotAreaX(p.frame, 0), plotAreaY(p.frame, 0), p.frame.width + 1,
+                         p.frame.height + 1);
     const QColor graphColour = overlayStyle(0).color;
     const QColor dataColour = overlayStyle(1).color;
     QVERIFY(countNear(img, plotArea, graphColour) > 200);
@@ -293,9 +293,9 @@ void TestPlotOverlay::drawnInTheirStylesAndClipped() {
     // Legend rows after the plot's own two, their samples in the overlay colours.
     const int row = ownLegendRows(p);
     QCOMPARE(row, 2); // sin*Ef*Es and Ef*Es
-    const int y0 = L_AreaY(p, float(row * 20));
-    const int y1 = L_AreaY(p, float((row + 1) * 20));
-    const int x0 = L_AreaX(p, 0);
+    const int y0 = L_AreaY(p.frame, float(row * 20));
+    const int y1 = L_AreaY(p.frame, float((row + 1) * 20));
+    const int x0 = L_AreaX(p.frame, 0);
     QVERIFY(countNear(img, QRect(x0, y0 - 1, 31, 3), graphColour, 0) > 10);
     QVERIFY(countNear(img, QRect(x0, y1 - 1, 31, 3), dataColour, 0) > 10);
     QCOMPARE(countNear(img, QRect(x0, y0 - 1, 31, 3), dataColour, 0), 0);
@@ -307,13 +307,13 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
     in.overlays.push_back(dataOverlay({-0.1, 0.1, 0.2, 0.3, 0.6}, {0, 30, -30, 0.5, 9}, 0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plot.svg"));
-    QCOMPARE(writeSvg(p, in, path), QString());
     PlotParameters laidOut = p;
-    sampled(laidOut);
-    const QImage img = svgPicture(path, windowContentSize(laidOut));
+    QVERIFY(preparePlot(laidOut, Drawing::First, in));
+    QCOMPARE(writeSvg(laidOut, in.overlays, path), QString());
+    const QImage img = svgPicture(path, windowContentSize(laidOut, laidOut.frame));
     const QColor colour = overlayStyle(0).color;
-    const QRect plotArea(plotAreaX(laidOut, 0), plotAreaY(laidOut, 0), laidOut.plotW + 1,
-                         laidOut.plotH + 1);
+    const QRect plotArea(plotAreaX(laidOut.frame, 0), plotAreaY(laidOut.frame, 0),
+                         laidOut.frame.width + 1, laidOut.frame.height + 1);
     QVERIFY(countNear(img, plotArea, colour) > 50);
     for (const QRect& r : outsidePlotArea(laidOut))
         QCOMPARE(countColoured(img, r), 0);
@@ -321,33 +321,33 @@ void TestPlotOverlay::vectorDrawingIsClippedToo() {
 
 void TestPlotOverlay::closedSourceLeavesOnlyANote() {
     PlotParameters plain = angstromSet();
-    drawGraph(plain, Drawing::First, defaultDrawInputs());
+    const QImage plainPicture = drawGraph(plain, Drawing::First, defaultDrawInputs()).picture;
     PlotParameters noted = angstromSet();
     DrawInputs in = defaultDrawInputs();
     PlotOverlay closed;
     closed.kind = PlotOverlay::Kind::Closed;
     closed.label = QStringLiteral("#2 Default_900A: closed");
     in.overlays.push_back(closed);
-    drawGraph(noted, Drawing::First, in);
+    const QImage notedPicture = drawGraph(noted, Drawing::First, in).picture;
     // Only the legend column differs: no curve, no sample line, just the words.
-    const int legendLeft = L_AreaX(noted, 0);
+    const int legendLeft = L_AreaX(noted.frame, 0);
     QRect changed;
-    for (int y = 0; y < plain.buffer.height(); ++y)
-        for (int x = 0; x < plain.buffer.width(); ++x)
-            if (plain.buffer.pixel(x, y) != noted.buffer.pixel(x, y))
+    for (int y = 0; y < plainPicture.height(); ++y)
+        for (int x = 0; x < plainPicture.width(); ++x)
+            if (plainPicture.pixel(x, y) != notedPicture.pixel(x, y))
                 changed |= QRect(x, y, 1, 1);
     QVERIFY(!changed.isEmpty());
     QVERIFY(changed.left() > legendLeft + 15); // right of where a sample line would be
-    QVERIFY(changed.top() > L_AreaY(noted, float(ownLegendRows(noted) * 20 - 10)));
-    QCOMPARE(countNear(noted.buffer, noted.buffer.rect(), overlayStyle(0).color, 30), 0);
+    QVERIFY(changed.top() > L_AreaY(noted.frame, float(ownLegendRows(noted) * 20 - 10)));
+    QCOMPARE(countNear(notedPicture, notedPicture.rect(), overlayStyle(0).color, 30), 0);
 }
 
 void TestPlotOverlay::legendRowsStayAboveTheCaption() {
     for (int height : {150, 300}) {
         PlotParameters plain = angstromSet();
-        plain.WHeight = height;
-        plain.chkCos = true;
-        drawGraph(plain, Drawing::First, defaultDrawInputs());
+        plain.plotHeight = height;
+        plain.showCos = true;
+        const QImage plainPicture = drawGraph(plain, Drawing::First, defaultDrawInputs()).picture;
         PlotParameters crowded = plain;
         DrawInputs in = defaultDrawInputs();
         for (int i = 0; i < 12; ++i) {
@@ -356,27 +356,29 @@ void TestPlotOverlay::legendRowsStayAboveTheCaption() {
             o.label = QStringLiteral("#%1 a long title that runs on and on and on").arg(i + 2);
             in.overlays.push_back(o);
         }
-        drawGraph(crowded, Drawing::First, in);
+        const QImage crowdedPicture = drawGraph(crowded, Drawing::First, in).picture;
         // The caption block, from just above its first line down, is untouched.
         const QFontMetrics fm(plotFont());
-        const QRect caption(L_AreaX(plain, 0), Data_AreaY(plain, 0) - fm.ascent(), 1000, 1000);
-        const QRect r = caption & plain.buffer.rect();
+        const QRect caption(L_AreaX(plain.frame, 0), Data_AreaY(plain.frame, 0) - fm.ascent(), 1000,
+                            1000);
+        const QRect r = caption & plainPicture.rect();
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                QCOMPARE(crowded.buffer.pixel(x, y), plain.buffer.pixel(x, y));
+                QCOMPARE(crowdedPicture.pixel(x, y), plainPicture.pixel(x, y));
     }
 }
 
 void TestPlotOverlay::readoutListsOverlays() {
     PlotParameters p = angstromSet();
     PlotParameters other = angstromSet();
-    other.Def_value = 900;
+    other.defocus = 900;
     std::vector<PlotOverlay> overlays{graphOverlay(other), dataOverlay({0.2, 0.3}, {1.0, 0.0}, 1)};
     drawGraph(p, Drawing::First, defaultDrawInputs());
     // Column 280 is k = 0.25: the data there lie half way between 1 and 0.
     const QString text = curveReadout(p, QPoint(280, 100), overlays);
-    const size_t i = size_t(std::lround(0.25 / double(p.detail)));
-    const double expected = overlayGraphSamples(converted(other), 0, {p.kval[i]}, true).front();
+    const size_t i = size_t(std::lround(0.25 / double(p.samples.step)));
+    const double expected =
+        overlayGraphSamples(converted(other), 0, {p.samples.k[i]}, true).front();
     QVERIFY2(text.contains(
                  QStringLiteral("#2 Default_900A = %1").arg(FormatSignificantFigures(expected, 4))),
              qPrintable(text));
@@ -389,7 +391,7 @@ void TestPlotOverlay::readoutListsOverlays() {
 void TestPlotOverlay::csvAddsAColumnPerGraph() {
     PlotParameters p = angstromSet();
     PlotParameters other = nmTwin(angstromSet());
-    other.Def_value = 70;
+    other.defocus = 70;
     DrawInputs in = defaultDrawInputs();
     PlotOverlay a = graphOverlay(other, 0, 0);
     a.label = QStringLiteral("#2 odd, \"named\"");
@@ -397,16 +399,18 @@ void TestPlotOverlay::csvAddsAColumnPerGraph() {
     closed.kind = PlotOverlay::Kind::Closed;
     closed.label = QStringLiteral("#3 gone: closed");
     in.overlays = {a, dataOverlay({0.1}, {1}, 1), closed, graphOverlay(angstromSet(), 3)};
-    const QStringList lines = samplesCsv(p, in).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    PlotParameters laidOut = p;
+    QVERIFY(preparePlot(laidOut, Drawing::First, in));
+    const QStringList lines =
+        samplesCsv(laidOut, in.overlays).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(),
              QStringLiteral("k,sin,cos,Ef,Es,graph2 odd_ _named_,graph2 Default_500A"));
-    PlotParameters laidOut = p;
-    sampled(laidOut);
-    QCOMPARE(lines.size(), laidOut.calofTime + 2);
-    const std::vector<double> first = overlayGraphSamples(converted(other), 0, laidOut.kval, true);
+    QCOMPARE(lines.size(), laidOut.samples.count + 2);
+    const std::vector<double> first =
+        overlayGraphSamples(converted(other), 0, laidOut.samples.k, true);
     const std::vector<double> second =
-        overlayGraphSamples(converted(angstromSet()), 0, laidOut.kval, true);
-    for (int i : {0, 1, 250, laidOut.calofTime}) {
+        overlayGraphSamples(converted(angstromSet()), 0, laidOut.samples.k, true);
+    for (int i : {0, 1, 250, laidOut.samples.count}) {
         const QStringList fields = lines[i + 1].split(QLatin1Char(','));
         QCOMPARE(fields.size(), 7);
         QCOMPARE(fields[5], Str(first[size_t(i)]));

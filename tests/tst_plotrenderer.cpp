@@ -63,7 +63,7 @@ void TestPlotRenderer::gridLinesAtQuarters() {
     PlotParameters p = fixedSet();
     const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.outOfMemory && out.sampled);
-    const QImage& img = p.buffer;
+    const QImage& img = out.picture;
     QCOMPARE(img.size(), QSize(760, 345));
     for (int x : {30, 155, 280, 405, 530})
         for (int y = 30; y <= 330; ++y)
@@ -80,8 +80,8 @@ void TestPlotRenderer::gridLinesAtQuarters() {
 
 void TestPlotRenderer::frequencyLabelsEndAtTheirGridLine() {
     PlotParameters p = fixedSet();
-    drawGraph(p, Drawing::First, defaultDrawInputs());
-    const QImage& img = p.buffer;
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs()).picture;
+    const QImage& img = pPicture;
     QCOMPARE(FormatSignificantFigures(0.5 * 6 / 8, 2), QStringLiteral("0.38"));
     // "0.5" ends at column 530 and stands on the zero line (baseline row 180).
     const QRect label = inkBox(img, QRect(480, 160, 50, 20)); // rows 160 ... 179
@@ -99,13 +99,13 @@ void TestPlotRenderer::frequencyLabelsEndAtTheirGridLine() {
 
 void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     PlotParameters p = fixedSet();
-    p.Sph_aber_coeff = 0;
-    p.Def_value = 0; // chi = 0: the phase CTF is the zero line
+    p.c3Mm = 0;
+    p.defocus = 0; // chi = 0: the phase CTF is the zero line
     LineStyles styles;
     styles[Series::Sin].color = 255;
     styles[Series::Sin].width = 2;
-    drawGraph(p, Drawing::First, defaultDrawInputs(styles));
-    const QImage& img = p.buffer;
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs(styles)).picture;
+    const QImage& img = pPicture;
     QCOMPARE(img.pixel(100, 179), qRgb(255, 0, 0));
     QVERIFY(isBlack(img.pixel(100, 180))); // the grid line lies over the curve
     QVERIFY(isWhite(img.pixel(100, 176)));
@@ -120,12 +120,12 @@ void TestPlotRenderer::curveOfWidthThreeUnderTheGrid() {
     // Width code 0: one pixel, which antialiasing may spread over two rows at most.
     styles[Series::Sin].width = 0;
     PlotParameters thin = fixedSet();
-    thin.Sph_aber_coeff = 0;
-    thin.Def_value = 0;
-    drawGraph(thin, Drawing::First, defaultDrawInputs(styles));
+    thin.c3Mm = 0;
+    thin.defocus = 0;
+    const QImage thinPicture = drawGraph(thin, Drawing::First, defaultDrawInputs(styles)).picture;
     int thinRows = 0;
     for (int y = 176; y <= 183; ++y)
-        if (!isWhite(thin.buffer.pixel(100, y)) && y != 180)
+        if (!isWhite(thinPicture.pixel(100, y)) && y != 180)
             ++thinRows;
     QVERIFY(thinRows <= 1);
 }
@@ -134,15 +134,17 @@ void TestPlotRenderer::curvePixelAtComputedPosition() {
     PlotParameters p = fixedSet();
     LineStyles styles;
     styles[Series::Sin].color = 16711680; // blue
-    drawGraph(p, Drawing::First, defaultDrawInputs(styles));
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs(styles)).picture;
     // Sample 450 lies between grid columns; its pixel is the map of (k magX, center - v magY).
     const size_t i = 450;
-    const int x = plotAreaX(p, float(p.kval[i] * p.magX));
-    const int y = plotAreaY(p, float(-(p.value[i] * p.magY) + p.center));
+    const int x = plotAreaX(p.frame, float(p.samples.k[i] * p.frame.pixelsPerK));
+    const int y = plotAreaY(
+        p.frame, float(-(seriesValues(p, p.samples, Series::Sin)[i] * p.frame.pixelsPerValue) +
+                       p.frame.axisY));
     QVERIFY(x > 280 && x < 405);
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy) {
-        const QColor c = p.buffer.pixelColor(x, y + dy);
+        const QColor c = pPicture.pixelColor(x, y + dy);
         found = c.blue() > 200 && c.red() < 200 && c.blue() > c.red() + 40;
     }
     QVERIFY2(found, qPrintable(QStringLiteral("no blue near %1,%2").arg(x).arg(y)));
@@ -162,11 +164,11 @@ void TestPlotRenderer::legendLabels() {
     QFETCH(int, flags);
     QFETCH(QStringList, labels);
     PlotParameters p;
-    p.chkSin = flags & 1;
-    p.chkCos = flags & 2;
-    p.chkEnv = flags & 4;
-    p.chkEf = flags & 8;
-    p.chkEs = flags & 16;
+    p.showSin = flags & 1;
+    p.showCos = flags & 2;
+    p.showEnvelopes = flags & 4;
+    p.withEf = flags & 8;
+    p.withEs = flags & 16;
     QCOMPARE(legendLabel(p, Series::Sin), labels[0]);
     QCOMPARE(legendLabel(p, Series::Cos), labels[1]);
     QCOMPARE(legendLabel(p, Series::Envelope), labels[2]);
@@ -188,19 +190,19 @@ void TestPlotRenderer::legendRowsAndSamples() {
     QFETCH(int, seg);
     QFETCH(int, step);
     PlotParameters p = fixedSet();
-    p.WWidth = w;
-    p.WHeight = h;
-    p.chkCos = p.chkEnv = p.chkEf = true;
-    drawGraph(p, Drawing::First, defaultDrawInputs());
-    const int x0 = L_AreaX(p, 0);
+    p.plotWidth = w;
+    p.plotHeight = h;
+    p.showCos = p.showEnvelopes = p.withEf = true;
+    const QImage pPicture = drawGraph(p, Drawing::First, defaultDrawInputs()).picture;
+    const int x0 = L_AreaX(p.frame, 0);
     // Rows 0, 1, 2: black, blue and red sample lines, one pixel high, seg pixels long.
     const QRgb colours[] = {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
     for (int r = 0; r < 3; ++r) {
-        const int y = L_AreaY(p, float(r * step));
-        QCOMPARE(p.buffer.pixel(x0, y), colours[r]);
-        QCOMPARE(p.buffer.pixel(x0 + seg, y), colours[r]);
-        QVERIFY(isWhite(p.buffer.pixel(x0 + seg / 2, y - 1)));
-        QVERIFY(isWhite(p.buffer.pixel(x0 + seg / 2, y + 1)));
+        const int y = L_AreaY(p.frame, float(r * step));
+        QCOMPARE(pPicture.pixel(x0, y), colours[r]);
+        QCOMPARE(pPicture.pixel(x0 + seg, y), colours[r]);
+        QVERIFY(isWhite(pPicture.pixel(x0 + seg / 2, y - 1)));
+        QVERIFY(isWhite(pPicture.pixel(x0 + seg / 2, y + 1)));
     }
 }
 
@@ -224,15 +226,16 @@ void TestPlotRenderer::captionRows() {
     p.units.angstrom = angstrom;
     p.units.mrad = mrad;
     for (int r = 0; r < 6; ++r)
-        QCOMPARE(captionRow(p, r, QStringLiteral("200")), rows[r]);
+        QCOMPARE(captionRow(p, r), rows[r]);
+    QCOMPARE(aberly::captionRows(p), rows); // the one caption the picture and the files show
 }
 
 void TestPlotRenderer::windowTitle() {
     PlotParameters p = fixedSet();
     QCOMPARE(drawGraph(p, Drawing::First, defaultDrawInputs()).windowTitle,
              QStringLiteral("Default_500A"));
-    p.frmCaption = QStringLiteral("sample");
-    p.Def_value = -1;
+    p.fileName = QStringLiteral("sample");
+    p.defocus = -1;
     p.units.angstrom = false;
     QCOMPARE(plotWindowTitle(p), QStringLiteral("sample_-1nm"));
 }
@@ -287,15 +290,15 @@ void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
     PlotParameters p = fixedSet();
     DrawInputs in = defaultDrawInputs();
     in.screen = QSize(40000, 40000);
-    p.WWidth = 30000;
-    p.WHeight = 30000;
+    p.plotWidth = 30000;
+    p.plotHeight = 30000;
     const DrawOutcome out = drawGraph(p, Drawing::First, in);
     QVERIFY(out.outOfMemory);
     QVERIFY(p.outOfmemory);
     QVERIFY(out.windowTitle.isEmpty());
     p.outOfmemory = false; // what Draw and Redraw do before drawing again
-    p.WWidth = 500;
-    p.WHeight = 300;
+    p.plotWidth = 500;
+    p.plotHeight = 300;
     const DrawOutcome again = drawGraph(p, Drawing::Again, in);
     QVERIFY(!again.outOfMemory);
     QCOMPARE(again.windowTitle, QStringLiteral("Default_500A"));
@@ -303,11 +306,11 @@ void TestPlotRenderer::outOfMemoryStopsAndRecovers() {
 
 void TestPlotRenderer::unsampledPlotStillDrawsFrame() {
     PlotParameters p = fixedSet();
-    p.Cal_range = 0;
+    p.frequencyRange = 0;
     const DrawOutcome out = drawGraph(p, Drawing::First, defaultDrawInputs());
     QVERIFY(!out.sampled);
     QVERIFY(!out.outOfMemory);
-    QVERIFY(isBlack(p.buffer.pixel(155, 100))); // the grid is there, no curve
+    QVERIFY(isBlack(out.picture.pixel(155, 100))); // the grid is there, no curve
 }
 
 void TestPlotRenderer::titleStaysOverThePlot_data() {
@@ -329,18 +332,19 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     QFETCH(int, plotWidth);
     QFETCH(bool, cut);
     PlotParameters p = fixedSet();
-    p.graphTitle = title;
-    p.WWidth = plotWidth;
-    p.WHeight = 400; // margins wide enough that the title band holds nothing else
-    QVERIFY(!drawGraph(p, Drawing::First, defaultDrawInputs()).outOfMemory);
-    const QImage& img = p.buffer;
+    p.title = title;
+    p.plotWidth = plotWidth;
+    p.plotHeight = 400; // margins wide enough that the title band holds nothing else
+    const DrawOutcome pDrawn = drawGraph(p, Drawing::First, defaultDrawInputs());
+    QVERIFY(!pDrawn.outOfMemory);
+    const QImage& img = pDrawn.picture;
     // The band from the top of the picture to just above the highest axis label.
-    const int bandBottom = plotAreaY(p, 0) - QFontMetrics(plotFont()).ascent() - 1;
-    QVERIFY(bandBottom > T_AreaY(p, 0));
+    const int bandBottom = plotAreaY(p.frame, 0) - QFontMetrics(plotFont()).ascent() - 1;
+    QVERIFY(bandBottom > T_AreaY(p.frame, 0));
     const QRect ink = inkBox(img, QRect(0, 0, img.width(), bandBottom));
     QVERIFY(!ink.isEmpty());
-    const int left = plotAreaX(p, 0);
-    const int right = plotAreaX(p, float(p.T_W)) - 1;
+    const int left = plotAreaX(p.frame, 0);
+    const int right = plotAreaX(p.frame, float(p.frame.titleWidth)) - 1;
     QVERIFY2(ink.left() >= left && ink.right() <= right,
              qPrintable(QStringLiteral("title ink %1 .. %2, plot %3 .. %4")
                             .arg(ink.left())
@@ -353,7 +357,7 @@ void TestPlotRenderer::titleStaysOverThePlot() {
     if (!cut)
         QVERIFY(ink.width() >= width - 4);
     else
-        QVERIFY(ink.width() > p.T_W / 2); // cut, not dropped
+        QVERIFY(ink.width() > p.frame.titleWidth / 2); // cut, not dropped
 }
 
 QTEST_MAIN(TestPlotRenderer)

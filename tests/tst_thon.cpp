@@ -23,7 +23,7 @@ namespace {
 // 200 kV, C3 1.2 mm, defocus 500 A, spread 30 A, 0.5 mrad, range 0.5 /A, both envelopes.
 PlotParameters angstromSet() {
     PlotParameters p = workedSet();
-    p.chkSin = p.chkEnv = p.chkEf = p.chkEs = true;
+    p.showSin = p.showEnvelopes = p.withEf = p.withEs = true;
     return p;
 }
 
@@ -31,10 +31,10 @@ PlotParameters angstromSet() {
 PlotParameters nmSet() {
     PlotParameters p = angstromSet();
     p.units.angstrom = false;
-    p.WaveLength = 0.002508;
-    p.Def_value = 50;
-    p.Def_spread = 3;
-    p.Cal_range = 5;
+    p.wavelength = 0.002508;
+    p.defocus = 50;
+    p.defocusSpread = 3;
+    p.frequencyRange = 5;
     return p;
 }
 
@@ -313,19 +313,13 @@ void TestThon::formulaFollowsTheCurves() {
     QFETCH(int, sign);
     QFETCH(bool, envelopes);
     PlotParameters p = angstromSet();
-    p.chkEnv = envelopes;
-    p.plotW = 500;
-    p.plotH = 300;
-    QVERIFY(sampleCurves(p, 700));
-    std::vector<double> damped;
-    drawSelectedCurves(p, sign, [&](Series s) {
-        if (s == Series::Sin)
-            damped = p.value;
-    });
+    p.showEnvelopes = envelopes;
+    QVERIFY(sampleCurves(p, 700, sign, p.samples));
+    const std::vector<double> damped = seriesValues(p, p.samples, Series::Sin);
     const ThonInputs in = thonInputs(p, sign);
-    QCOMPARE(damped.size(), p.kval.size());
-    for (size_t i = 0; i < p.kval.size(); i += 7)
-        QVERIFY(std::abs(thonValue(in, p.kval[i], 0.0) - damped[i]) < 1e-13);
+    QCOMPARE(damped.size(), p.samples.k.size());
+    for (size_t i = 0; i < p.samples.k.size(); i += 7)
+        QVERIFY(std::abs(thonValue(in, p.samples.k[i], 0.0) - damped[i]) < 1e-13);
 }
 
 void TestThon::workedValues_data() {

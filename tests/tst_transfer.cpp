@@ -57,9 +57,9 @@ template <class Make> ParameterForm everyKindOfValue(UnitSetting u, FormValue de
 
 QStringList recordNumbers(const PlotParameters& p) {
     QStringList n;
-    for (double v : {p.Sph_aber_coeff, p.Sph_aber_coeff5, p.Def_value, p.Def_spread, p.Beam_conv,
-                     p.Cal_range, p.Acc_volt, p.WaveLength, p.Amp_contrast, p.Phase_shift,
-                     p.B_factor, p.Astig_amp, p.Astig_angle, double(p.WHeight), double(p.WWidth)})
+    for (double v : {p.c3Mm, p.c5Mm, p.defocus, p.defocusSpread, p.beamConvergence,
+                     p.frequencyRange, p.voltageKv, p.wavelength, p.amplitudeContrast, p.phaseShiftDeg,
+                     p.bFactor, p.astigmatism, p.astigmatismAzimuthDeg, double(p.plotHeight), double(p.plotWidth)})
         n << Str(v);
     return n;
 }
@@ -95,16 +95,16 @@ void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
     captureForm(f, rec);
-    QVERIFY(rec.isReDraw && rec.units.angstrom && !rec.units.mrad);
-    QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
-    QCOMPARE(rec.Def_value, 500.0);
-    QCOMPARE(rec.Sph_aber_coeff5, 0.0); // an empty C5 enters as 0
+    QVERIFY(rec.captured && rec.units.angstrom && !rec.units.mrad);
+    QCOMPARE(rec.fileName, QStringLiteral("sample.CTF"));
+    QCOMPARE(rec.defocus, 500.0);
+    QCOMPARE(rec.c5Mm, 0.0); // an empty C5 enters as 0
     // The wavelength of 200 kV itself, not the label's four figures.
-    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
-    QVERIFY(rec.chkEnv);
+    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.02507928229963468"));
+    QVERIFY(rec.showEnvelopes);
     f.windowTitle = QStringLiteral("other.CTF-CTF"); // the caption is set once
     captureForm(f, rec);
-    QCOMPARE(rec.frmCaption, QStringLiteral("sample.CTF"));
+    QCOMPARE(rec.fileName, QStringLiteral("sample.CTF"));
 }
 
 void TestTransfer::firstCaptureClearsADisabledEnvelopeBox() {
@@ -112,7 +112,7 @@ void TestTransfer::firstCaptureClearsADisabledEnvelopeBox() {
     f.chkEnvEnabled = false;
     PlotParameters rec;
     captureForm(f, rec);
-    QVERIFY(!rec.chkEnv);
+    QVERIFY(!rec.showEnvelopes);
     QVERIFY(!f.chkEnv);
 }
 
@@ -128,10 +128,10 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     f.lblWaveLength = QStringLiteral("0.002508");
     captureForm(f, rec);
     QVERIFY(rec.units.angstrom);
-    QCOMPARE(rec.Def_value, 500.0);
-    QCOMPARE(rec.Def_spread, 30.0);
-    QCOMPARE(rec.Cal_range, 0.5);
-    QCOMPARE(Str(rec.WaveLength), QStringLiteral("0.02507928229963468"));
+    QCOMPARE(rec.defocus, 500.0);
+    QCOMPARE(rec.defocusSpread, 30.0);
+    QCOMPARE(rec.frequencyRange, 0.5);
+    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.02507928229963468"));
 }
 
 void TestTransfer::equalSettingsLeaveEveryValue_data() {
@@ -168,11 +168,11 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
         restoreForm(rec, f);
     }
     // Exactly the numbers typed (QCOMPARE would forgive the last bit).
-    QCOMPARE(Str(rec.Beam_conv), beam);
-    QCOMPARE(Str(rec.Def_value), QStringLiteral("13.6"));
-    QCOMPARE(Str(rec.Def_spread), QStringLiteral("3.4"));
-    QCOMPARE(Str(rec.Cal_range), QStringLiteral("0.057"));
-    QCOMPARE(Str(rec.WaveLength), angstrom ? QStringLiteral("0.02507928229963468")
+    QCOMPARE(Str(rec.beamConvergence), beam);
+    QCOMPARE(Str(rec.defocus), QStringLiteral("13.6"));
+    QCOMPARE(Str(rec.defocusSpread), QStringLiteral("3.4"));
+    QCOMPARE(Str(rec.frequencyRange), QStringLiteral("0.057"));
+    QCOMPARE(Str(rec.wavelength), angstrom ? QStringLiteral("0.02507928229963468")
                                            : QStringLiteral("0.002507928229963468"));
     for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
                        &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
@@ -247,13 +247,13 @@ void TestTransfer::unitChangesConvert() {
     QFETCH(bool, windowAngstrom);
     QFETCH(bool, windowMrad);
     PlotParameters rec;
-    rec.isReDraw = true;
+    rec.captured = true;
     rec.units.angstrom = plotAngstrom;
     rec.units.mrad = plotMrad;
-    rec.Beam_conv = plotBeam;
-    rec.Def_value = plotAngstrom ? 500.3 : 500.3 / 10;
-    rec.Acc_volt = 200;
-    rec.WaveLength = electronWavelength(200, plotAngstrom);
+    rec.beamConvergence = plotBeam;
+    rec.defocus = plotAngstrom ? 500.3 : 500.3 / 10;
+    rec.voltageKv = 200;
+    rec.wavelength = electronWavelength(200, plotAngstrom);
     ParameterForm f = angstromForm();
     f.setUnits(UnitSetting{windowAngstrom, windowMrad});
     restoreForm(rec, f);
@@ -264,15 +264,15 @@ void TestTransfer::unitChangesConvert() {
     // And a Redraw captures exactly the plot's numbers back, whatever the field could show.
     PlotParameters back = rec;
     captureForm(f, back);
-    QCOMPARE(Str(back.Def_value), Str(rec.Def_value));
-    QCOMPARE(Str(back.Beam_conv), Str(plotBeam));
+    QCOMPARE(Str(back.defocus), Str(rec.defocus));
+    QCOMPARE(Str(back.beamConvergence), Str(plotBeam));
 }
 
 void TestTransfer::restoreConvertsIntoTheWindowsUnits() {
     ParameterForm f = angstromForm();
     PlotParameters rec;
     captureForm(f, rec);
-    rec.Def_value = 1234.56789;
+    rec.defocus = 1234.56789;
     ParameterForm shown = angstromForm();
     shown.setUnits(UnitSetting{false, false});
     restoreForm(rec, shown);
@@ -303,7 +303,7 @@ void TestTransfer::sizesBecomeWholePixels() {
     f.txtWidth = FormValue::typed(text);
     PlotParameters rec;
     captureForm(f, rec);
-    QTEST(int(rec.WWidth), "pixels");
+    QTEST(int(rec.plotWidth), "pixels");
 }
 
 void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers_data() {
@@ -320,8 +320,9 @@ void TestTransfer::redrawAfterAUnitChangeTakesTheSameNumbers() {
     PlotParameters drawn;
     captureForm(f, drawn);
     const auto numbers = [](const PlotParameters& p) {
-        return QStringList{Str(p.Def_value), Str(p.Def_spread), Str(p.Cal_range), Str(p.Beam_conv),
-                           Str(p.Astig_amp), Str(p.B_factor),   Str(p.WaveLength)};
+        return QStringList{Str(p.defocus),         Str(p.defocusSpread), Str(p.frequencyRange),
+                           Str(p.beamConvergence), Str(p.astigmatism),   Str(p.bFactor),
+                           Str(p.wavelength)};
     };
     QCOMPARE(applyUnit(f, from, to), QString());
     PlotParameters redrawn = drawn;
@@ -373,9 +374,8 @@ void TestTransfer::curvesUseTheExactWavelength() {
         }
     }
     const double k = units.angstrom ? 0.45 : 4.5;
-    computeWorkingValues(p);
     double sinValue = 0, cosValue = 0, ef = 0, es = 0, eb = 0;
-    curvesAt(p, 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
+    curvesAt(curveInputs(p), 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
     QVERIFY2(qAbs(sinValue - 0.2390963786705633) < 1e-9, qPrintable(Str(sinValue)));
 }
 
@@ -408,8 +408,8 @@ void TestTransfer::numbersOnlyDrawAndSaveAsTyped() {
     PlotParameters byTexts;
     captureForm(fromNumbers, byNumbers);
     captureForm(fromTexts, byTexts);
-    QCOMPARE(Str(byNumbers.Def_value), Str(defocus));
-    QCOMPARE(Str(byTexts.Def_value), typed);
+    QCOMPARE(Str(byNumbers.defocus), Str(defocus));
+    QCOMPARE(Str(byTexts.defocus), typed);
     QStringList expected = recordNumbers(byTexts);
     expected[2] = Str(defocus);
     QCOMPARE(recordNumbers(byNumbers), expected);
@@ -466,7 +466,7 @@ void TestTransfer::fieldTextsReadOnceAsTheWindowReadsThem() {
     QCOMPARE(b.draw, !blank);
     PlotParameters rec;
     captureForm(f, rec);
-    QCOMPARE(rec.Def_value, number);
+    QCOMPARE(rec.defocus, number);
     const QString params = writeCtfText(f, LineStyles()).text.split(QLatin1Char('\n')).value(1);
     QCOMPARE(params.mid(12, 12),
              blank ? QString(12, QLatin1Char(' ')) : FormatEx(text, QString(12, QLatin1Char('@'))));

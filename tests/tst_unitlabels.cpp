@@ -169,7 +169,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     // forward, its values come back in the window's setting, and Redraw keeps the graph's.
     draw();
     QVERIFY(graph(1)->record().units == units);
-    const double defocus = graph(1)->record().Def_value;
+    const double defocus = graph(1)->record().defocus;
     QCOMPARE(defocus, shown.txtDefocV.text().toDouble());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -188,7 +188,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
     QVERIFY(graph(1)->record().units == units);
-    QCOMPARE(graph(1)->record().Def_value, defocus);
+    QCOMPARE(graph(1)->record().defocus, defocus);
     QVERIFY(graph(2)->record().units == other);
 }
 
@@ -217,7 +217,7 @@ void TestUnitLabels::translatedLabelLeavesFileAndNumbers() {
     // The numbers are the same: drawn in Angstrom, and a unit change converts from Angstrom.
     draw();
     QVERIFY(graph(1)->record().units == kAngstrom);
-    QCOMPARE(graph(1)->record().Def_value, english.toDouble());
+    QCOMPARE(graph(1)->record().defocus, english.toDouble());
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     ParameterForm f = m_main->form();

@@ -83,17 +83,19 @@ void TestVectorExport::drawingsMatchThePicture() {
     const LoadedPlot plot = plotFromCtfText(text, QStringLiteral("fixture.CTF"), QSize(1920, 1080));
     QVERIFY2(plot.error.isEmpty(), qPrintable(plot.error));
     PlotParameters p = plot.p;
-    QVERIFY(!drawGraph(p, Drawing::First, plot.in).outOfMemory);
-    const QImage picture = p.buffer;
+    const DrawOutcome drawn = drawGraph(p, Drawing::First, plot.in);
+    QVERIFY(!drawn.outOfMemory);
+    const QImage picture = drawn.picture;
     const QList<QRgb> colours = drawnColours(p);
 
+    // Both drawings paint the frame and samples the picture was painted from.
     const QString svgPath = m_dir.filePath(QStringLiteral("plot.svg"));
-    QCOMPARE(writeSvg(plot.p, plot.in, svgPath), QString());
+    QCOMPARE(writeSvg(p, plot.in.overlays, svgPath), QString());
     const QString svgDiff =
         ImageCompare::sameDrawing(picture, renderSvg(svgPath, picture.size()), colours);
 
     const QString pdfPath = m_dir.filePath(QStringLiteral("plot.pdf"));
-    QCOMPARE(writePdf(plot.p, plot.in, pdfPath), QString());
+    QCOMPARE(writePdf(p, plot.in.overlays, pdfPath), QString());
     QString error;
     const QImage page = ImageCompare::renderPdf(pdfPath, &error);
     QVERIFY2(!page.isNull(), qPrintable(error)); // no skipping: the tests depend on pdftoppm
@@ -121,9 +123,12 @@ void TestVectorExport::replacingWritesANewFile() {
     old.close();
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
     const LoadedPlot plot = plotFromCtfFile(fixture("Default.CTF"), QSize(1920, 1080));
-    const QString error = name.endsWith(QLatin1String(".svg"))   ? writeSvg(plot.p, plot.in, path)
-                          : name.endsWith(QLatin1String(".pdf")) ? writePdf(plot.p, plot.in, path)
-                                                                 : writeCsv(plot.p, plot.in, path);
+    PlotParameters p = plot.p;
+    QVERIFY(preparePlot(p, Drawing::First, plot.in));
+    const std::vector<PlotOverlay>& overlays = plot.in.overlays;
+    const QString error = name.endsWith(QLatin1String(".svg"))   ? writeSvg(p, overlays, path)
+                          : name.endsWith(QLatin1String(".pdf")) ? writePdf(p, overlays, path)
+                                                                 : writeCsv(p, overlays, path);
     QCOMPARE(error, QString());
     QVERIFY(QFileInfo(path).size() > 100);
     QCOMPARE(fileText(second), QStringLiteral("old"));

@@ -63,11 +63,12 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     GraphWindow* g = m_main->graphWindow(1);
     QVERIFY(g && QTest::qWaitForWindowActive(g));
     const PlotParameters drawn = g->record();
-    QCOMPARE(Str(drawn.WaveLength), from.angstrom ? QStringLiteral("0.019687440981482646")
+    QCOMPARE(Str(drawn.wavelength), from.angstrom ? QStringLiteral("0.019687440981482646")
                                                   : QStringLiteral("0.0019687440981482644"));
     const auto numbers = [](const PlotParameters& p) {
-        return QStringList{Str(p.Def_value), Str(p.Def_spread), Str(p.Cal_range), Str(p.Beam_conv),
-                           Str(p.Astig_amp), Str(p.B_factor),   Str(p.WaveLength)};
+        return QStringList{Str(p.defocus),         Str(p.defocusSpread), Str(p.frequencyRange),
+                           Str(p.beamConvergence), Str(p.astigmatism),   Str(p.bFactor),
+                           Str(p.wavelength)};
     };
     const auto redraw = [this, g] {
         m_main->activateWindow();
@@ -88,7 +89,7 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
              to.angstrom ? QStringLiteral("0.01969") : QStringLiteral("0.001969"));
     redraw();
     QCOMPARE(numbers(g->record()), numbers(drawn));
-    QCOMPARE(g->record().Sph_aber_coeff, 1.3);
+    QCOMPARE(g->record().c3Mm, 1.3);
 }
 
 void TestWindowNumbers::typedDefocusReachesTheCurveAndTheFile_data() {
@@ -138,18 +139,18 @@ void TestWindowNumbers::typedDefocusReachesTheCurveAndTheFile() {
     GraphWindow* g = m_main->graphWindow(1);
     QVERIFY(g && QTest::qWaitForWindowActive(g));
     QVERIFY(g->record().units == units);
-    QCOMPARE(Str(g->record().Def_value), Str(defocus));
+    QCOMPARE(Str(g->record().defocus), Str(defocus));
     // The curves are the ones of that number: those of the same set given as numbers.
     PlotParameters fromNumbers;
     ParameterForm numbers = start;
     numbers.txtDefocV = FormValue::number(defocus);
     captureForm(numbers, fromNumbers);
-    QCOMPARE(g->record().Def_value, fromNumbers.Def_value);
-    QVERIFY(sampleCurves(fromNumbers, sampleWidth(g->record())));
-    drawSelectedCurves(fromNumbers, m_main->GetDefocusSign(), [](Series) {});
-    QVERIFY(!g->record().sinval.empty());
-    QVERIFY(g->record().kval == fromNumbers.kval);
-    QVERIFY(g->record().sinval == fromNumbers.sinval);
+    QCOMPARE(g->record().defocus, fromNumbers.defocus);
+    QVERIFY(sampleCurves(fromNumbers, sampleWidth(g->record().frame), m_main->GetDefocusSign(),
+                         fromNumbers.samples));
+    QVERIFY(!g->record().samples.sin.empty());
+    QVERIFY(g->record().samples.k == fromNumbers.samples.k);
+    QVERIFY(g->record().samples.sin == fromNumbers.samples.sin);
 
     // Read back: the same text in the field and, drawn again, the same number.
     m_main->activateWindow();
@@ -160,7 +161,7 @@ void TestWindowNumbers::typedDefocusReachesTheCurveAndTheFile() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     GraphWindow* again = m_main->graphWindow(2);
     QVERIFY(again && QTest::qWaitForWindowActive(again));
-    QCOMPARE(Str(again->record().Def_value), Str(defocus));
+    QCOMPARE(Str(again->record().defocus), Str(defocus));
 }
 
 void TestWindowNumbers::beamConvergenceFollowsTheVoltageItWasConvertedWith_data() {
@@ -201,7 +202,7 @@ void TestWindowNumbers::beamConvergenceFollowsTheVoltageItWasConvertedWith() {
             : Val(shown);
     QVERIFY(convertField(UnitField::Beam, typed, from, to, electronWavelength(300, true)) !=
             Val(shown)); // the shown text holds the number only rounded
-    QCOMPARE(Str(g->record().Beam_conv), Str(expected));
+    QCOMPARE(Str(g->record().beamConvergence), Str(expected));
 }
 
 QTEST_MAIN(TestWindowNumbers)

@@ -201,18 +201,18 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
     const QFontMetrics fm(plotFont());
 
     // The caption as drawn: each row's text rectangle and the band of its line.
-    const QString voltage = control<QLineEdit>(m_main, "txtAcc")->text();
     QStringList captions;
     QList<QRect> textRects;
     for (int r = 0; r < captionRowCount(p); ++r) {
-        const QString text = captionRow(p, r, voltage);
-        const QPoint baseline(Data_AreaX(p, 0), Data_AreaY(p, float(r * captionRowStep(p))));
+        const QString text = captionRow(p, r);
+        const QPoint baseline(Data_AreaX(p.frame, 0),
+                              Data_AreaY(p.frame, float(r * captionRowStep(p.frame))));
         captions << text;
         textRects << fm.boundingRect(text).translated(baseline);
         QVERIFY2(picture.rect().contains(textRects.last()), qPrintable(text));
     }
     const auto band = [&](int r) {
-        const int baseline = Data_AreaY(p, float(r * captionRowStep(p)));
+        const int baseline = Data_AreaY(p.frame, float(r * captionRowStep(p.frame)));
         return std::pair(baseline - fm.ascent(), baseline + fm.descent());
     };
 
@@ -441,14 +441,14 @@ void TestWindowReach::stepButtonsRepeatWhileHeld() {
     QVERIFY(g);
     QSignalSpy steps(g, &GraphWindow::stepped);
     auto* up = control<QToolButton>(g, "BtnUpDefocusVal");
-    const double before = g->record().Def_value;
+    const double before = g->record().defocus;
     QTest::mousePress(up, Qt::LeftButton);
     QTest::qWait(holdMs);
     QTest::mouseRelease(up, Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY2(steps.size() >= fewest && steps.size() <= most,
              qPrintable(QString::number(steps.size())));
-    QCOMPARE(g->record().Def_value, before + double(steps.size()));
+    QCOMPARE(g->record().defocus, before + double(steps.size()));
 }
 
 QTEST_MAIN(TestWindowReach)

@@ -32,7 +32,9 @@ void fail(const QString& message) {
 int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode) {
     QString error;
     if (mode == QLatin1String("csv")) {
-        const QString text = samplesCsv(plot.p, plot.in);
+        PlotParameters p = plot.p;
+        preparePlot(p, Drawing::First, plot.in); // the samples a picture of it is painted from
+        const QString text = samplesCsv(p, plot.in.overlays);
         if (text.isEmpty()) {
             fail(QCoreApplication::translate("CommandLine", "%1: the values give no samples")
                      .arg(plot.file));
@@ -42,7 +44,7 @@ int writeOutput(const QString& out, const LoadedPlot& plot, const QString& mode)
             std::fputs(text.toUtf8().constData(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
-        error = writeCsv(plot.p, plot.in, out);
+        error = writeCsv(p, plot.in.overlays, out);
     } else {
         error = writePlotFile(plot, out).error;
     }
@@ -88,8 +90,8 @@ bool addOverlays(OpenGraphs& graphs, const QStringList& files, const QStringList
             fail(other.error);
             return false;
         }
-        computeWorkingValues(other.p); // the working values its own drawing would use
-        // Each file keeps its own sign convention.
+        // The curve inputs its own drawing would use; each file keeps its own sign convention.
+        other.p.samples.inputs = curveInputs(other.p);
         graphs.addGraphOverlay(1, graphs.add(other));
     }
     for (const QString& file : data) {

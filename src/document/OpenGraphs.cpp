@@ -35,7 +35,7 @@ int OpenGraphs::add(const PlotParameters& record, const QString& voltageText) {
     g->id = m_nextId++;
     g->record = record;
     g->title = plotWindowTitle(record);
-    g->voltageText = voltageText;
+    g->record.voltageText = voltageText;
     g->defocusSign = m_defocusSign;
     m_graphs.push_back(std::move(g));
     const int n = count();
@@ -48,7 +48,6 @@ int OpenGraphs::add(const LoadedPlot& plot) {
     g->id = m_nextId++;
     g->record = plot.p;
     g->title = plotWindowTitle(plot.p);
-    g->voltageText = plot.in.voltageText;
     g->defocusSign = plot.in.defocusSign;
     g->filePath = plot.file;
     m_graphs.push_back(std::move(g));
@@ -138,12 +137,12 @@ void OpenGraphs::setTitle(int n, const QString& title) {
 
 QString OpenGraphs::voltageText(int n) const {
     const Graph* g = graph(n);
-    return g ? g->voltageText : QString();
+    return g ? g->record.voltageText : QString();
 }
 
 void OpenGraphs::setVoltageText(int n, const QString& text) {
     if (Graph* g = graph(n))
-        g->voltageText = text;
+        g->record.voltageText = text;
 }
 
 int OpenGraphs::defocusSign(int n) const {
@@ -194,7 +193,6 @@ DrawInputs OpenGraphs::drawInputs(int n, QSize screen) const {
     DrawInputs in;
     in.screen = screen;
     in.defocusSign = defocusSign(n);
-    in.voltageText = voltageText(n);
     // A graph is added with the styles its first drawing takes.
     in.currentStyles = record(n).styles;
     in.overlays = overlaysForDrawing(n);

@@ -120,7 +120,6 @@ private:
         uint64_t id = 0;
         PlotParameters record;
         QString title;
-        QString voltageText;
         int defocusSign = 0;
         QString filePath;
         bool modified = false;

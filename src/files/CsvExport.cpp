@@ -29,17 +29,12 @@ QString csvColumnName(const QString& label) {
 
 bool samplePlot(const PlotParameters& source, const DrawInputs& in, PlotParameters& p) {
     p = source;
-    layOutPlot(p, in.screen);
-    p.buffer = QImage();
-    if (!sampleCurves(p, sampleWidth(p)))
-        return false;
-    computeAllCurves(p, in.defocusSign);
-    return true;
+    return preparePlot(p, Drawing::Again, in);
 }
 
-QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
-    PlotParameters p;
-    if (!samplePlot(source, in, p))
+QString samplesCsv(const PlotParameters& p, const std::vector<PlotOverlay>& overlays) {
+    const CurveSamples& s = p.samples;
+    if (s.k.empty())
         return QString();
     // A plot that uses the extended model gains the B-factor envelope after Es; one without it
     // keeps the five columns it always had.
@@ -49,20 +44,19 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
         out += QStringLiteral(",EB");
     // A column for each overlaid graph, its samples at this plot's k; measured data stays out.
     std::vector<std::vector<double>> overlaid;
-    for (const PlotOverlay& o : in.overlays) {
+    for (const PlotOverlay& o : overlays) {
         if (o.kind != PlotOverlay::Kind::Graph || !o.graph)
             continue;
         out += QLatin1Char(',') + csvColumnName(o.label);
-        overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.units.angstrom));
+        overlaid.push_back(overlayGraphSamples(*o.graph, o.defocusSign, s.k, p.units.angstrom));
     }
     out += QLatin1Char('\n');
-    out.reserve(int(p.kval.size()) * int(90 + 22 * (overlaid.size() + (withEB ? 1 : 0))));
-    for (size_t i = 0; i < p.kval.size(); ++i) {
-        out += Str(p.kval[i]) + QLatin1Char(',') + Str(p.sinval[i]) + QLatin1Char(',') +
-               Str(p.cosval[i]) + QLatin1Char(',') + Str(p.efval[i]) + QLatin1Char(',') +
-               Str(p.esval[i]);
+    out.reserve(int(s.k.size()) * int(90 + 22 * (overlaid.size() + (withEB ? 1 : 0))));
+    for (size_t i = 0; i < s.k.size(); ++i) {
+        out += Str(s.k[i]) + QLatin1Char(',') + Str(s.sin[i]) + QLatin1Char(',') + Str(s.cos[i]) +
+               QLatin1Char(',') + Str(s.ef[i]) + QLatin1Char(',') + Str(s.es[i]);
         if (withEB)
-            out += QLatin1Char(',') + Str(p.ebval[i]);
+            out += QLatin1Char(',') + Str(s.eb[i]);
         for (const std::vector<double>& column : overlaid)
             out += QLatin1Char(',') + Str(column[i]);
         out += QLatin1Char('\n');
@@ -70,8 +64,9 @@ QString samplesCsv(const PlotParameters& source, const DrawInputs& in) {
     return out;
 }
 
-QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& path) {
-    const QString text = samplesCsv(p, in);
+QString writeCsv(const PlotParameters& p, const std::vector<PlotOverlay>& overlays,
+                 const QString& path) {
+    const QString text = samplesCsv(p, overlays);
     if (text.isEmpty())
         return QCoreApplication::translate("CsvExport", "These values give no samples to write.");
     return writeFileSafely(path, text.toUtf8());

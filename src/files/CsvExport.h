@@ -8,19 +8,19 @@
 
 namespace aberly {
 
-// Samples a copy of the record exactly as a drawing would (same k values, N + 1 samples) into
-// sampled and computes every curve there (computeAllCurves). False when the values give no
-// samples.
+// Prepares a copy of the record exactly as a drawing does (preparePlot: same frame, same k
+// values, N + 1 samples, every curve) into sampled. False when the values give no samples.
 bool samplePlot(const PlotParameters& p, const DrawInputs& in, PlotParameters& sampled);
 
-// The samples of samplePlot as CSV text: sin and cos undamped, Ef and Es whatever the check boxes
-// say, the sign convention of in applied, numbers in their shortest round-trip text. A plot that
-// uses the extended model gains an EB column after Es (1 where B = 0). Empty when the values give
-// no samples. Then each graph overlay of in: its phase CTF as drawn (envelopes applied) at
-// the same k, headed by its legend label.
-QString samplesCsv(const PlotParameters& p, const DrawInputs& in);
+// The samples of a prepared record, the ones its picture is painted from, as CSV text: sin and
+// cos undamped, Ef and Es whatever the check boxes say, the sign convention of its sampling
+// applied, numbers in their shortest round-trip text. A plot that uses the extended model gains
+// an EB column after Es (1 where B = 0). Empty when the record holds no samples. Then each graph
+// overlay: its phase CTF as drawn (envelopes applied) at the same k, headed by its legend label.
+QString samplesCsv(const PlotParameters& drawn, const std::vector<PlotOverlay>& overlays);
 
 // Writes samplesCsv to path completely or not at all; returns an empty text or a message.
-QString writeCsv(const PlotParameters& p, const DrawInputs& in, const QString& path);
+QString writeCsv(const PlotParameters& drawn, const std::vector<PlotOverlay>& overlays,
+                 const QString& path);
 
 } // namespace aberly

@@ -2,7 +2,7 @@
 
 #include "FileTypes.h"
 #include "InputChecks.h"
-#include "PlotParameters.h"
+#include "OpticsModel.h"
 #include "ReadProblem.h"
 #include "TextFormat.h"
 #include "Wavelength.h"
@@ -97,7 +97,7 @@ QString ParameterDocument::formRefusal(const ParameterForm& form) {
     return QCoreApplication::translate("ParameterDocument", "the values are incomplete");
 }
 
-QString ParameterDocument::valuesRefusal(const PlotParameters& p) {
+QString ParameterDocument::valuesRefusal(const OpticsModel& p) {
     if (const QString field = firstNonFiniteInput(p); !field.isEmpty())
         return QCoreApplication::translate("ParameterDocument", "The %1 is not a finite number.")
             .arg(field);

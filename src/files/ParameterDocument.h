@@ -13,7 +13,7 @@
 
 namespace aberly {
 
-struct PlotParameters;
+struct OpticsModel;
 
 class ParameterDocument {
 public:
@@ -52,7 +52,7 @@ public:
     static QString formRefusal(const ParameterForm& form);
     // Why values captured for a drawing can't be drawn, as a sentence ("The defocus is not a
     // finite number."); empty when they can.
-    static QString valuesRefusal(const PlotParameters& p);
+    static QString valuesRefusal(const OpticsModel& p);
 
 private:
     ParameterForm m_form;

@@ -81,14 +81,11 @@ LoadedPlot plotFromForm(ParameterForm form, const DisplaySettings& settings, con
     }
     out.in.screen = screen;
     out.in.defocusSign = form.defocusSign;
-    out.in.voltageText = form.txtAcc.text();
     out.in.currentStyles = settings.styles;
     out.p.styles = settings.styles; // what the first drawing copies; vector output needs it too
 
     PlotParameters trial = out.p;
-    layOutPlot(trial, screen);
-    trial.buffer = QImage();
-    if (!sampleCurves(trial, sampleWidth(trial)))
+    if (!preparePlot(trial, Drawing::First, out.in))
         out.error = cantBeDrawn(
             path,
             QCoreApplication::translate("PlotFromFile", "the calculation range gives no samples"));

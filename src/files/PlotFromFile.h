@@ -13,7 +13,7 @@ namespace aberly {
 
 struct LoadedPlot {
     QString file;
-    PlotParameters p; // captured, ready for drawGraph(p, Drawing::First, in)
+    PlotParameters p; // captured, ready for preparePlot or drawGraph(p, Drawing::First, in)
     DrawInputs in;
     QString error; // "FILE: why it can't be drawn", empty on success
 };

@@ -15,15 +15,6 @@ namespace aberly {
 
 namespace {
 
-// Lays out and samples a copy; the picture itself is not needed for a vector drawing.
-PlotParameters prepared(const PlotParameters& source, const DrawInputs& in) {
-    PlotParameters p = source;
-    layOutPlot(p, in.screen);
-    p.buffer = QImage();
-    sampleCurves(p, sampleWidth(p));
-    return p;
-}
-
 // Runs draw on a memory device, then writes what it drew to path in one piece.
 QString writeDrawing(const QString& path, const std::function<void(QIODevice*)>& draw) {
     QByteArray bytes;
@@ -35,9 +26,9 @@ QString writeDrawing(const QString& path, const std::function<void(QIODevice*)>&
 
 } // namespace
 
-QString writeSvg(const PlotParameters& source, const DrawInputs& in, const QString& path) {
-    PlotParameters p = prepared(source, in);
-    const QSize size = windowContentSize(p);
+QString writeSvg(const PlotParameters& p, const std::vector<PlotOverlay>& overlays,
+                 const QString& path) {
+    const QSize size = windowContentSize(p, p.frame);
     return writeDrawing(path, [&](QIODevice* out) {
         QSvgGenerator svg;
         svg.setOutputDevice(out);
@@ -47,13 +38,13 @@ QString writeSvg(const PlotParameters& source, const DrawInputs& in, const QStri
         svg.setDescription(QStringLiteral("Contrast transfer function plot made by Aberly"));
         QPainter g(&svg);
         g.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        paintPlot(g, p, in);
+        paintPlot(g, p, overlays);
     });
 }
 
-QString writePdf(const PlotParameters& source, const DrawInputs& in, const QString& path) {
-    PlotParameters p = prepared(source, in);
-    const QSize size = windowContentSize(p);
+QString writePdf(const PlotParameters& p, const std::vector<PlotOverlay>& overlays,
+                 const QString& path) {
+    const QSize size = windowContentSize(p, p.frame);
     return writeDrawing(path, [&](QIODevice* out) {
         QPdfWriter pdf(out);
         pdf.setResolution(96); // the plot keeps its on-screen size on the page
@@ -63,7 +54,7 @@ QString writePdf(const PlotParameters& source, const DrawInputs& in, const QStri
         pdf.setTitle(plotWindowTitle(p));
         pdf.setCreator(QStringLiteral("Aberly"));
         QPainter g(&pdf);
-        paintPlot(g, p, in);
+        paintPlot(g, p, overlays);
     });
 }
 

@@ -7,9 +7,12 @@
 
 namespace aberly {
 
-// Each lays out and samples a copy of the record as a drawing would, then writes the file
-// completely or not at all. Returns an empty text on success, else a message.
-QString writeSvg(const PlotParameters& p, const DrawInputs& in, const QString& path);
-QString writePdf(const PlotParameters& p, const DrawInputs& in, const QString& path);
+// Each paints a prepared record (preparePlot: its frame and samples) with its overlays, as the
+// picture is painted, and writes the file completely or not at all. Returns an empty text on
+// success, else a message.
+QString writeSvg(const PlotParameters& drawn, const std::vector<PlotOverlay>& overlays,
+                 const QString& path);
+QString writePdf(const PlotParameters& drawn, const std::vector<PlotOverlay>& overlays,
+                 const QString& path);
 
 } // namespace aberly

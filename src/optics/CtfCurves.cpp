@@ -10,40 +10,30 @@ namespace aberly {
 
 namespace {
 
-void clearSamples(PlotParameters& p) {
-    p.calofTime = 0;
-    for (auto* v : {&p.kval, &p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
-        v->clear();
-}
-
-} // namespace
-
-namespace {
-
-double temporalEnvelopeAt(const PlotParameters& p, double k) {
+double temporalEnvelopeAt(const CurveInputs& p, double k) {
     const double b = ((p.pai * p.del) / 2) * p.lamda * std::pow(k, 2);
     return std::exp(-std::pow(b, 2));
 }
 
-double bFactorEnvelopeAt(const PlotParameters& p, double k) {
-    return std::exp(-(p.B_factor * k * k) / 4);
+double bFactorEnvelopeAt(const CurveInputs& p, double k) {
+    return std::exp(-(p.bFactor * k * k) / 4);
 }
 
 } // namespace
 
-PhaseFunction phaseFunction(const PlotParameters& p, int defocusSign) {
-    AberrationSet set = AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, defocusSign, p.Astig_amp,
-                                                      p.Astig_angle * M_PI / 180);
+PhaseFunction phaseFunction(const CurveInputs& p, int defocusSign) {
+    AberrationSet set = AberrationSet::fromPlotValues(p.cs, p.cs5, p.z, defocusSign, p.astigmatism,
+                                                      p.astigmatismAzimuthDeg * M_PI / 180);
     set.setCorrectorRows(p.corrector, p.units.angstrom);
     return PhaseFunction(p.lamda, set);
 }
 
-double chiAt(const PlotParameters& p, double k, double df) {
+double chiAt(const CurveInputs& p, double k, double df) {
     return PhaseFunction(p.lamda, AberrationSet::fromPlotValues(p.cs, p.cs5, df, 0, 0, 0))
         .chiRound(k);
 }
 
-double spatialEnvelopeAt(const PlotParameters& p, double k, double df) {
+double spatialEnvelopeAt(const CurveInputs& p, double k, double df) {
     return PhaseFunction(p.lamda, AberrationSet::fromPlotValues(p.cs, p.cs5, df, 0, 0, 0))
         .spatialEnvelopeRound(k, p.q);
 }
@@ -52,50 +42,44 @@ double extraPhase(double W, double phiDeg) {
     return phiDeg * M_PI / 180 + std::asin(W);
 }
 
-double defocusAt(const PlotParameters& p, double thetaRad, int defocusSign) {
-    const double thetaA = p.Astig_angle * M_PI / 180;
+double defocusAt(const CurveInputs& p, double thetaRad, int defocusSign) {
+    const double thetaA = p.astigmatismAzimuthDeg * M_PI / 180;
     return phaseFunction(p, defocusSign).aberrations().meanUnderfocus() +
-           (p.Astig_amp / 2) * std::cos(2 * (thetaRad - thetaA));
+           (p.astigmatism / 2) * std::cos(2 * (thetaRad - thetaA));
 }
 
-bool sampleCurves(PlotParameters& p, int width) {
-    computeWorkingValues(p);
-    clearSamples(p);
-    p.ebval.clear();
-    p.detail = 0;
-    if (width <= 0 || std::isnan(p.CalRange) || std::isinf(p.CalRange) || p.CalRange == 0)
+bool sampleCurves(const OpticsModel& m, int width, int defocusSign, CurveSamples& out) {
+    out = CurveSamples();
+    out.inputs = curveInputs(m);
+    const double range = out.inputs.CalRange;
+    if (width <= 0 || std::isnan(range) || std::isinf(range) || range == 0)
         return false;
-    const float s = float(p.CalRange / width);
-    p.detail = s;
+    const float s = float(range / width);
     int n = 0;
-    if (p.CalRange > 0) {
+    if (range > 0) {
         const double step = double(s);
         // k must actually advance, and the count stays near the width; anything else is a
         // range too small or too large for single precision.
-        if (!(step > 0) || !std::isfinite(step) || p.CalRange + step == p.CalRange)
+        if (!(step > 0) || !std::isfinite(step) || range + step == range)
             return false;
         double k = 0;
-        while (k <= p.CalRange) {
+        while (k <= range) {
             ++n;
             k += step;
             if (n > kMaxSamples)
                 return false;
         }
     }
-    p.calofTime = n;
+    out.step = s;
+    out.count = n;
     const size_t size = size_t(n) + 1;
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value, &p.kval})
-        v->assign(size, 0.0);
-    p.ebval.assign(size, 0.0);
+    out.k.assign(size, 0.0);
     double k = 0;
     for (size_t i = 0; i < size; ++i) {
-        p.kval[i] = k;
+        out.k[i] = k;
         k += double(s);
     }
-    p.SubAxis = p.plotH * 0.02;
-    p.magY = p.plotH / 2.0;
-    p.magX = p.plotW / p.CalRange;
-    p.center = p.plotH / 2.0;
+    computeAllCurves(out, defocusSign);
     return true;
 }
 
@@ -103,55 +87,62 @@ namespace {
 
 // The one place the phase CTF and the amplitude CTF are computed; with both asked for, one phase
 // serves both (a joint sine and cosine costs little more than either).
-void phaseCurves(PlotParameters& p, int defocusSign, bool sine, bool cosine) {
+void phaseCurves(CurveSamples& s, int defocusSign, bool sine, bool cosine) {
+    const CurveInputs& p = s.inputs;
     const CurvePhase f(p, defocusSign);
-    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift); // 0: chi - psi is chi exactly
-    const size_t n = p.kval.size();
+    const double psi =
+        extraPhase(p.amplitudeContrast, p.phaseShiftDeg); // 0: chi - psi is chi exactly
+    const size_t n = s.k.size();
+    s.sin.resize(n);
+    s.cos.resize(n);
     if (sine && cosine) {
         for (size_t i = 0; i < n; ++i) {
-            const double phase = f.chi(p.kval[i]) - psi;
-            p.sinval[i] = std::sin(phase);
-            p.cosval[i] = std::cos(phase);
+            const double phase = f.chi(s.k[i]) - psi;
+            s.sin[i] = std::sin(phase);
+            s.cos[i] = std::cos(phase);
         }
     } else if (sine) {
         for (size_t i = 0; i < n; ++i)
-            p.sinval[i] = std::sin(f.chi(p.kval[i]) - psi);
+            s.sin[i] = std::sin(f.chi(s.k[i]) - psi);
     } else if (cosine) {
         for (size_t i = 0; i < n; ++i)
-            p.cosval[i] = std::cos(f.chi(p.kval[i]) - psi);
+            s.cos[i] = std::cos(f.chi(s.k[i]) - psi);
     }
 }
 
 } // namespace
 
-void cal_sin(PlotParameters& p, int defocusSign) {
-    phaseCurves(p, defocusSign, true, false);
+void cal_sin(CurveSamples& s, int defocusSign) {
+    phaseCurves(s, defocusSign, true, false);
 }
 
-void cal_cos(PlotParameters& p, int defocusSign) {
-    phaseCurves(p, defocusSign, false, true);
+void cal_cos(CurveSamples& s, int defocusSign) {
+    phaseCurves(s, defocusSign, false, true);
 }
 
-void cal_ef(PlotParameters& p) {
-    for (size_t i = 0; i < p.kval.size(); ++i)
-        p.efval[i] = temporalEnvelopeAt(p, p.kval[i]);
+void cal_ef(CurveSamples& s) {
+    s.ef.resize(s.k.size());
+    for (size_t i = 0; i < s.k.size(); ++i)
+        s.ef[i] = temporalEnvelopeAt(s.inputs, s.k[i]);
 }
 
-void cal_es(PlotParameters& p, int defocusSign) {
-    const CurvePhase f(p, defocusSign);
-    for (size_t i = 0; i < p.kval.size(); ++i)
-        p.esval[i] = f.spatialEnvelope(p.kval[i]);
+void cal_es(CurveSamples& s, int defocusSign) {
+    s.es.resize(s.k.size());
+    const CurvePhase f(s.inputs, defocusSign);
+    for (size_t i = 0; i < s.k.size(); ++i)
+        s.es[i] = f.spatialEnvelope(s.k[i]);
 }
 
-void cal_eb(PlotParameters& p) {
-    for (size_t i = 0; i < p.kval.size(); ++i)
-        p.ebval[i] = bFactorEnvelopeAt(p, p.kval[i]);
+void cal_eb(CurveSamples& s) {
+    s.eb.resize(s.k.size());
+    for (size_t i = 0; i < s.k.size(); ++i)
+        s.eb[i] = bFactorEnvelopeAt(s.inputs, s.k[i]);
 }
 
-void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t n,
+void curvesAt(const CurveInputs& p, int defocusSign, const double* k, size_t n,
               const CurveOutputs& out) {
     const CurvePhase f(p, defocusSign);
-    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
+    const double psi = extraPhase(p.amplitudeContrast, p.phaseShiftDeg);
     const auto band = [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const double phase = f.chi(k[i]) - psi;
@@ -176,51 +167,49 @@ void curvesAt(const PlotParameters& p, int defocusSign, const double* k, size_t 
     }
 }
 
-void computeAllCurves(PlotParameters& p, int defocusSign) {
-    const size_t n = p.kval.size();
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.ebval})
+void computeAllCurves(CurveSamples& s, int defocusSign) {
+    const size_t n = s.k.size();
+    for (auto* v : {&s.sin, &s.cos, &s.ef, &s.es, &s.eb})
         v->resize(n);
-    curvesAt(p, defocusSign, p.kval.data(), n,
-             {p.sinval.data(), p.cosval.data(), p.efval.data(), p.esval.data(), p.ebval.data()});
+    curvesAt(s.inputs, defocusSign, s.k.data(), n,
+             {s.sin.data(), s.cos.data(), s.ef.data(), s.es.data(), s.eb.data()});
 }
 
-void envelope_effect(PlotParameters& p) {
-    if (!p.chkEnv)
-        return;
-    for (size_t i = 0; i < p.value.size(); ++i) {
-        if (p.chkEf)
-            p.value[i] *= p.efval[i];
-        if (p.chkEs)
-            p.value[i] *= p.esval[i];
-        if (p.chkEB)
-            p.value[i] *= p.ebval[i];
-    }
+std::vector<Series> shownSeries(const OpticsModel& shown) {
+    std::vector<Series> out;
+    if (shown.showSin)
+        out.push_back(Series::Sin);
+    if (shown.showCos)
+        out.push_back(Series::Cos);
+    if (shown.showEnvelopes)
+        out.push_back(Series::Envelope);
+    return out;
 }
 
-void drawSelectedCurves(PlotParameters& p, int defocusSign,
-                        const std::function<void(Series)>& draw) {
-    if (p.chkEf)
-        cal_ef(p);
-    if (p.chkEs)
-        cal_es(p, defocusSign);
-    if (p.chkEB)
-        cal_eb(p);
-    phaseCurves(p, defocusSign, p.chkSin, p.chkCos);
-    if (p.chkSin) {
-        p.value = p.sinval;
-        envelope_effect(p);
-        draw(Series::Sin);
+std::vector<double> seriesValues(const OpticsModel& shown, const CurveSamples& s, Series series) {
+    std::vector<double> value;
+    switch (series) {
+    case Series::Sin:
+        value = s.sin;
+        break;
+    case Series::Cos:
+        value = s.cos;
+        break;
+    case Series::Envelope:
+        value.assign(s.k.size(), 1.0);
+        break;
     }
-    if (p.chkCos) {
-        p.value = p.cosval;
-        envelope_effect(p);
-        draw(Series::Cos);
+    if (!shown.showEnvelopes)
+        return value;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (shown.withEf)
+            value[i] *= s.ef[i];
+        if (shown.withEs)
+            value[i] *= s.es[i];
+        if (shown.withEB)
+            value[i] *= s.eb[i];
     }
-    if (p.chkEnv) {
-        p.value.assign(p.kval.size(), 1.0);
-        envelope_effect(p);
-        draw(Series::Envelope);
-    }
+    return value;
 }
 
 } // namespace aberly

@@ -6,7 +6,7 @@
 
 namespace aberly {
 
-CurvePhase::CurvePhase(const PlotParameters& p, int defocusSign)
+CurvePhase::CurvePhase(const CurveInputs& p, int defocusSign)
     : f_(phaseFunction(p, defocusSign)), along_(p.curvesAlongAzimuth), q_(p.q) {
     const double theta = p.curveAzimuthDeg * M_PI / 180;
     cos_ = std::cos(theta);

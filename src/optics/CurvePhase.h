@@ -5,15 +5,15 @@
 // odd symmetry (C21, C23, C41, C43, C45) drop out of it. Es takes the whole gradient of chi
 // there, its azimuthal part included: exp(-(q/2)^2 |grad chi|^2).
 
+#include "CurveInputs.h"
 #include "PhaseFunction.h"
-#include "PlotParameters.h"
 
 namespace aberly {
 
 class CurvePhase {
 public:
-    // From the working values of p (computeWorkingValues has run), the sign setting applied.
-    CurvePhase(const PlotParameters& p, int defocusSign);
+    // From the curve inputs p, the sign setting applied.
+    CurvePhase(const CurveInputs& p, int defocusSign);
 
     double chi(double k) const;
     double spatialEnvelope(double k) const;

@@ -20,62 +20,63 @@ int32_t toInt32(double v) {
     return int32_t(r);
 }
 
-void captureForm(ParameterForm& form, PlotParameters& rec) {
+void captureForm(ParameterForm& form, OpticsModel& rec) {
     // The first capture takes the window's units; later ones convert into the plot's.
-    const UnitSetting units = rec.isReDraw ? rec.units : form.units();
+    const UnitSetting units = rec.captured ? rec.units : form.units();
     captureExtendedModel(form, rec);
-    rec.graphTitle = form.txtTitle;
-    rec.Sph_aber_coeff = form.txtSph.value();
-    rec.Sph_aber_coeff5 = form.txtFifthSphAbe.value();
-    rec.Def_value = fieldNumber(form, UnitField::Defocus, units);
-    rec.Def_spread = fieldNumber(form, UnitField::DefocusSpread, units);
-    rec.Beam_conv = fieldNumber(form, UnitField::Beam, units);
-    rec.Cal_range = fieldNumber(form, UnitField::Range, units);
-    rec.Acc_volt = form.txtAcc.value();
+    rec.title = form.txtTitle;
+    rec.c3Mm = form.txtSph.value();
+    rec.c5Mm = form.txtFifthSphAbe.value();
+    rec.defocus = fieldNumber(form, UnitField::Defocus, units);
+    rec.defocusSpread = fieldNumber(form, UnitField::DefocusSpread, units);
+    rec.beamConvergence = fieldNumber(form, UnitField::Beam, units);
+    rec.frequencyRange = fieldNumber(form, UnitField::Range, units);
+    rec.voltageKv = form.txtAcc.value();
+    rec.voltageText = form.txtAcc.text();
     // The wavelength of the voltage at full precision; the label shows it rounded.
-    rec.WaveLength = wavelengthForVoltage(rec.Acc_volt, units.angstrom);
-    rec.WHeight = toInt32(form.txtHeight.value());
-    rec.WWidth = toInt32(form.txtWidth.value());
-    rec.chkSin = form.chkSin;
-    rec.chkCos = form.chkCos;
-    rec.chkEnv = form.chkEnv;
-    rec.chkEf = form.chkEf;
-    rec.chkEs = form.chkEs;
-    if (rec.isReDraw)
+    rec.wavelength = wavelengthForVoltage(rec.voltageKv, units.angstrom);
+    rec.plotHeight = toInt32(form.txtHeight.value());
+    rec.plotWidth = toInt32(form.txtWidth.value());
+    rec.showSin = form.chkSin;
+    rec.showCos = form.chkCos;
+    rec.showEnvelopes = form.chkEnv;
+    rec.withEf = form.chkEf;
+    rec.withEs = form.chkEs;
+    if (rec.captured)
         return;
     if (!form.chkEnvEnabled) {
         form.chkEnv = false;
-        rec.chkEnv = false;
+        rec.showEnvelopes = false;
     }
-    rec.frmCaption = cutCTF(form.windowTitle);
+    rec.fileName = cutCTF(form.windowTitle);
     rec.units = units;
-    rec.isReDraw = true;
+    rec.captured = true;
 }
 
-void restoreForm(const PlotParameters& rec, ParameterForm& form) {
-    form.txtTitle = rec.graphTitle;
-    form.txtSph = FormValue::number(rec.Sph_aber_coeff);
-    form.txtFifthSphAbe = FormValue::number(rec.Sph_aber_coeff5);
-    form.txtAcc = FormValue::number(rec.Acc_volt);
-    form.txtHeight = FormValue::number(double(rec.WHeight));
-    form.txtWidth = FormValue::number(double(rec.WWidth));
-    form.chkSin = rec.chkSin;
-    form.chkCos = rec.chkCos;
-    form.chkEf = rec.chkEf;
-    form.chkEs = rec.chkEs;
-    form.chkEnv = rec.chkEnv;
+void restoreForm(const OpticsModel& rec, ParameterForm& form) {
+    form.txtTitle = rec.title;
+    form.txtSph = FormValue::number(rec.c3Mm);
+    form.txtFifthSphAbe = FormValue::number(rec.c5Mm);
+    form.txtAcc = FormValue::number(rec.voltageKv);
+    form.txtHeight = FormValue::number(double(rec.plotHeight));
+    form.txtWidth = FormValue::number(double(rec.plotWidth));
+    form.chkSin = rec.showSin;
+    form.chkCos = rec.showCos;
+    form.chkEf = rec.withEf;
+    form.chkEs = rec.withEs;
+    form.chkEnv = rec.showEnvelopes;
 
     // Written in the window's units with the plot's numbers kept behind the texts, so that a
     // Redraw captures exactly what the plot holds.
-    const double wavelength = wavelengthForVoltage(rec.Acc_volt, true);
-    writeField(form, UnitField::Defocus, rec.Def_value, rec.units, wavelength);
+    const double wavelength = wavelengthForVoltage(rec.voltageKv, true);
+    writeField(form, UnitField::Defocus, rec.defocus, rec.units, wavelength);
     // A spread computed from Cc shows as the number in use.
     const double spread = defocusSpreadInUse(rec);
-    writeField(form, UnitField::DefocusSpread, std::isfinite(spread) ? spread : rec.Def_spread,
+    writeField(form, UnitField::DefocusSpread, std::isfinite(spread) ? spread : rec.defocusSpread,
                rec.units, wavelength);
-    writeField(form, UnitField::Range, rec.Cal_range, rec.units, wavelength);
-    writeField(form, UnitField::Beam, rec.Beam_conv, rec.units, wavelength);
-    form.lblWaveLength = WaveLength(rec.Acc_volt, form.units().angstrom);
+    writeField(form, UnitField::Range, rec.frequencyRange, rec.units, wavelength);
+    writeField(form, UnitField::Beam, rec.beamConvergence, rec.units, wavelength);
+    form.lblWaveLength = WaveLength(rec.voltageKv, form.units().angstrom);
     // The window title is left alone: it names the file that Save writes, which may have
     // changed since this graph was drawn.
     restoreExtendedModel(rec, form);
@@ -88,26 +89,26 @@ double convertLengthPower(double v, bool fromAngstrom, bool toAngstrom, int powe
     return fromAngstrom ? v / factor : v * factor;
 }
 
-void captureExtendedModel(const ParameterForm& form, PlotParameters& rec) {
-    const UnitSetting units = rec.isReDraw ? rec.units : form.units();
-    rec.Amp_contrast = form.txtAmpContrast.value();
-    rec.Phase_shift = form.txtPhaseShift.value();
-    rec.B_factor = fieldNumber(form, UnitField::BFactor, units);
-    rec.Astig_amp = fieldNumber(form, UnitField::Astigmatism, units);
-    rec.Astig_angle = form.txtAstigAngle.value();
-    rec.chkEB = form.chkEB;
+void captureExtendedModel(const ParameterForm& form, OpticsModel& rec) {
+    const UnitSetting units = rec.captured ? rec.units : form.units();
+    rec.amplitudeContrast = form.txtAmpContrast.value();
+    rec.phaseShiftDeg = form.txtPhaseShift.value();
+    rec.bFactor = fieldNumber(form, UnitField::BFactor, units);
+    rec.astigmatism = fieldNumber(form, UnitField::Astigmatism, units);
+    rec.astigmatismAzimuthDeg = form.txtAstigAngle.value();
+    rec.withEB = form.chkEB;
     rec.corrector = form.corrector;
     rec.focusSpread = form.focusSpread;
 }
 
-void restoreExtendedModel(const PlotParameters& rec, ParameterForm& form) {
-    form.txtAmpContrast = FormValue::number(rec.Amp_contrast);
-    form.txtPhaseShift = FormValue::number(rec.Phase_shift);
-    const double wavelength = wavelengthForVoltage(rec.Acc_volt, true);
-    writeField(form, UnitField::BFactor, rec.B_factor, rec.units, wavelength);
-    writeField(form, UnitField::Astigmatism, rec.Astig_amp, rec.units, wavelength);
-    form.txtAstigAngle = FormValue::number(rec.Astig_angle);
-    form.chkEB = rec.chkEB;
+void restoreExtendedModel(const OpticsModel& rec, ParameterForm& form) {
+    form.txtAmpContrast = FormValue::number(rec.amplitudeContrast);
+    form.txtPhaseShift = FormValue::number(rec.phaseShiftDeg);
+    const double wavelength = wavelengthForVoltage(rec.voltageKv, true);
+    writeField(form, UnitField::BFactor, rec.bFactor, rec.units, wavelength);
+    writeField(form, UnitField::Astigmatism, rec.astigmatism, rec.units, wavelength);
+    form.txtAstigAngle = FormValue::number(rec.astigmatismAzimuthDeg);
+    form.chkEB = rec.withEB;
     form.corrector = rec.corrector;
     form.focusSpread = rec.focusSpread;
 }

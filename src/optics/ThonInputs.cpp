@@ -1,24 +1,13 @@
 #include "ThonInputs.h"
 
+#include "CurveInputs.h"
+
 #include <cmath>
 
 namespace aberly {
 
-ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
-    PlotParameters w;
-    // Only the inputs computeWorkingValues reads; the sampled arrays and the picture are not
-    // copied.
-    w.Sph_aber_coeff = p.Sph_aber_coeff;
-    w.Sph_aber_coeff5 = p.Sph_aber_coeff5;
-    w.Def_value = p.Def_value;
-    w.Def_spread = p.Def_spread;
-    w.Beam_conv = p.Beam_conv;
-    w.WaveLength = p.WaveLength;
-    w.Cal_range = p.Cal_range;
-    w.units = p.units;
-    w.Acc_volt = p.Acc_volt;
-    w.focusSpread = p.focusSpread;
-    computeWorkingValues(w);
+ThonInputs thonInputs(const OpticsModel& p, int defocusSign) {
+    const CurveInputs w = curveInputs(p);
 
     ThonInputs in;
     in.lambda = w.lamda;
@@ -29,14 +18,14 @@ ThonInputs thonInputs(const PlotParameters& p, int defocusSign) {
     in.q = w.q;
     in.range = w.CalRange;
     in.defocusSign = defocusSign;
-    in.applyEf = p.chkEnv && p.chkEf;
-    in.applyEs = p.chkEnv && p.chkEs;
-    in.applyEB = p.chkEnv && p.chkEB;
-    in.ampContrast = p.Amp_contrast;
-    in.phaseShiftDeg = p.Phase_shift;
-    in.bFactor = p.B_factor;
-    in.astigAmp = p.Astig_amp;
-    in.astigAngleDeg = p.Astig_angle;
+    in.applyEf = p.showEnvelopes && p.withEf;
+    in.applyEs = p.showEnvelopes && p.withEs;
+    in.applyEB = p.showEnvelopes && p.withEB;
+    in.ampContrast = p.amplitudeContrast;
+    in.phaseShiftDeg = p.phaseShiftDeg;
+    in.bFactor = p.bFactor;
+    in.astigAmp = p.astigmatism;
+    in.astigAngleDeg = p.astigmatismAzimuthDeg;
     in.corrector = p.corrector;
     in.angstrom = p.units.angstrom;
     return in;

@@ -3,8 +3,8 @@
 // value of that pattern at one point of the frequency plane, evaluated plainly in double
 // precision. Lengths are in the plot's own unit, reciprocal lengths in its reciprocal unit.
 
+#include "OpticsModel.h"
 #include "PhaseFunction.h"
-#include "PlotParameters.h"
 
 namespace aberly {
 
@@ -31,9 +31,9 @@ struct ThonInputs {
     bool angstrom = true;
 };
 
-// The inputs of a graph's record (its working values are refreshed from its inputs first) with
-// the defocus sign convention in force; the envelopes are those the graph multiplies in.
-ThonInputs thonInputs(const PlotParameters& p, int defocusSign);
+// The inputs of a graph's optics model (through its curve inputs) with the defocus sign
+// convention in force; the envelopes are those the graph multiplies in.
+ThonInputs thonInputs(const OpticsModel& p, int defocusSign);
 
 // The phase function of the inputs, the sign convention applied.
 PhaseFunction thonPhase(const ThonInputs& in);

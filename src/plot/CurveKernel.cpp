@@ -101,7 +101,7 @@ constexpr double kMaxPhase = 1e9;
 
 } // namespace
 
-void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, size_t n,
+void curvesAtFast(const CurveInputs& p, int defocusSign, const double* k, size_t n,
                   const CurveOutputs& out) {
     const double lam = p.lamda;
     const PhaseFunction chi = phaseFunction(p, defocusSign);
@@ -110,13 +110,13 @@ void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, siz
     c.a6 = poly.c6;
     c.a4 = poly.c4;
     c.a2 = poly.c2Mean;
-    c.psi = extraPhase(p.Amp_contrast, p.Phase_shift);
+    c.psi = extraPhase(p.amplitudeContrast, p.phaseShiftDeg);
     c.ef = ((p.pai * p.del) / 2) * lam;
     c.es = chi.spatialEnvelopeCoefficient(p.q);
     c.g4 = poly.g6;
     c.g2 = poly.g4;
     c.df = poly.defocus;
-    c.eb = p.B_factor / 4;
+    c.eb = p.bFactor / 4;
     double kMax = 0;
     for (size_t i = 0; i < n; ++i)
         kMax = std::max(kMax, std::abs(k[i]));

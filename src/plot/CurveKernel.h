@@ -10,10 +10,10 @@
 
 namespace aberly {
 
-// Every curve at the n frequencies k, from the working values of p (computeWorkingValues has run),
+// Every curve at the n frequencies k, from the curve inputs p,
 // on every core. Frequencies whose phase the SIMD path can't carry exactly enough (beyond 10^9
 // radians) take curvesAt's plain formula.
-void curvesAtFast(const PlotParameters& p, int defocusSign, const double* k, size_t n,
+void curvesAtFast(const CurveInputs& p, int defocusSign, const double* k, size_t n,
                   const CurveOutputs& out);
 
 } // namespace aberly

@@ -19,34 +19,35 @@ QString figures(double v) {
 
 double envelopeFactor(const PlotParameters& p, size_t i) {
     double f = 1.0;
-    if (p.chkEnv && p.chkEf)
-        f *= p.efval[i];
-    if (p.chkEnv && p.chkEs)
-        f *= p.esval[i];
-    if (p.chkEnv && p.chkEB)
-        f *= p.ebval[i];
+    if (p.showEnvelopes && p.withEf)
+        f *= p.samples.ef[i];
+    if (p.showEnvelopes && p.withEs)
+        f *= p.samples.es[i];
+    if (p.showEnvelopes && p.withEB)
+        f *= p.samples.eb[i];
     return f;
 }
 
 // The sample drawn at spatial frequency k.
 size_t sampleAt(const PlotParameters& p, double k) {
-    return std::min(p.kval.size() - 1, size_t(std::lround(k / double(p.detail))));
+    return std::min(p.samples.k.size() - 1, size_t(std::lround(k / double(p.samples.step))));
 }
 
 } // namespace
 
-double frequencyAtColumn(const PlotParameters& p, int x) {
-    const int left = plotAreaX(p, 0);
-    if (x < left || x > left + p.plotW || !(p.magX > 0))
+double frequencyAtColumn(const PlotFrame& f, int x) {
+    const int left = plotAreaX(f, 0);
+    if (x < left || x > left + f.width || !(f.pixelsPerK > 0))
         return std::nan("");
-    return (x - left) / p.magX;
+    return (x - left) / f.pixelsPerK;
 }
 
 QString curveReadout(const PlotParameters& p, QPoint pos) {
-    const int top = plotAreaY(p, 0);
-    if (pos.y() < top || pos.y() > top + p.plotH || p.kval.empty() || !(p.detail > 0))
+    const int top = plotAreaY(p.frame, 0);
+    if (pos.y() < top || pos.y() > top + p.frame.height || p.samples.k.empty() ||
+        !(p.samples.step > 0))
         return QString();
-    const double k = frequencyAtColumn(p, pos.x());
+    const double k = frequencyAtColumn(p.frame, pos.x());
     if (std::isnan(k))
         return QString();
     const size_t i = sampleAt(p, k);
@@ -57,12 +58,12 @@ QString curveReadout(const PlotParameters& p, QPoint pos) {
                           .arg(figures(1.0 / k), unit)
                     : QCoreApplication::translate("CurveReadout", "d = \u221e"));
     const double env = envelopeFactor(p, i);
-    if (p.chkSin)
+    if (p.showSin)
         lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Sin),
-                                               figures(p.sinval[i] * env));
-    if (p.chkCos)
+                                               figures(p.samples.sin[i] * env));
+    if (p.showCos)
         lines << QStringLiteral("%1 = %2").arg(legendLabel(p, Series::Cos),
-                                               figures(p.cosval[i] * env));
+                                               figures(p.samples.cos[i] * env));
     const QString envLabel = legendLabel(p, Series::Envelope);
     if (!envLabel.isEmpty())
         lines << QStringLiteral("%1 = %2").arg(envLabel, figures(env));
@@ -74,8 +75,8 @@ QString curveReadout(const PlotParameters& p, QPoint pos,
     QString text = curveReadout(p, pos);
     if (text.isEmpty() || overlays.empty())
         return text;
-    const double k = frequencyAtColumn(p, pos.x());
-    const QStringList lines = overlayReadout(p, overlays, sampleAt(p, k));
+    const double k = frequencyAtColumn(p.frame, pos.x());
+    const QStringList lines = overlayReadout(p, p.samples, overlays, sampleAt(p, k));
     if (!lines.isEmpty())
         text += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     return text;

@@ -11,9 +11,10 @@
 namespace aberly {
 
 // The spatial frequency at a picture column (plot-area columns only; NaN elsewhere).
-double frequencyAtColumn(const PlotParameters& p, int x);
+double frequencyAtColumn(const PlotFrame& f, int x);
 
-// Lines of text for the cursor at a picture position inside the plot area, empty outside it.
+// Lines of text for the cursor at a picture position inside the plot area of a drawn record,
+// from the frame and samples its picture was painted from; empty outside it.
 QString curveReadout(const PlotParameters& p, QPoint position);
 
 // The same with a line for each overlay that has a value at that sample.

@@ -16,15 +16,12 @@ namespace {
 
 constexpr int kScanSteps = 200000;
 
-// The working values of a single sample at k.
-PlotParameters at(const PlotParameters& source, double k) {
-    PlotParameters p = source;
-    computeWorkingValues(p);
-    p.kval.assign(1, k);
-    for (auto* v : {&p.sinval, &p.cosval, &p.efval, &p.esval, &p.value})
-        v->assign(1, 0.0);
-    p.ebval.assign(1, 0.0);
-    return p;
+// The curve inputs of p and a single sample at k.
+CurveSamples at(const CurveInputs& inputs, double k) {
+    CurveSamples s;
+    s.inputs = inputs;
+    s.k.assign(1, k);
+    return s;
 }
 
 // First k in (0, kMax] where done(k) becomes true, refined by bisection.
@@ -48,16 +45,14 @@ double firstWhere(double kMax, const std::function<bool(double)>& done) {
     return std::nan("");
 }
 
-// The phase shift itself (not folded by atan2), from the same working values as the curves.
-double rawChi(const PlotParameters& source, double k, int sign) {
-    PlotParameters p = source;
-    computeWorkingValues(p);
+// The phase shift itself (not folded by atan2), from the same curve inputs as the curves.
+double rawChi(const CurveInputs& p, double k, int sign) {
     return phaseFunction(p, sign).chiRound(k);
 }
 
 // With the extra phase psi the phase CTF is sin(chi - psi), which starts at sin(-psi) != 0; its
 // first zero is where chi - psi leaves the band between the multiples of pi around -psi.
-double firstShiftedPhaseZero(const PlotParameters& p, int sign, double kMax, double psi) {
+double firstShiftedPhaseZero(const CurveInputs& p, int sign, double kMax, double psi) {
     const double lower = std::floor(-psi / M_PI) * M_PI;
     const double upper = lower + M_PI;
     return firstWhere(kMax, [&](double k) {
@@ -78,7 +73,7 @@ QString inRowUnit(double angstrom, AberrationUnit unit) {
 }
 
 // The corrected-lens rows in use, by both names, and the focus spread's inputs and result.
-QString correctorInfoText(const PlotParameters& p) {
+QString correctorInfoText(const OpticsModel& p) {
     QString out;
     for (const AberrationRow& row : aberrationTable()) {
         if (!p.corrector.inUse(row.id))
@@ -95,7 +90,7 @@ QString correctorInfoText(const PlotParameters& p) {
     }
     if (p.focusSpread.fromCc) {
         FocusSpreadInputs in = p.focusSpread.inputs;
-        in.kilovolts = p.Acc_volt;
+        in.kilovolts = p.voltageKv;
         const QString width = in.fwhm ? QCoreApplication::translate("PlotInfo", "FWHM")
                                       : QCoreApplication::translate("PlotInfo", "sigma");
         out += QCoreApplication::translate("PlotInfo", "focus spread from Cc: Cc %1 mm, dE %2 eV, "
@@ -112,8 +107,9 @@ QString correctorInfoText(const PlotParameters& p) {
 
 } // namespace
 
-double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax) {
-    const double psi = extraPhase(p.Amp_contrast, p.Phase_shift);
+double firstPhaseZero(const OpticsModel& model, int defocusSign, double kMax) {
+    const CurveInputs p = curveInputs(model);
+    const double psi = extraPhase(p.amplitudeContrast, p.phaseShiftDeg);
     if (psi != 0 && std::isfinite(psi) && std::fmod(psi, M_PI) != 0)
         return firstShiftedPhaseZero(p, defocusSign, kMax, psi);
     // chi starts at 0; the first zero of sin chi is where chi next reaches a multiple of pi,
@@ -128,41 +124,41 @@ double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax) {
     });
 }
 
-double informationLimit(const PlotParameters& p, int defocusSign, double kMax) {
-    if (!p.chkEf && !p.chkEs && !p.chkEB)
+double informationLimit(const OpticsModel& p, int defocusSign, double kMax) {
+    if (!p.withEf && !p.withEs && !p.withEB)
         return std::nan("");
     const double limit = std::exp(-2.0);
+    const CurveInputs inputs = curveInputs(p);
     return firstWhere(kMax, [&](double k) {
-        PlotParameters s = at(p, k);
+        CurveSamples s = at(inputs, k);
         double product = 1.0;
-        if (p.chkEf) {
+        if (p.withEf) {
             cal_ef(s);
-            product *= s.efval[0];
+            product *= s.ef[0];
         }
-        if (p.chkEs) {
+        if (p.withEs) {
             cal_es(s, defocusSign);
-            product *= s.esval[0];
+            product *= s.es[0];
         }
-        if (p.chkEB) {
+        if (p.withEB) {
             cal_eb(s);
-            product *= s.ebval[0];
+            product *= s.eb[0];
         }
         return product <= limit;
     });
 }
 
-double scherzerDefocus(const PlotParameters& source, int defocusSign) {
-    PlotParameters p = source;
-    computeWorkingValues(p);
+double scherzerDefocus(const OpticsModel& source, int defocusSign) {
+    const CurveInputs p = curveInputs(source);
     const double underfocus = 1.2 * std::sqrt(p.cs * p.lamda);
     return defocusSign == 1 ? -underfocus : underfocus;
 }
 
-QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
+QString plotInfoText(const OpticsModel& p, const DrawInputs& in) {
     const QString length = p.units.angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
     const QString perLength = QLatin1Char('/') + length;
-    const double kMax = 20.0 * std::max(std::fabs(p.Cal_range), p.units.angstrom ? 1.0 : 10.0);
-    const double lambda = electronWavelength(p.Acc_volt, p.units.angstrom);
+    const double kMax = 20.0 * std::max(std::fabs(p.frequencyRange), p.units.angstrom ? 1.0 : 10.0);
+    const double lambda = electronWavelength(p.voltageKv, p.units.angstrom);
     QString out;
     out +=
         QCoreApplication::translate("PlotInfo", "wavelength: %1 %2\n").arg(number(lambda), length);
@@ -171,18 +167,18 @@ QString plotInfoText(const PlotParameters& p, const DrawInputs& in) {
     const double zero = firstPhaseZero(p, in.defocusSign, kMax);
     out += QCoreApplication::translate("PlotInfo", "first zero: %1%2\n")
                .arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
-    if (p.Amp_contrast != 0)
+    if (p.amplitudeContrast != 0)
         out += QCoreApplication::translate("PlotInfo", "amplitude contrast W: %1\n")
-                   .arg(Str(p.Amp_contrast));
-    if (p.Phase_shift != 0)
+                   .arg(Str(p.amplitudeContrast));
+    if (p.phaseShiftDeg != 0)
         out += QCoreApplication::translate("PlotInfo", "phase shift: %1 deg\n")
-                   .arg(Str(p.Phase_shift));
-    if (p.B_factor != 0)
+                   .arg(Str(p.phaseShiftDeg));
+    if (p.bFactor != 0)
         out += QCoreApplication::translate("PlotInfo", "B-factor: %1 %2^2\n")
-                   .arg(Str(p.B_factor), length);
-    if (p.Astig_amp != 0 || p.Astig_angle != 0)
+                   .arg(Str(p.bFactor), length);
+    if (p.astigmatism != 0 || p.astigmatismAzimuthDeg != 0)
         out += QCoreApplication::translate("PlotInfo", "astigmatism: %1 %2 at %3 deg\n")
-                   .arg(Str(p.Astig_amp), length, Str(p.Astig_angle));
+                   .arg(Str(p.astigmatism), length, Str(p.astigmatismAzimuthDeg));
     out += correctorInfoText(p);
     const double limit = informationLimit(p, in.defocusSign, kMax);
     out += QCoreApplication::translate("PlotInfo", "information limit: %1%2\n")

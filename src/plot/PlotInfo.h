@@ -10,14 +10,14 @@ namespace aberly {
 
 // The first k > 0 where the phase CTF sin(chi(k) - psi) is 0, searched up to kMax; NaN when
 // there is none.
-double firstPhaseZero(const PlotParameters& p, int defocusSign, double kMax);
+double firstPhaseZero(const OpticsModel& p, int defocusSign, double kMax);
 // The first k where the product of the selected envelopes (Ef, Es, EB) falls to 1/e^2; NaN when
 // none is selected or it stays above up to kMax.
-double informationLimit(const PlotParameters& p, int defocusSign, double kMax);
+double informationLimit(const OpticsModel& p, int defocusSign, double kMax);
 // 1.2 sqrt(C3 lambda) of underfocus, signed for the sign convention (plus: positive).
-double scherzerDefocus(const PlotParameters& p, int defocusSign);
+double scherzerDefocus(const OpticsModel& p, int defocusSign);
 
-// "name: value unit" lines for a captured record.
-QString plotInfoText(const PlotParameters& p, const DrawInputs& in);
+// "name: value unit" lines for a captured model.
+QString plotInfoText(const OpticsModel& p, const DrawInputs& in);
 
 } // namespace aberly

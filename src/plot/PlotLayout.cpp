@@ -33,75 +33,85 @@ int toPixel(double v) {
     return int(v);
 }
 
-SizeCorrection layOutPlot(PlotParameters& p, QSize screen) {
+PlotFrame layOutPlot(const OpticsModel& m, QSize screen, SizeCorrection* correction) {
     SizeCorrection c;
-    if (screen.width() < p.WWidth) {
-        p.WWidth = screen.width();
+    int32_t width = m.plotWidth;
+    int32_t height = m.plotHeight;
+    if (screen.width() < width) {
+        width = screen.width();
         c.widthChanged = true;
     }
-    if (screen.height() < p.WHeight) {
-        p.WHeight = screen.height();
+    if (screen.height() < height) {
+        height = screen.height();
         c.heightChanged = true;
     }
-    if (p.WWidth <= 200) {
-        p.WWidth = 200;
+    if (width <= 200) {
+        width = 200;
         c.widthChanged = true;
     }
-    if (p.WHeight <= 150) {
-        p.WHeight = 150;
+    if (height <= 150) {
+        height = 150;
         c.heightChanged = true;
     }
-    c.width = p.WWidth;
-    c.height = p.WHeight;
+    c.width = width;
+    c.height = height;
+    if (correction)
+        *correction = c;
 
-    p.plotH = p.WHeight;
-    p.plotW = p.WWidth;
-    p.L_H = p.plotH / 2;
-    p.L_W = p.WWidth < 250 ? 90 : 100;
-    p.T_W = p.plotW;
-    p.Y_marg = int(p.plotH * 0.05);
+    PlotFrame f;
+    f.height = height;
+    f.width = width;
+    f.captionOffset = f.height / 2;
+    f.legendWidth = width < 250 ? 90 : 100;
+    f.titleWidth = f.width;
+    f.margin = int(f.height * 0.05);
+    f.pixelsPerValue = f.height / 2.0;
+    // The scale of a range that gives samples; without any there is no curve to place.
+    if (std::isfinite(m.frequencyRange) && m.frequencyRange != 0)
+        f.pixelsPerK = f.width / m.frequencyRange;
+    f.axisY = f.height / 2.0;
+    return f;
+}
 
-    p.buffer = QImage(); // drop the previous picture before making the new one
-    const QSize size = windowContentSize(p);
+QImage blankPicture(QSize size) {
+    QImage picture;
     if (qint64(size.width()) * size.height() <= kMaxPicturePixels)
-        p.buffer = QImage(size, QImage::Format_RGB32);
-    if (!p.buffer.isNull())
-        p.buffer.fill(Qt::white);
-    return c;
+        picture = QImage(size, QImage::Format_RGB32);
+    if (!picture.isNull())
+        picture.fill(Qt::white);
+    return picture;
 }
 
-int sampleWidth(const PlotParameters& p) {
-    return p.plotW + p.L_W + 160;
+int sampleWidth(const PlotFrame& f) {
+    return f.width + f.legendWidth + 160;
 }
 
-QSize windowContentSize(const PlotParameters& p) {
+QSize windowContentSize(const OpticsModel& m, const PlotFrame& f) {
     // The caption column ends where its widest row does, with a little room after it. Text is
     // measured (and drawn) only in a program with a GUI application; without one the samples
     // and curves alone are wanted, and no caption is drawn.
     int captionRight = 0;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QFontMetrics fm(plotFont());
-        const QString voltage = NumberText(p.Acc_volt);
-        for (int r = 0; r < captionRowCount(p); ++r)
-            captionRight = std::max(
-                captionRight, Data_AreaX(p, 0) + fm.horizontalAdvance(captionRow(p, r, voltage)) +
-                                  kCaptionDescent);
+        for (const QString& row : captionRows(m))
+            captionRight = std::max(captionRight,
+                                    Data_AreaX(f, 0) + fm.horizontalAdvance(row) + kCaptionDescent);
     }
-    const int width = std::max(sampleWidth(p), captionRight);
-    const int extraRows = captionRowCount(p) - 6;
+    const int width = std::max(sampleWidth(f), captionRight);
+    const int extraRows = captionRowCount(m) - 6;
     if (extraRows > 0) {
-        const int lastBaseline = Data_AreaY(p, float((5 + extraRows) * captionRowStep(p)));
-        return QSize(width, std::max(p.plotH + 3 * p.Y_marg, lastBaseline + kCaptionDescent));
+        const int lastBaseline = Data_AreaY(f, float((5 + extraRows) * captionRowStep(f)));
+        return QSize(width, std::max(f.height + 3 * f.margin, lastBaseline + kCaptionDescent));
     }
-    return QSize(width, p.plotH + 3 * p.Y_marg);
+    return QSize(width, f.height + 3 * f.margin);
 }
 
-int captionRowCount(const PlotParameters& p) {
-    return 6 + int(extendedCaptionRows(p).size());
+int captionRowCount(const OpticsModel& m) {
+    return 6 + int(extendedCaptionRows(m).size());
 }
 
-int captionRowStep(const PlotParameters& p) {
-    return p.WHeight < 200 ? 15 : 20;
+int captionRowStep(const PlotFrame& f) {
+    return f.height < 200 ? 15 : 20;
 }
 
 QSize largestPlotSize(QSize area) {
@@ -117,45 +127,45 @@ QSize largestPlotSize(QSize area) {
     return QSize(std::max(width, 200), std::max(height, 150));
 }
 
-int captionRowMiddle(const PlotParameters& p, int row) {
-    return Data_AreaY(p, float(row * captionRowStep(p))) - kCaptionHalfHeight;
+int captionRowMiddle(const PlotFrame& f, int row) {
+    return Data_AreaY(f, float(row * captionRowStep(f))) - kCaptionHalfHeight;
 }
 
-int stepRowHeight(const PlotParameters& p) {
-    return std::min(kStepButtonHeight, captionRowStep(p));
+int stepRowHeight(const PlotFrame& f) {
+    return std::min(kStepButtonHeight, captionRowStep(f));
 }
 
-int stepHeadingTop(const PlotParameters& p) {
-    return captionRowMiddle(p, 0) - stepRowHeight(p) / 2 - kStepLabelHeight;
+int stepHeadingTop(const PlotFrame& f) {
+    return captionRowMiddle(f, 0) - stepRowHeight(f) / 2 - kStepLabelHeight;
 }
 
-QPoint stepPanelPosition(const PlotParameters& p) {
-    return QPoint(Data_AreaX(p, 0) + 110, stepHeadingTop(p));
+QPoint stepPanelPosition(const PlotFrame& f) {
+    return QPoint(Data_AreaX(f, 0) + 110, stepHeadingTop(f));
 }
 
-int plotAreaX(const PlotParameters&, float x) {
+int plotAreaX(const PlotFrame&, float x) {
     return toPixel(double(x) + 30);
 }
-int plotAreaY(const PlotParameters& p, float y) {
-    return toPixel(2.0 * p.Y_marg + double(y));
+int plotAreaY(const PlotFrame& f, float y) {
+    return toPixel(2.0 * f.margin + double(y));
 }
-int T_AreaX(const PlotParameters&, float x) {
+int T_AreaX(const PlotFrame&, float x) {
     return toPixel(double(x) + 30);
 }
-int T_AreaY(const PlotParameters& p, float y) {
-    return toPixel(double(p.Y_marg) + double(y) + 5);
+int T_AreaY(const PlotFrame& f, float y) {
+    return toPixel(double(f.margin) + double(y) + 5);
 }
-int L_AreaX(const PlotParameters& p, float x) {
-    return toPixel(double(p.plotW) + 40 + double(x));
+int L_AreaX(const PlotFrame& f, float x) {
+    return toPixel(double(f.width) + 40 + double(x));
 }
-int L_AreaY(const PlotParameters& p, float y) {
-    return toPixel(2.0 * p.Y_marg + double(y));
+int L_AreaY(const PlotFrame& f, float y) {
+    return toPixel(2.0 * f.margin + double(y));
 }
-int Data_AreaX(const PlotParameters& p, float x) {
-    return toPixel(double(p.plotW) + 40 + double(x));
+int Data_AreaX(const PlotFrame& f, float x) {
+    return toPixel(double(f.width) + 40 + double(x));
 }
-int Data_AreaY(const PlotParameters& p, float y) {
-    return toPixel(2.0 * p.Y_marg + double(p.L_H) + double(y));
+int Data_AreaY(const PlotFrame& f, float y) {
+    return toPixel(2.0 * f.margin + double(f.captionOffset) + double(y));
 }
 
 } // namespace aberly

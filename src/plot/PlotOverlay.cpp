@@ -69,11 +69,11 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
 
 // Draws the points (k_i, v_i) joined in order, clipped to the plot area; a value that is not a
 // number breaks the line. Consecutive points on the same pixel are drawn once.
-void drawClippedLine(QPainter& g, const PlotParameters& p, const std::vector<double>& k,
+void drawClippedLine(QPainter& g, const PlotFrame& f, const std::vector<double>& k,
                      const std::vector<double>& v) {
-    const QRectF area(0, 0, p.plotW, p.plotH);
-    const auto toPicture = [&p](QPointF q) {
-        return QPoint(plotAreaX(p, float(q.x())), plotAreaY(p, float(q.y())));
+    const QRectF area(0, 0, f.width, f.height);
+    const auto toPicture = [&f](QPointF q) {
+        return QPoint(plotAreaX(f, float(q.x())), plotAreaY(f, float(q.y())));
     };
     QPolygon run;
     const auto flush = [&] {
@@ -89,7 +89,7 @@ void drawClippedLine(QPainter& g, const PlotParameters& p, const std::vector<dou
     QPointF previous;
     const size_t n = std::min(k.size(), v.size());
     for (size_t i = 0; i < n; ++i) {
-        const QPointF here(k[i] * p.magX, -(v[i] * p.magY) + p.center);
+        const QPointF here(k[i] * f.pixelsPerK, -(v[i] * f.pixelsPerValue) + f.axisY);
         if (!std::isfinite(here.x()) || !std::isfinite(here.y())) {
             flush();
             havePrevious = false;
@@ -115,16 +115,16 @@ void drawClippedLine(QPainter& g, const PlotParameters& p, const std::vector<dou
 }
 
 // The points themselves, where they lie inside the plot area and are few enough to tell apart.
-void drawMarkers(QPainter& g, const PlotParameters& p, const std::vector<double>& k,
+void drawMarkers(QPainter& g, const PlotFrame& f, const std::vector<double>& k,
                  const std::vector<double>& v) {
     QPolygon points;
     const size_t n = std::min(k.size(), v.size());
     for (size_t i = 0; i < n; ++i) {
-        const double x = k[i] * p.magX;
-        const double y = -(v[i] * p.magY) + p.center;
-        if (x >= 0 && x <= p.plotW && y >= 0 && y <= p.plotH) {
-            points.append(QPoint(plotAreaX(p, float(x)), plotAreaY(p, float(y))));
-            if (points.size() > p.plotW)
+        const double x = k[i] * f.pixelsPerK;
+        const double y = -(v[i] * f.pixelsPerValue) + f.axisY;
+        if (x >= 0 && x <= f.width && y >= 0 && y <= f.height) {
+            points.append(QPoint(plotAreaX(f, float(x)), plotAreaY(f, float(y))));
+            if (points.size() > f.width)
                 return; // denser than the pixels: the line alone shows them
         }
     }
@@ -135,16 +135,17 @@ QPen curvePen(const OverlayStyle& s, int width, Qt::PenStyle dash) {
     return QPen(s.color, width, dash, Qt::RoundCap, Qt::RoundJoin);
 }
 
-int legendStep(const PlotParameters& p) {
-    return p.WHeight < 200 ? 15 : 20;
+int legendStep(const PlotFrame& f) {
+    return f.height < 200 ? 15 : 20;
 }
 
-void drawLegendRow(QPainter& g, const PlotParameters& p, const PlotOverlay& o, int row) {
-    const int seg = p.WWidth < 250 ? 15 : 30;
-    const int x0 = L_AreaX(p, 0);
-    const int y = L_AreaY(p, float(row * legendStep(p)));
+void drawLegendRow(QPainter& g, const OpticsModel& m, const PlotFrame& f, const PlotOverlay& o,
+                   int row) {
+    const int seg = f.width < 250 ? 15 : 30;
+    const int x0 = L_AreaX(f, 0);
+    const int y = L_AreaY(f, float(row * legendStep(f)));
     const QFontMetrics fm(g.font());
-    const int room = windowContentSize(p).width() - (x0 + seg) - 4;
+    const int room = windowContentSize(m, f).width() - (x0 + seg) - 4;
     const QString text = fm.elidedText(QStringLiteral(" ") + o.label, Qt::ElideRight, room);
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(QPen(o.kind == PlotOverlay::Kind::Closed ? QColor(110, 110, 110) : Qt::black, 1));
@@ -164,9 +165,9 @@ void drawLegendRow(QPainter& g, const PlotParameters& p, const PlotOverlay& o, i
 
 // Whether legend row r, descenders included, still lies above the caption block and the heading
 // of the step buttons beside it.
-bool legendRowFits(const PlotParameters& p, const QFontMetrics& fm, int row) {
-    return L_AreaY(p, float(row * legendStep(p))) + fm.height() / 2 + fm.descent() <=
-           std::min(Data_AreaY(p, 0) - fm.ascent(), stepHeadingTop(p));
+bool legendRowFits(const PlotFrame& f, const QFontMetrics& fm, int row) {
+    return L_AreaY(f, float(row * legendStep(f))) + fm.height() / 2 + fm.descent() <=
+           std::min(Data_AreaY(f, 0) - fm.ascent(), stepHeadingTop(f));
 }
 
 // How a data overlay lies in plot p: k in the plot's unit is k * k-scale, the value drawn is
@@ -176,7 +177,7 @@ struct DataScale {
     double v = 1;
 };
 
-DataScale dataScale(const PlotOverlay& o, const PlotParameters& p) {
+DataScale dataScale(const PlotOverlay& o, const OpticsModel& p) {
     DataScale s;
     if (o.data->unit == MeasuredSeries::KUnit::PerAngstrom)
         s.k = reciprocalFactor(true, p.units.angstrom);
@@ -188,7 +189,7 @@ DataScale dataScale(const PlotOverlay& o, const PlotParameters& p) {
     const size_t n = std::min(o.data->k.size(), o.data->v.size());
     for (size_t i = 0; i < n; ++i) {
         const double k = o.data->k[i] * s.k;
-        if (k >= 0 && k <= p.CalRange)
+        if (k >= 0 && k <= p.frequencyRange)
             largest = std::max(largest, std::fabs(o.data->v[i]));
     }
     if (largest > 0 && std::isfinite(largest))
@@ -198,7 +199,7 @@ DataScale dataScale(const PlotOverlay& o, const PlotParameters& p) {
 
 // The value a data overlay shows at k (in p's unit): linear between the first two consecutive
 // points around it.
-bool measuredValueAt(const PlotOverlay& o, const PlotParameters& p, double at, double& value) {
+bool measuredValueAt(const PlotOverlay& o, const OpticsModel& p, double at, double& value) {
     const DataScale scale = dataScale(o, p);
     const std::vector<double>& k = o.data->k;
     const std::vector<double>& v = o.data->v;
@@ -223,44 +224,36 @@ OverlayStyle overlayStyle(int index) {
     return kPalette[i];
 }
 
-std::shared_ptr<const PlotParameters> overlaySource(const PlotParameters& p) {
-    auto copy = std::make_shared<PlotParameters>(p);
-    copy->buffer = QImage();
-    for (auto* v : {&copy->kval, &copy->sinval, &copy->cosval, &copy->efval, &copy->esval,
-                    &copy->ebval, &copy->value}) {
-        v->clear();
-        v->shrink_to_fit();
-    }
-    return copy;
+std::shared_ptr<const CurveInputs> overlaySource(const PlotParameters& drawn) {
+    // A graph not sampled yet (a document's graph before its first drawing) lends the inputs its
+    // model gives.
+    return std::make_shared<const CurveInputs>(drawn.samples.k.empty() ? curveInputs(drawn)
+                                                                       : drawn.samples.inputs);
 }
 
-std::vector<double> overlayGraphSamples(const PlotParameters& source, int defocusSign,
+std::vector<double> overlayGraphSamples(const CurveInputs& source, int defocusSign,
                                         const std::vector<double>& k, bool kInAngstrom) {
-    // The working values stay as the source's last drawing set them: its inputs may have been
+    // The curve inputs are those of the source's last sampling: its model may have been
     // captured again since (rounded by a unit conversion), and its curve shows the old ones.
-    PlotParameters s = source;
-    s.buffer = QImage();
-    const double factor = reciprocalFactor(kInAngstrom, s.units.angstrom);
-    // The per-sample arrays that the curve functions fill, sized for these frequencies (as
-    // sampleCurves sizes them; a new per-sample array needs sizing here too).
-    s.kval.resize(k.size());
+    CurveSamples s;
+    s.inputs = source;
+    const double factor = reciprocalFactor(kInAngstrom, source.units.angstrom);
+    s.k.resize(k.size());
     for (size_t i = 0; i < k.size(); ++i)
-        s.kval[i] = k[i] * factor;
-    s.calofTime = k.empty() ? 0 : int32_t(k.size() - 1);
-    for (auto* v : {&s.sinval, &s.cosval, &s.efval, &s.esval, &s.ebval, &s.value})
-        v->assign(k.size(), 0.0);
+        s.k[i] = k[i] * factor;
+    s.count = k.empty() ? 0 : int32_t(k.size() - 1);
+    cal_sin(s, defocusSign);
+    if (source.showEnvelopes && source.withEf)
+        cal_ef(s);
+    if (source.showEnvelopes && source.withEs)
+        cal_es(s, defocusSign);
+    if (source.showEnvelopes && source.withEB)
+        cal_eb(s);
     // The phase CTF always, whatever the source shows; its envelope product as it draws it.
-    s.chkSin = true;
-    s.chkCos = false;
-    std::vector<double> out(k.size(), 0.0);
-    drawSelectedCurves(s, defocusSign, [&](Series series) {
-        if (series == Series::Sin)
-            out = s.value;
-    });
-    return out;
+    return seriesValues(source, s, Series::Sin);
 }
 
-void measuredPointsInPlot(const PlotOverlay& o, const PlotParameters& p, std::vector<double>& k,
+void measuredPointsInPlot(const PlotOverlay& o, const OpticsModel& p, std::vector<double>& k,
                           std::vector<double>& v) {
     k.clear();
     v.clear();
@@ -276,11 +269,12 @@ void measuredPointsInPlot(const PlotOverlay& o, const PlotParameters& p, std::ve
     }
 }
 
-int ownLegendRows(const PlotParameters& p) {
-    return int(p.chkSin) + int(p.chkCos) + int(!legendLabel(p, Series::Envelope).isEmpty());
+int ownLegendRows(const OpticsModel& p) {
+    return int(p.showSin) + int(p.showCos) + int(!legendLabel(p, Series::Envelope).isEmpty());
 }
 
-void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOverlay>& overlays) {
+void drawOverlays(QPainter& g, const OpticsModel& p, const PlotFrame& f,
+                  const CurveSamples& samples, const std::vector<PlotOverlay>& overlays) {
     if (overlays.empty())
         return;
     std::vector<double> k;
@@ -290,15 +284,16 @@ void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOv
         if (o.kind == PlotOverlay::Kind::Graph && o.graph) {
             g.setRenderHint(QPainter::Antialiasing, true);
             g.setPen(curvePen(s, 2, s.dash));
-            drawClippedLine(g, p, p.kval,
-                            overlayGraphSamples(*o.graph, o.defocusSign, p.kval, p.units.angstrom));
+            drawClippedLine(
+                g, f, samples.k,
+                overlayGraphSamples(*o.graph, o.defocusSign, samples.k, p.units.angstrom));
         } else if (o.kind == PlotOverlay::Kind::Data && o.data) {
             measuredPointsInPlot(o, p, k, v);
             g.setRenderHint(QPainter::Antialiasing, true);
             g.setPen(curvePen(s, 1, Qt::SolidLine));
-            drawClippedLine(g, p, k, v);
+            drawClippedLine(g, f, k, v);
             g.setPen(curvePen(s, 4, Qt::SolidLine));
-            drawMarkers(g, p, k, v);
+            drawMarkers(g, f, k, v);
         }
     }
     g.setRenderHint(QPainter::Antialiasing, false);
@@ -308,27 +303,27 @@ void drawOverlays(QPainter& g, const PlotParameters& p, const std::vector<PlotOv
     int row = ownLegendRows(p);
     for (size_t i = 0; i < overlays.size(); ++i, ++row) {
         const bool last = i + 1 == overlays.size();
-        if (!legendRowFits(p, fm, row))
+        if (!legendRowFits(f, fm, row))
             break; // not even the note fits
-        if (!last && !legendRowFits(p, fm, row + 1)) {
+        if (!last && !legendRowFits(f, fm, row + 1)) {
             // No room for the rest above the caption: one row says how many are not listed.
             PlotOverlay more;
             more.kind = PlotOverlay::Kind::Closed;
             more.label =
                 QCoreApplication::translate("PlotOverlay", "and %1 more").arg(overlays.size() - i);
-            drawLegendRow(g, p, more, row);
+            drawLegendRow(g, p, f, more, row);
             break;
         }
-        drawLegendRow(g, p, overlays[i], row);
+        drawLegendRow(g, p, f, overlays[i], row);
     }
 }
 
-QStringList overlayReadout(const PlotParameters& p, const std::vector<PlotOverlay>& overlays,
-                           size_t i) {
+QStringList overlayReadout(const OpticsModel& p, const CurveSamples& samples,
+                           const std::vector<PlotOverlay>& overlays, size_t i) {
     QStringList lines;
-    if (i >= p.kval.size())
+    if (i >= samples.k.size())
         return lines;
-    const double at = p.kval[i];
+    const double at = samples.k[i];
     for (const PlotOverlay& o : overlays) {
         double value = 0;
         if (o.kind == PlotOverlay::Kind::Graph && o.graph) {

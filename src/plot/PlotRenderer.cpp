@@ -16,69 +16,69 @@ namespace aberly {
 
 namespace {
 
-int rowStep(const PlotParameters& p) {
-    return p.WHeight < 200 ? 15 : 20;
+int rowStep(const PlotFrame& f) {
+    return f.height < 200 ? 15 : 20;
 }
 
-void drawAxisLine(QPainter& g, const PlotParameters& p, int x1, int y1, int x2, int y2) {
-    g.drawLine(plotAreaX(p, float(x1)), plotAreaY(p, float(y1)), plotAreaX(p, float(x2)),
-               plotAreaY(p, float(y2)));
+void drawAxisLine(QPainter& g, const PlotFrame& f, int x1, int y1, int x2, int y2) {
+    g.drawLine(plotAreaX(f, float(x1)), plotAreaY(f, float(y1)), plotAreaX(f, float(x2)),
+               plotAreaY(f, float(y2)));
 }
 
-void printAxisScale(QPainter& g, const PlotParameters& p, int x, int y, const QString& text) {
-    g.drawText(QPoint(plotAreaX(p, float(x)), plotAreaY(p, float(y))), text);
+void printAxisScale(QPainter& g, const PlotFrame& f, int x, int y, const QString& text) {
+    g.drawText(QPoint(plotAreaX(f, float(x)), plotAreaY(f, float(y))), text);
 }
 
-void drawAxis(QPainter& g, const PlotParameters& p) {
+void drawAxis(QPainter& g, const PlotFrame& f, double range) {
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(QPen(Qt::black, 1));
     const QFontMetrics fm(g.font());
-    const double c = p.plotW / 8.0;
+    const double c = f.width / 8.0;
     for (int s = 0; s <= 8; s += 2) {
         const double x = c * s;
-        drawAxisLine(g, p, toPixel(x), 0, toPixel(x), p.plotH);
-        const QString label = FormatSignificantFigures((s * p.CalRange) / 8, 2);
-        printAxisScale(g, p, toPixel(x - fm.horizontalAdvance(label)), toPixel(p.plotH / 2.0),
+        drawAxisLine(g, f, toPixel(x), 0, toPixel(x), f.height);
+        const QString label = FormatSignificantFigures((s * range) / 8, 2);
+        printAxisScale(g, f, toPixel(x - fm.horizontalAdvance(label)), toPixel(f.height / 2.0),
                        label);
     }
     for (int i = 0; i <= 4; ++i) {
-        const double y = (p.plotH / 4.0) * i;
-        drawAxisLine(g, p, toPixel(c * 8), toPixel(y), 0, toPixel(y));
+        const double y = (f.height / 4.0) * i;
+        drawAxisLine(g, f, toPixel(c * 8), toPixel(y), 0, toPixel(y));
         const QString label = FormatSignificantFigures(-((2.0 * i) / 4 - 1), 2);
-        printAxisScale(g, p, toPixel(0.0 - fm.horizontalAdvance(label)), toPixel(y), label);
+        printAxisScale(g, f, toPixel(0.0 - fm.horizontalAdvance(label)), toPixel(y), label);
     }
 }
 
-void drawLine(QPainter& g, const PlotParameters& p, const LineStyle& style) {
+void drawLine(QPainter& g, const PlotFrame& f, const std::vector<double>& k,
+              const std::vector<double>& value, const LineStyle& style) {
     const int width = std::clamp(style.width, 0, 2) + 1;
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setPen(QPen(IntToColor(style.color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPolygon run;
-    run.reserve(int(p.value.size()));
+    run.reserve(int(value.size()));
     const auto flush = [&] {
         if (run.size() > 1)
             g.drawPolyline(run);
         run.clear();
     };
-    for (size_t i = 0; i < p.value.size(); ++i) {
-        const double xs = p.kval[i] * p.magX;
-        const double ys = -(p.value[i] * p.magY) + p.center;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const double xs = k[i] * f.pixelsPerK;
+        const double ys = -(value[i] * f.pixelsPerValue) + f.axisY;
         if (!std::isfinite(xs) || !std::isfinite(ys)) {
             flush(); // a value that is not a number breaks the curve
             continue;
         }
-        run.append(QPoint(plotAreaX(p, float(xs)), plotAreaY(p, float(ys))));
+        run.append(QPoint(plotAreaX(f, float(xs)), plotAreaY(f, float(ys))));
     }
     flush();
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(QPen(Qt::black, 1));
 }
 
-void drawL_Line_str(QPainter& g, const PlotParameters& p, const QString& label, int32_t color,
-                    int row) {
-    const int seg = p.WWidth < 250 ? 15 : 30;
-    const int x0 = L_AreaX(p, 0);
-    const int y = L_AreaY(p, float(row * rowStep(p)));
+void drawL_Line_str(QPainter& g, const PlotFrame& f, const QString& label, int32_t color, int row) {
+    const int seg = f.width < 250 ? 15 : 30;
+    const int x0 = L_AreaX(f, 0);
+    const int y = L_AreaY(f, float(row * rowStep(f)));
     const QFontMetrics fm(g.font());
     g.setPen(QPen(Qt::black, 1));
     g.drawText(QPoint(x0 + seg, y + fm.height() / 2), QStringLiteral(" ") + label);
@@ -87,34 +87,33 @@ void drawL_Line_str(QPainter& g, const PlotParameters& p, const QString& label, 
     g.setPen(QPen(Qt::black, 1));
 }
 
-void drawLegend(QPainter& g, const PlotParameters& p) {
+void drawLegend(QPainter& g, const OpticsModel& m, const PlotFrame& f, const LineStyles& styles) {
     g.setRenderHint(QPainter::Antialiasing, false);
     int row = 0;
     for (Series s : kAllSeries) {
-        const QString label = legendLabel(p, s);
+        const QString label = legendLabel(m, s);
         if (!label.isEmpty())
-            drawL_Line_str(g, p, label, p.styles[s].color, row++);
+            drawL_Line_str(g, f, label, styles[s].color, row++);
     }
 }
 
-void printTitle(QPainter& g, const PlotParameters& p) {
+void printTitle(QPainter& g, const OpticsModel& m, const PlotFrame& f) {
     const QFontMetrics fm(g.font());
     // Centred over the plot; a title wider than the plot is cut to its width, so that it runs
     // neither off the picture nor into the legend.
-    QString title = p.graphTitle;
-    if (fm.horizontalAdvance(title) > p.T_W)
-        title = fm.elidedText(title, Qt::ElideRight, p.T_W);
-    const double x = p.T_W / 2.0 - fm.horizontalAdvance(title) / 2.0;
+    QString title = m.title;
+    if (fm.horizontalAdvance(title) > f.titleWidth)
+        title = fm.elidedText(title, Qt::ElideRight, f.titleWidth);
+    const double x = f.titleWidth / 2.0 - fm.horizontalAdvance(title) / 2.0;
     g.setPen(QPen(Qt::black, 1));
-    g.drawText(QPoint(T_AreaX(p, float(x)), T_AreaY(p, 0)), title);
+    g.drawText(QPoint(T_AreaX(f, float(x)), T_AreaY(f, 0)), title);
 }
 
-void printData(QPainter& g, const PlotParameters& p, const QString& voltageText) {
+void printData(QPainter& g, const OpticsModel& m, const PlotFrame& f) {
     g.setPen(QPen(Qt::black, 1));
-    for (int r = 0; r < captionRowCount(p); ++r) {
-        g.drawText(QPoint(Data_AreaX(p, 0), Data_AreaY(p, float(r * rowStep(p)))),
-                   captionRow(p, r, voltageText));
-    }
+    const QStringList rows = captionRows(m);
+    for (int r = 0; r < rows.size(); ++r)
+        g.drawText(QPoint(Data_AreaX(f, 0), Data_AreaY(f, float(r * rowStep(f)))), rows[r]);
 }
 
 } // namespace
@@ -134,50 +133,58 @@ QColor IntToColor(int32_t n) {
     return QColor(c(red), c(green), c(blue));
 }
 
-QString legendLabel(const PlotParameters& p, Series s) {
+QString legendLabel(const OpticsModel& p, Series s) {
     QString suffix;
-    if (p.chkEnv) {
-        if (p.chkEf)
+    if (p.showEnvelopes) {
+        if (p.withEf)
             suffix += QLatin1Char('*') + QCoreApplication::translate("PlotRenderer", "Ef");
-        if (p.chkEs)
+        if (p.withEs)
             suffix += QLatin1Char('*') + QCoreApplication::translate("PlotRenderer", "Es");
-        if (p.chkEB)
+        if (p.withEB)
             suffix += QLatin1Char('*') + QCoreApplication::translate("PlotRenderer", "EB");
     }
     switch (s) {
     case Series::Sin:
-        return p.chkSin ? QCoreApplication::translate("PlotRenderer", "sin") + suffix : QString();
+        return p.showSin ? QCoreApplication::translate("PlotRenderer", "sin") + suffix : QString();
     case Series::Cos:
-        return p.chkCos ? QCoreApplication::translate("PlotRenderer", "cos") + suffix : QString();
+        return p.showCos ? QCoreApplication::translate("PlotRenderer", "cos") + suffix : QString();
     case Series::Envelope:
-        if (!p.chkEnv || (!p.chkEf && !p.chkEs && !p.chkEB))
+        if (!p.showEnvelopes || (!p.withEf && !p.withEs && !p.withEB))
             return QString();
         return suffix.mid(1); // "Ef", "Es", "EB" or their product, without the leading "*"
     }
     return QString();
 }
 
-QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
+QStringList captionRows(const OpticsModel& m) {
+    QStringList rows;
+    for (int r = 0; r < 6; ++r)
+        rows << captionRow(m, r);
+    return rows + extendedCaptionRows(m);
+}
+
+QString captionRow(const OpticsModel& p, int r) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     const QString b = p.units.mrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
     switch (r) {
     case 0:
-        return QCoreApplication::translate("PlotRenderer", "Cs=") + NumberText(p.Sph_aber_coeff) +
+        return QCoreApplication::translate("PlotRenderer", "Cs=") + NumberText(p.c3Mm) +
                QStringLiteral(" mm");
     case 1:
-        return QCoreApplication::translate("PlotRenderer", "C5=") + NumberText(p.Sph_aber_coeff5) +
+        return QCoreApplication::translate("PlotRenderer", "C5=") + NumberText(p.c5Mm) +
                QStringLiteral(" mm");
     case 2:
-        return QCoreApplication::translate("PlotRenderer", "Z=") + NumberText(p.Def_value) +
+        return QCoreApplication::translate("PlotRenderer", "Z=") + NumberText(p.defocus) +
                QLatin1Char(' ') + u;
     case 3:
-        return QCoreApplication::translate("PlotRenderer", "DZ=") + NumberText(p.Def_spread) +
+        return QCoreApplication::translate("PlotRenderer", "DZ=") + NumberText(p.defocusSpread) +
                QLatin1Char(' ') + u;
     case 4:
-        return QCoreApplication::translate("PlotRenderer", "DQ=") + NumberText(p.Beam_conv) +
+        return QCoreApplication::translate("PlotRenderer", "DQ=") + NumberText(p.beamConvergence) +
                QLatin1Char(' ') + b;
     case 5:
-        return QCoreApplication::translate("PlotRenderer", "A.V=") + voltageText +
+        return QCoreApplication::translate("PlotRenderer", "A.V=") +
+               (p.voltageText.isEmpty() ? NumberText(p.voltageKv) : p.voltageText) +
                QStringLiteral(" kV");
     }
     const QStringList extra = extendedCaptionRows(p);
@@ -188,29 +195,29 @@ QString captionRow(const PlotParameters& p, int r, const QString& voltageText) {
 
 namespace {
 // Whether the extended model's value i (W, phase shift, B-factor, astigmatism) has a caption row.
-bool extendedValueShown(const PlotParameters& p, int i) {
+bool extendedValueShown(const OpticsModel& p, int i) {
     switch (i) {
     case 0:
-        return p.Amp_contrast != 0;
+        return p.amplitudeContrast != 0;
     case 1:
-        return p.Phase_shift != 0;
+        return p.phaseShiftDeg != 0;
     case 2:
-        return p.B_factor != 0;
+        return p.bFactor != 0;
     default:
-        return p.Astig_amp != 0 || p.Astig_angle != 0;
+        return p.astigmatism != 0 || p.astigmatismAzimuthDeg != 0;
     }
 }
 constexpr int kExtendedValues = 4;
 } // namespace
 
-int correctorRowsInUse(const PlotParameters& p) {
+int correctorRowsInUse(const OpticsModel& p) {
     int n = 0;
     for (const AberrationRow& row : aberrationTable())
         n += CorrectorAberrations::isCorrectorRow(row.id) && p.corrector.inUse(row.id) ? 1 : 0;
     return n;
 }
 
-QString correctorCaption(const PlotParameters& p, Aberration a) {
+QString correctorCaption(const OpticsModel& p, Aberration a) {
     const AberrationRow& row = aberrationRow(a);
     const CorrectorAberrations::Value& v = p.corrector[a];
     QString text = QCoreApplication::translate("PlotRenderer", row.caption) +
@@ -222,7 +229,7 @@ QString correctorCaption(const PlotParameters& p, Aberration a) {
     return text;
 }
 
-int correctorCaptionRow(const PlotParameters& p, Aberration a) {
+int correctorCaptionRow(const OpticsModel& p, Aberration a) {
     if (!CorrectorAberrations::isCorrectorRow(a) || !p.corrector.inUse(a))
         return -1;
     int row = 6;
@@ -236,21 +243,21 @@ int correctorCaptionRow(const PlotParameters& p, Aberration a) {
     return row;
 }
 
-QStringList extendedCaptionRows(const PlotParameters& p) {
+QStringList extendedCaptionRows(const OpticsModel& p) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     QStringList rows;
     if (extendedValueShown(p, 0))
-        rows << QCoreApplication::translate("PlotRenderer", "W=") + NumberText(p.Amp_contrast);
+        rows << QCoreApplication::translate("PlotRenderer", "W=") + NumberText(p.amplitudeContrast);
     if (extendedValueShown(p, 1))
-        rows << QCoreApplication::translate("PlotRenderer", "PS=") + NumberText(p.Phase_shift) +
+        rows << QCoreApplication::translate("PlotRenderer", "PS=") + NumberText(p.phaseShiftDeg) +
                     QStringLiteral(" deg");
     if (extendedValueShown(p, 2))
-        rows << QCoreApplication::translate("PlotRenderer", "B=") + NumberText(p.B_factor) +
+        rows << QCoreApplication::translate("PlotRenderer", "B=") + NumberText(p.bFactor) +
                     QLatin1Char(' ') + u + QStringLiteral("^2");
     if (extendedValueShown(p, 3))
-        rows << QCoreApplication::translate("PlotRenderer", "Ast=") + NumberText(p.Astig_amp) +
+        rows << QCoreApplication::translate("PlotRenderer", "Ast=") + NumberText(p.astigmatism) +
                     QLatin1Char(' ') + u + QCoreApplication::translate("PlotRenderer", " @ ") +
-                    NumberText(p.Astig_angle) + QStringLiteral(" deg");
+                    NumberText(p.astigmatismAzimuthDeg) + QStringLiteral(" deg");
     // The corrected lens's rows in use, in the table's order.
     for (const AberrationRow& row : aberrationTable()) {
         if (CorrectorAberrations::isCorrectorRow(row.id) && p.corrector.inUse(row.id))
@@ -259,7 +266,7 @@ QStringList extendedCaptionRows(const PlotParameters& p) {
     return rows;
 }
 
-int stepRowCaptionRow(const PlotParameters& p, int r) {
+int stepRowCaptionRow(const OpticsModel& p, int r) {
     constexpr int kClassicRows = 6; // Cs, C5, Z, DZ, DQ, then A.V, which has no step row
     if (r < kClassicRows - 1)
         return r;
@@ -278,36 +285,61 @@ int stepRowCaptionRow(const PlotParameters& p, int r) {
     return kClassicRows + shown + correctorRowsInUse(p) + hiddenBefore;
 }
 
-QString plotWindowTitle(const PlotParameters& p) {
-    return CutEx(p.frmCaption) + QLatin1Char('_') + NumberText(p.Def_value) +
+QString plotWindowTitle(const OpticsModel& p) {
+    return CutEx(p.fileName) + QLatin1Char('_') + NumberText(p.defocus) +
            (p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm"));
 }
 
-void paintPlot(QPainter& g, PlotParameters& p, const DrawInputs& in) {
+void paintPlot(QPainter& g, const OpticsModel& model, const PlotFrame& frame,
+               const CurveSamples& samples, const LineStyles& styles,
+               const std::vector<PlotOverlay>& overlays) {
     g.setFont(plotFont());
     g.setPen(QPen(Qt::black, 1));
-    drawLegend(g, p);
-    printTitle(g, p);
-    printData(g, p, in.voltageText);
-    drawSelectedCurves(p, in.defocusSign, [&](Series s) { drawLine(g, p, p.styles[s]); });
-    drawOverlays(g, p, in.overlays);
-    drawAxis(g, p);
+    drawLegend(g, model, frame, styles);
+    printTitle(g, model, frame);
+    printData(g, model, frame);
+    for (Series s : shownSeries(model))
+        drawLine(g, frame, samples.k, seriesValues(model, samples, s), styles[s]);
+    drawOverlays(g, model, frame, samples, overlays);
+    drawAxis(g, frame, samples.inputs.CalRange);
+}
+
+void paintPlot(QPainter& g, const PlotParameters& p, const std::vector<PlotOverlay>& overlays) {
+    paintPlot(g, p, p.frame, p.samples, p.styles, overlays);
+}
+
+QImage plotPicture(const PlotParameters& p, const std::vector<PlotOverlay>& overlays) {
+    QImage picture = blankPicture(windowContentSize(p, p.frame));
+    if (picture.isNull())
+        return picture;
+    QPainter g(&picture);
+    paintPlot(g, p, overlays);
+    g.end();
+    return picture;
+}
+
+bool preparePlot(PlotParameters& p, Drawing drawing, const DrawInputs& in,
+                 SizeCorrection* correction) {
+    if (drawing == Drawing::First)
+        p.styles = in.currentStyles;
+    SizeCorrection c;
+    p.frame = layOutPlot(p, in.screen, &c);
+    p.plotWidth = c.width;
+    p.plotHeight = c.height;
+    if (correction)
+        *correction = c;
+    return sampleCurves(p, sampleWidth(p.frame), in.defocusSign, p.samples);
 }
 
 DrawOutcome drawGraph(PlotParameters& p, Drawing drawing, const DrawInputs& in) {
     DrawOutcome out;
-    if (drawing == Drawing::First)
-        p.styles = in.currentStyles;
-    out.size = layOutPlot(p, in.screen);
-    out.sampled = sampleCurves(p, sampleWidth(p));
-    if (p.buffer.isNull()) {
+    out.sampled = preparePlot(p, drawing, in, &out.size);
+    out.picture = plotPicture(p, in.overlays);
+    if (out.picture.isNull()) {
         p.outOfmemory = true;
         out.outOfMemory = true;
         return out;
     }
-    QPainter g(&p.buffer);
-    paintPlot(g, p, in);
-    g.end();
     out.windowTitle = plotWindowTitle(p);
     return out;
 }

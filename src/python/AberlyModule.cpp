@@ -32,11 +32,10 @@ namespace {
 // The columns curves() returns, in the order of the samples file (`aberly --csv`).
 const struct {
     const char* key;
-    std::vector<double> PlotParameters::*values;
+    std::vector<double> CurveSamples::*values;
 } kCurves[] = {
-    {"k", &PlotParameters::kval},     {"sin", &PlotParameters::sinval},
-    {"cos", &PlotParameters::cosval}, {"Ef", &PlotParameters::efval},
-    {"Es", &PlotParameters::esval},   {"EB", &PlotParameters::ebval},
+    {"k", &CurveSamples::k},   {"sin", &CurveSamples::sin}, {"cos", &CurveSamples::cos},
+    {"Ef", &CurveSamples::ef}, {"Es", &CurveSamples::es},   {"EB", &CurveSamples::eb},
 };
 
 // Qt's own notes (fonts, runtime folders) are not for the user of a module.
@@ -112,7 +111,7 @@ py::dict curves(const ParameterSet& set, const py::object& k) {
             raise(PyExc_ValueError,
                   namePrefix(plot.file) + QStringLiteral("the values give no samples"));
         for (const auto& curve : kCurves) {
-            const std::vector<double>& values = sampled.*curve.values;
+            const std::vector<double>& values = sampled.samples.*curve.values;
             py::array_t<double> array(py::ssize_t(values.size()));
             std::copy(values.begin(), values.end(), array.mutable_data());
             out[curve.key] = array;
@@ -130,8 +129,7 @@ py::dict curves(const ParameterSet& set, const py::object& k) {
                       .arg(toQString(py::repr(py::float_(kData[i])).cast<std::string>())));
     }
     const std::vector<py::ssize_t> shape(given.shape(), given.shape() + given.ndim());
-    PlotParameters working = plot.p;
-    computeWorkingValues(working);
+    const CurveInputs working = curveInputs(plot.p);
     std::vector<py::array_t<double>> arrays;
     for (size_t c = 0; c < std::size(kCurves); ++c)
         arrays.emplace_back(shape);

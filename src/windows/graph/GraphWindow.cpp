@@ -92,23 +92,23 @@ const ExtraStepRow kExtraRows[GraphWindow::kExtraStepRows] = {
 double& stepTarget(PlotParameters& p, int row) {
     switch (row) {
     case 0:
-        return p.Sph_aber_coeff;
+        return p.c3Mm;
     case 1:
-        return p.Sph_aber_coeff5;
+        return p.c5Mm;
     case 2:
-        return p.Def_value;
+        return p.defocus;
     case 3:
-        return p.Def_spread;
+        return p.defocusSpread;
     case GraphWindow::kStepRows:
-        return p.Amp_contrast;
+        return p.amplitudeContrast;
     case GraphWindow::kStepRows + 1:
-        return p.Phase_shift;
+        return p.phaseShiftDeg;
     case GraphWindow::kStepRows + 2:
-        return p.B_factor;
+        return p.bFactor;
     case GraphWindow::kStepRows + 3:
-        return p.Astig_amp;
+        return p.astigmatism;
     default:
-        return p.Beam_conv;
+        return p.beamConvergence;
     }
 }
 
@@ -357,23 +357,26 @@ bool GraphWindow::drawGraph(Drawing drawing) {
 
 bool GraphWindow::drawValues(const PlotParameters& values) {
     // The caption shows the voltage as the parameter window shows it.
-    m_graphs->setVoltageText(m_number, m_graphs->shownVoltage());
-    return draw(values, Drawing::Again);
+    PlotParameters p = values;
+    p.voltageText = m_graphs->shownVoltage();
+    return draw(p, Drawing::Again);
 }
 
 bool GraphWindow::draw(PlotParameters p, Drawing drawing) {
     DrawInputs in = m_graphs->drawInputs(m_number, mainScreenSize());
     m_drawnOverlays = in.overlays;
+    m_picture = QImage(); // the old picture goes before the new one is made
     DrawOutcome out = aberly::drawGraph(p, drawing, in);
     // A caption wider than its column widens the window by as much; a plot as wide as the
     // screen allows narrows by that, so that the window, buttons and close box included, still
     // fits.
     const int over = stepPanelLeft(p) + kPanelWidth + kWindowMargin - m_host.contentArea().width();
-    if (!out.outOfMemory && over > 0 && p.WWidth > kSmallestPlot.width()) {
-        p.WWidth = std::max(kSmallestPlot.width(), p.WWidth - over);
+    if (!out.outOfMemory && over > 0 && p.plotWidth > kSmallestPlot.width()) {
+        p.plotWidth = std::max(kSmallestPlot.width(), p.plotWidth - over);
+        m_picture = QImage();
         out = aberly::drawGraph(p, Drawing::Again, in);
         out.size.widthChanged = true;
-        out.size.width = p.WWidth;
+        out.size.width = p.plotWidth;
     }
     m_graphs->keepRecord(m_number, p);
     emit sizeCorrected(out.size);
@@ -381,9 +384,10 @@ bool GraphWindow::draw(PlotParameters p, Drawing drawing) {
         showMessage(this, tr("Out of memory."));
         return false;
     }
-    const QSize picture = windowContentSize(p);
+    const QSize picture = windowContentSize(p, p.frame);
     m_canvas->setGeometry(QRect(QPoint(0, 0), picture));
-    m_canvas->setBackdrop(p.buffer);
+    m_picture = out.picture;
+    m_canvas->setBackdrop(m_picture);
     placeStepPanel();
     // The window holds the picture and the step buttons, which may reach past a small plot or
     // beside a wide caption.
@@ -425,25 +429,24 @@ QMenu* GraphWindow::viewMenu() {
 int GraphWindow::stepPanelLeft(const PlotParameters& p) const {
     // Right of the widest caption row, so that no caption runs under a button.
     const QFontMetrics fm(plotFont());
-    const QString voltage = m_graphs->voltageText(m_number);
     int widest = 0;
-    for (int r = 0; r < captionRowCount(p); ++r)
-        widest = std::max(widest, fm.horizontalAdvance(captionRow(p, r, voltage)));
-    return std::max(stepPanelPosition(p).x(), Data_AreaX(p, 0) + widest + kCaptionGap);
+    for (const QString& row : captionRows(p))
+        widest = std::max(widest, fm.horizontalAdvance(row));
+    return std::max(stepPanelPosition(p.frame).x(), Data_AreaX(p.frame, 0) + widest + kCaptionGap);
 }
 
 void GraphWindow::placeStepPanel() {
     const PlotParameters& p = record();
     const int left = stepPanelLeft(p);
-    const int top = stepPanelPosition(p).y();
+    const int top = stepPanelPosition(p.frame).y();
     // Each row centred on the caption row of the value it steps.
-    const int height = stepRowHeight(p);
+    const int height = stepRowHeight(p.frame);
     const int fieldHeight = std::min(kFieldHeight, height);
     m_stepHeading->setGeometry(kFieldLeft, 0, kFieldWidth, kHeadingHeight);
     int bottom = kHeadingHeight;
     for (int row = 0; row < kStepRows + kExtraStepRows; ++row) {
         const StepRowWidgets& w = m_rowWidgets[row];
-        const int middle = captionRowMiddle(p, stepRowCaptionRow(p, row)) - top;
+        const int middle = captionRowMiddle(p.frame, stepRowCaptionRow(p, row)) - top;
         const int rowTop = middle - height / 2;
         if (w.name) {
             w.name->setGeometry(0, rowTop, 16, height);
@@ -472,7 +475,7 @@ void GraphWindow::placeStepPanel() {
             c->setVisible(shown);
         if (!shown)
             continue;
-        const int middle = captionRowMiddle(p, captionRow) - top;
+        const int middle = captionRowMiddle(p.frame, captionRow) - top;
         const int rowTop = middle - height / 2;
         // A three-character name: narrower buttons than the extended rows' give it room.
         w.name->setGeometry(0, rowTop, 22, height);
@@ -533,7 +536,7 @@ void GraphWindow::copyToClipboard() {
 
 void GraphWindow::showReadout(QPoint position) {
     showReadoutBeside(m_readout, curveReadout(record(), position, m_drawnOverlays), position,
-                      windowContentSize(record()));
+                      windowContentSize(record(), record().frame));
 }
 
 bool GraphWindow::event(QEvent* event) {

@@ -54,7 +54,7 @@ public:
     void Savegraph();
     void copyToClipboard();
 
-    const QImage& picture() const { return record().buffer; }
+    const QImage& picture() const { return m_picture; }
     PlotCanvas* canvas() const { return m_canvas; }
     QLabel* readout() const { return m_readout; }
 
@@ -140,6 +140,7 @@ private:
     QPointer<ZemlinView> m_zemlin;
     GraphOverlays* m_overlays = nullptr;
     std::vector<PlotOverlay> m_drawnOverlays;
+    QImage m_picture; // the last drawing
     bool m_following = false;
 };
 

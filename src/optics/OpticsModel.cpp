@@ -1,4 +1,4 @@
-#include "PlotParameters.h"
+#include "OpticsModel.h"
 
 #include "FocusSpread.h"
 #include "TextFormat.h"
@@ -9,47 +9,33 @@
 
 namespace aberly {
 
-void computeWorkingValues(PlotParameters& p) {
-    const double lengthPerMm = p.units.angstrom ? 1e7 : 1e6;
-    p.lamda = p.WaveLength;
-    p.cs = p.Sph_aber_coeff * lengthPerMm;
-    p.cs5 = p.Sph_aber_coeff5 * lengthPerMm;
-    p.z = p.Def_value;
-    p.del = defocusSpreadInUse(p);
-    if (p.units.mrad && p.WaveLength != 0)
-        p.q = (p.Beam_conv / p.WaveLength) / 1e3;
-    else
-        p.q = p.Beam_conv;
-    p.CalRange = p.Cal_range;
-    p.pai = 4.0 * std::atan(1.0);
-}
-
-double defocusSpreadInUse(const PlotParameters& p) {
+double defocusSpreadInUse(const OpticsModel& p) {
     if (!p.focusSpread.fromCc)
-        return p.Def_spread;
+        return p.defocusSpread;
     FocusSpreadInputs in = p.focusSpread.inputs;
-    in.kilovolts = p.Acc_volt;
+    in.kilovolts = p.voltageKv;
     const double angstrom = defocusSpreadFromCc(in);
     return p.units.angstrom ? angstrom : angstrom / 10;
 }
 
-QString firstNonFiniteInput(const PlotParameters& p) {
+QString firstNonFiniteInput(const OpticsModel& p) {
     const struct {
         double v;
         const char* name;
-    } values[] = {{p.Sph_aber_coeff, QT_TRANSLATE_NOOP("PlotParameters", "C3")},
-                  {p.Sph_aber_coeff5, QT_TRANSLATE_NOOP("PlotParameters", "C5")},
-                  {p.Def_value, QT_TRANSLATE_NOOP("PlotParameters", "defocus")},
-                  {p.Def_spread, QT_TRANSLATE_NOOP("PlotParameters", "defocus spread")},
-                  {p.Beam_conv, QT_TRANSLATE_NOOP("PlotParameters", "beam convergence")},
-                  {p.Cal_range, QT_TRANSLATE_NOOP("PlotParameters", "calculation range")},
-                  {p.Acc_volt, QT_TRANSLATE_NOOP("PlotParameters", "accelerating voltage")},
-                  {p.WaveLength, QT_TRANSLATE_NOOP("PlotParameters", "wavelength")},
-                  {p.Amp_contrast, QT_TRANSLATE_NOOP("PlotParameters", "amplitude contrast W")},
-                  {p.Phase_shift, QT_TRANSLATE_NOOP("PlotParameters", "phase shift")},
-                  {p.B_factor, QT_TRANSLATE_NOOP("PlotParameters", "B-factor")},
-                  {p.Astig_amp, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism")},
-                  {p.Astig_angle, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism azimuth")}};
+    } values[] = {
+        {p.c3Mm, QT_TRANSLATE_NOOP("PlotParameters", "C3")},
+        {p.c5Mm, QT_TRANSLATE_NOOP("PlotParameters", "C5")},
+        {p.defocus, QT_TRANSLATE_NOOP("PlotParameters", "defocus")},
+        {p.defocusSpread, QT_TRANSLATE_NOOP("PlotParameters", "defocus spread")},
+        {p.beamConvergence, QT_TRANSLATE_NOOP("PlotParameters", "beam convergence")},
+        {p.frequencyRange, QT_TRANSLATE_NOOP("PlotParameters", "calculation range")},
+        {p.voltageKv, QT_TRANSLATE_NOOP("PlotParameters", "accelerating voltage")},
+        {p.wavelength, QT_TRANSLATE_NOOP("PlotParameters", "wavelength")},
+        {p.amplitudeContrast, QT_TRANSLATE_NOOP("PlotParameters", "amplitude contrast W")},
+        {p.phaseShiftDeg, QT_TRANSLATE_NOOP("PlotParameters", "phase shift")},
+        {p.bFactor, QT_TRANSLATE_NOOP("PlotParameters", "B-factor")},
+        {p.astigmatism, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism")},
+        {p.astigmatismAzimuthDeg, QT_TRANSLATE_NOOP("PlotParameters", "astigmatism azimuth")}};
     for (const auto& value : values) {
         if (!std::isfinite(value.v))
             return QCoreApplication::translate("PlotParameters", value.name);
@@ -65,12 +51,12 @@ QString firstNonFiniteInput(const PlotParameters& p) {
     return QString();
 }
 
-bool usesExtendedModel(const PlotParameters& p) {
-    return p.Amp_contrast != 0 || p.Phase_shift != 0 || p.B_factor != 0 || p.Astig_amp != 0 ||
-           p.Astig_angle != 0 || p.chkEB;
+bool usesExtendedModel(const OpticsModel& p) {
+    return p.amplitudeContrast != 0 || p.phaseShiftDeg != 0 || p.bFactor != 0 ||
+           p.astigmatism != 0 || p.astigmatismAzimuthDeg != 0 || p.withEB;
 }
 
-QString extendedModelRangeError(const PlotParameters& p) {
+QString extendedModelRangeError(const OpticsModel& p) {
     const QString length = p.units.angstrom ? QStringLiteral("Angstrom") : QStringLiteral("nm");
     const struct {
         double v;
@@ -79,13 +65,13 @@ QString extendedModelRangeError(const PlotParameters& p) {
         double high; // infinity: no upper limit
         QString unit;
     } ranges[] = {
-        {p.Amp_contrast, "amplitude contrast W", 0, 1, QString()},
-        {p.Phase_shift, "phase shift", 0, 180, QStringLiteral(" deg")},
-        {p.B_factor, "B-factor", 0, HUGE_VAL, QLatin1Char(' ') + length + QStringLiteral("^2")},
-        {p.Astig_amp, "astigmatism", 0, HUGE_VAL, QLatin1Char(' ') + length}};
+        {p.amplitudeContrast, "amplitude contrast W", 0, 1, QString()},
+        {p.phaseShiftDeg, "phase shift", 0, 180, QStringLiteral(" deg")},
+        {p.bFactor, "B-factor", 0, HUGE_VAL, QLatin1Char(' ') + length + QStringLiteral("^2")},
+        {p.astigmatism, "astigmatism", 0, HUGE_VAL, QLatin1Char(' ') + length}};
     if (p.focusSpread.fromCc) {
         FocusSpreadInputs in = p.focusSpread.inputs;
-        in.kilovolts = p.Acc_volt;
+        in.kilovolts = p.voltageKv;
         if (const QString why = focusSpreadInputError(in); !why.isEmpty())
             return QCoreApplication::translate("PlotParameters",
                                                "The defocus spread from Cc can't be computed: "
