@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace aberly;
@@ -158,10 +159,17 @@ void TestAberrationFile::directionTakesTheEvenPartAndTheWholeGradient_data() {
     QTest::addColumn<Aberration>("row");
     QTest::addColumn<double>("magnitude"); // Angstrom
     QTest::addColumn<bool>("odd");         // drops out of the curves along a direction
+    // A fifth of the row's range, or more where that turns the phase by less than a radian at
+    // the largest frequency the test takes.
+    const CurveInputs p = curveInputs(defaultSet());
+    const double alpha = p.lamda * 0.31;
     for (const AberrationRow& row : aberrationTable()) {
+        const double radian =
+            (row.order + 1) / (2 * M_PI / p.lamda * std::pow(alpha, row.order + 1));
         if (CorrectorAberrations::isCorrectorRow(row.id))
             QTest::addRow("%s", row.name)
-                << row.id << 0.2 * row.maximum * aberrationUnitAngstrom(row.unit, true)
+                << row.id
+                << std::max(0.2 * row.maximum * aberrationUnitAngstrom(row.unit, true), radian)
                 << (row.symmetry % 2 == 1);
     }
 }

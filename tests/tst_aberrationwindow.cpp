@@ -69,7 +69,8 @@ static CorrectorAberrations awkwardLens() {
             continue;
         x = std::fmod(x * 7.123456789012345, 9.7) + 0.1; // within every row's range
         c[row.id].magnitude = x * aberrationUnitAngstrom(row.unit, true);
-        c[row.id].azimuthDeg = std::fmod(x * 37.77777777777777, 180.0);
+        if (row.symmetry > 0) // a round row has no azimuth
+            c[row.id].azimuthDeg = std::fmod(x * 37.77777777777777, 180.0);
     }
     return c;
 }
@@ -283,18 +284,21 @@ void TestAberrationWindow::unitChangeThereAndBackKeepsEveryValue() {
 void TestAberrationWindow::tabPassesThroughTheRowsInOrder() {
     openGroup();
     control<QCheckBox>(m_main, "chkEB")->setFocus();
+    // The magnitude of every row, and the azimuth of every row that has one.
+    QStringList want{"cmdAberrations", "optKrivanek"};
+    for (const AberrationRow& row : aberrationTable()) {
+        if (!CorrectorAberrations::isCorrectorRow(row.id))
+            continue;
+        want << QStringLiteral("txtAberr_%1").arg(row.name);
+        if (row.symmetry > 0)
+            want << QStringLiteral("txtAberrAngle_%1").arg(row.name);
+    }
+    want << "chkFromCc";
     QStringList passed;
-    for (int i = 0; i < 2 + 2 * 10 + 1; ++i) {
+    for (int i = 0; i < want.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         passed << QApplication::focusWidget()->objectName();
     }
-    QStringList want{"cmdAberrations", "optKrivanek"};
-    for (const AberrationRow& row : aberrationTable()) {
-        if (CorrectorAberrations::isCorrectorRow(row.id))
-            want << QStringLiteral("txtAberr_%1").arg(row.name)
-                 << QStringLiteral("txtAberrAngle_%1").arg(row.name);
-    }
-    want << "chkFromCc";
     QCOMPARE(passed, want);
 }
 

@@ -54,6 +54,17 @@ void TestCurveKernel::matchesThePlotsCurves_data() {
     extended.bFactor = 40;
     extended.frequencyRange = 1.5; // phases of some thousand radians
     QTest::newRow("C5, W, phase plate, B") << extended << 0 << 4097 << 1e-11;
+    // Every corrected-lens row of the table: the kernel carries what the plot's curves take of
+    // them, the round rows.
+    PlotParameters corrected = extended;
+    int index = 0;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (CorrectorAberrations::isCorrectorRow(row.id))
+            corrected.corrector[row.id] = {0.01 * ++index * row.maximum *
+                                               aberrationUnitAngstrom(row.unit, true),
+                                           17.0 * index};
+    }
+    QTest::newRow("every corrected-lens row") << corrected << 0 << 4097 << 1e-11;
     PlotParameters huge = a;
     huge.c3Mm = 1e25; // beyond the SIMD's phases: the plain formula, value for value
     QTest::newRow("huge C3") << huge << 0 << 101 << 0.0;

@@ -4,6 +4,7 @@
 #include "AberrationTable.h"
 #include "CtfCurves.h"
 #include "CtfPhase.h"
+#include "CurveKernel.h"
 #include "DefaultSet.h"
 #include "PhaseFunction.h"
 #include "ThonInputs.h"
@@ -11,6 +12,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -76,23 +78,31 @@ AberrationSet randomSet(std::mt19937& rng, int only) {
     return s;
 }
 
-// chi written out as the corrected-lens literature writes it, term by term, with
-// alpha = lambda k and phi the azimuth of k.
+// chi written out as the corrected-lens literature writes it, term by term from each row's order
+// n and symmetry m, with alpha = lambda k and phi the azimuth of k:
+//   chi = (2 pi / lambda) sum alpha^(n+1) / (n+1) C_nm cos m(phi - phi_nm).
 double plainChi(const AberrationSet& s, double lambda, double kx, double ky) {
     const double alpha = lambda * std::hypot(kx, ky);
     const double phi = std::atan2(ky, kx);
-    auto c = [&](Aberration a, int m) {
-        return s[a].magnitude * std::cos(m * (phi - s[a].azimuth));
-    };
-    using A = Aberration;
-    const double a2 = alpha * alpha, a3 = a2 * alpha, a4 = a3 * alpha, a5 = a4 * alpha,
-                 a6 = a5 * alpha;
-    const double bracket =
-        a2 / 2 * (s[A::C1].magnitude + c(A::A1, 2)) + a3 / 3 * (c(A::C21, 1) + c(A::C23, 3)) +
-        a4 / 4 * (s[A::C3].magnitude + c(A::C32, 2) + c(A::C34, 4)) +
-        a5 / 5 * (c(A::C41, 1) + c(A::C43, 3) + c(A::C45, 5)) +
-        a6 / 6 * (s[A::C5].magnitude + c(A::C52, 2) + c(A::C54, 4) + c(A::C56, 6));
+    double bracket = 0;
+    for (const AberrationRow& row : aberrationTable()) {
+        const AberrationSet::Value& v = s[row.id];
+        bracket += std::pow(alpha, row.order + 1) / (row.order + 1) * v.magnitude *
+                   std::cos(row.symmetry * (phi - v.azimuth));
+    }
     return 2 * M_PI / lambda * bracket;
+}
+
+// A row's order n and symmetry m as its name in Krivanek's notation says: C<n><m>, with C1, C3,
+// C5 ... short for C10, C30, C50 ... and A1 for C12.
+std::array<int, 2> orderAndSymmetryOfName(const std::string& name) {
+    if (name == "A1")
+        return {1, 2};
+    if (name.size() == 2 && name[0] == 'C')
+        return {name[1] - '0', 0};
+    if (name.size() == 3 && name[0] == 'C')
+        return {name[1] - '0', name[2] - '0'};
+    return {-1, -1};
 }
 
 } // namespace
@@ -102,6 +112,8 @@ class TestPhaseFunction : public QObject {
 private slots:
     void plainSimdAndCurvesAgree_data();
     void plainSimdAndCurvesAgree();
+    void everyRowAgreesInPlainSimdAndCurveKernel_data();
+    void everyRowAgreesInPlainSimdAndCurveKernel();
     void slopeIsTheGradientOfChi_data();
     void slopeIsTheGradientOfChi();
     void tableRowsAreWellFormed();
@@ -216,6 +228,109 @@ void TestPhaseFunction::plainSimdAndCurvesAgree() {
     }
 }
 
+void TestPhaseFunction::everyRowAgreesInPlainSimdAndCurveKernel_data() {
+    // The worked lens, and with it each corrected-lens row alone or all of them, each at a size
+    // that turns the phase by a few radians at the picture's edge and at its own azimuth.
+    QTest::addColumn<int>("only"); // the corrected-lens row set, -1: none, -2: all of them
+    QTest::addColumn<double>("astigAmp");
+    QTest::addColumn<double>("c5");
+    QTest::addColumn<double>("W");
+    QTest::addColumn<double>("phaseShift");
+    QTest::newRow("the lens alone") << -1 << 0.0 << 0.0 << 0.07 << 0.0;
+    QTest::newRow("C5, phase plate") << -1 << 0.0 << 3.0 << 0.1 << 90.0;
+    QTest::newRow("astigmatic") << -1 << 150.0 << 0.0 << 0.07 << 20.0;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (CorrectorAberrations::isCorrectorRow(row.id))
+            QTest::newRow(row.name) << int(row.id) << 0.0 << 0.0 << 0.07 << 0.0;
+    }
+    QTest::newRow("every row, astigmatic, C5") << -2 << 80.0 << 2.0 << 0.07 << 30.0;
+}
+
+void TestPhaseFunction::everyRowAgreesInPlainSimdAndCurveKernel() {
+    // At the centre of every pixel of a picture: the 2D view's SIMD value against its plain value
+    // from the phase function; at the pixel's |k|, the 1D curves' SIMD kernel against the plot's
+    // curves, against the azimuthal mean of chi and its round envelope, and, for a round lens,
+    // against the 2D view's value.
+    QFETCH(int, only);
+    QFETCH(double, astigAmp);
+    QFETCH(double, c5);
+    QFETCH(double, W);
+    QFETCH(double, phaseShift);
+    PlotParameters p = lens(true);
+    p.astigmatism = astigAmp;
+    p.astigmatismAzimuthDeg = 35;
+    p.c5Mm = c5;
+    p.amplitudeContrast = W;
+    p.phaseShiftDeg = phaseShift;
+    const ThonInputs bare = thonInputs(p, 0);
+    const double alpha = bare.lambda * bare.range;
+    int index = 0;
+    for (const AberrationRow& row : aberrationTable()) {
+        ++index;
+        if (!CorrectorAberrations::isCorrectorRow(row.id) || (only >= 0 && int(row.id) != only) ||
+            only == -1)
+            continue;
+        const double size =
+            3 * (row.order + 1) / (2 * M_PI / bare.lambda * std::pow(alpha, row.order + 1));
+        p.corrector[row.id] = {size * (0.5 + 0.1 * index), 23.0 * index};
+    }
+    const ThonInputs in = thonInputs(p, 0);
+    const CurveInputs w = curveInputs(p);
+    const PhaseFunction f = phaseFunction(w, 0);
+    const double psi = extraPhase(W, phaseShift);
+    bool round = astigAmp == 0;
+    for (const AberrationRow& row : aberrationTable())
+        round = round && (row.symmetry == 0 || f.aberrations()[row.id].magnitude == 0);
+
+    constexpr int n = 48;
+    std::vector<double> simd(n * n);
+    QVERIFY(thonValues(in, n, ThonMode::Ctf, simd.data()));
+    std::vector<double> ks;
+    for (int j = 0; j < n; ++j) {
+        const double ky = thonKy(in.range, n, j);
+        for (int i = 0; i < n; ++i) {
+            const double kx = thonKx(in.range, n, i);
+            const double plain = thonValue(in, kx, ky);
+            const QByteArray where = QByteArray::number(i) + ", " + QByteArray::number(j);
+            QVERIFY2(std::abs(simd[size_t(j) * n + i] - plain) < 1e-9,
+                     where + " SIMD " + QByteArray::number(simd[size_t(j) * n + i]) + " plain " +
+                         QByteArray::number(plain));
+            ks.push_back(std::hypot(kx, ky));
+        }
+    }
+    // The 1D curves at the same frequencies, through the SIMD kernel and the plain formula.
+    const size_t count = ks.size();
+    std::vector<double> fast(5 * count), slow(5 * count);
+    const auto outputs = [count](std::vector<double>& v) {
+        return CurveOutputs{v.data(), v.data() + count, v.data() + 2 * count, v.data() + 3 * count,
+                            v.data() + 4 * count};
+    };
+    curvesAtFast(w, 0, ks.data(), count, outputs(fast));
+    curvesAt(w, 0, ks.data(), count, outputs(slow));
+    constexpr int kAzimuths = 64; // the mean of cos m theta over them is 0 for every m < 64
+    for (size_t t = 0; t < count; ++t) {
+        const double k = ks[t];
+        const QByteArray where = "k " + QByteArray::number(k, 'g', 17);
+        for (int c = 0; c < 5; ++c)
+            QVERIFY2(std::abs(fast[c * count + t] - slow[c * count + t]) < 1e-12,
+                     where + " column " + QByteArray::number(c));
+        double mean = 0;
+        for (int a = 0; a < kAzimuths; ++a) {
+            const double theta = 2 * M_PI * (a + 0.25) / kAzimuths;
+            mean += f.chi(k * std::cos(theta), k * std::sin(theta)) / kAzimuths;
+        }
+        QVERIFY2(std::abs(std::sin(mean - psi) - fast[t]) < 1e-9,
+                 where + " sin " + QByteArray::number(fast[t]) + " mean chi " +
+                     QByteArray::number(mean));
+        QVERIFY2(std::abs(f.spatialEnvelopeRound(k, w.q) - fast[3 * count + t]) < 1e-12, where);
+        if (round) {
+            const double oneD =
+                fast[t] * fast[2 * count + t] * fast[3 * count + t] * fast[4 * count + t];
+            QVERIFY2(std::abs(simd[t] - oneD) < 1e-9, where);
+        }
+    }
+}
+
 void TestPhaseFunction::slopeIsTheGradientOfChi_data() {
     QTest::addColumn<double>("defocus");
     QTest::addColumn<double>("astigAmp");
@@ -260,6 +375,7 @@ void TestPhaseFunction::slopeIsTheGradientOfChi() {
 void TestPhaseFunction::tableRowsAreWellFormed() {
     std::set<std::string> names, pythonNames, haiderNames;
     size_t index = 0;
+    int highest = 0;
     for (const AberrationRow& row : aberrationTable()) {
         const QByteArray what(row.name);
         QCOMPARE(size_t(row.id), index++);
@@ -276,8 +392,14 @@ void TestPhaseFunction::tableRowsAreWellFormed() {
         QVERIFY2((row.symmetry > 0) == (row.pythonAzimuthName != nullptr), what);
         QVERIFY2(row.minimum <= row.maximum && row.step >= 0, what);
         QVERIFY2(row.caption && *row.caption && row.filePlace && *row.filePlace, what);
+        // The name says the order and symmetry the phase function takes.
+        const std::array<int, 2> named = orderAndSymmetryOfName(row.name);
+        QVERIFY2(named[0] == row.order && named[1] == row.symmetry, what);
+        highest = std::max(highest, row.order);
     }
     QCOMPARE(index, kAberrationCount);
+    // The kernels size their polynomials by the highest order.
+    QCOMPARE(kMaxAberrationOrder, highest);
 }
 
 void TestPhaseFunction::chiHoldsTheFormulaForEveryRow_data() {

@@ -21,21 +21,23 @@ QString tr(const char* text) {
 
 constexpr double kFitResolutionThreshold = 0.75;
 
-// The phase of the 1D model at the mean defocus, without its constant part.
-double radialPhase(const CtfPhase& c, double defocus, double k, double blur = 0) {
-    const double k2 = k * k + blur;
-    return M_PI * c.lambda * defocus * k2 - 0.5 * M_PI * c.cs * std::pow(c.lambda, 3) * k2 * k2;
+// The phase's polynomial with both defoci at `defocus`: the 1D model's phase at that defocus,
+// without its constant part, is its radial(k² + blur).
+CtfPhase::Polynomial roundAt(CtfPhase c, double defocus) {
+    c.defocus1 = c.defocus2 = defocus;
+    return c.polynomial();
 }
 
 // Weighted Pearson correlation of a profile's bins [first, last] with sin² of the 1D model.
 double profileCorrelation(const RadialProfile& p, size_t first, size_t last, const CtfPhase& c,
                           double defocus, double psi, double blur) {
     double sw = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    const CtfPhase::Polynomial round = roundAt(c, defocus);
     for (size_t b = first; b <= last && b < p.k.size(); ++b) {
         const double w = p.count[b];
         if (w <= 0)
             continue;
-        const double s = std::sin(radialPhase(c, defocus, p.k[b], blur) + psi);
+        const double s = std::sin(round.radial(p.k[b] * p.k[b] + blur) + psi);
         const double x = s * s, y = p.value[b];
         sw += w;
         sx += w * x;
@@ -167,7 +169,11 @@ CtfPhase phaseOf(CtfPhase base, const std::array<double, 4>& p) {
 std::vector<double> periodMean(const RadialProfile& profile, const CtfPhase& c, double defocus,
                                double step) {
     const size_t bins = profile.k.size();
-    const auto phase = [&](double k) { return radialPhase(c, defocus, std::max(0.0, k)); };
+    const CtfPhase::Polynomial round = roundAt(c, defocus);
+    const auto phase = [&](double k) {
+        k = std::max(0.0, k);
+        return round.radial(k * k);
+    };
     std::vector<double> low(bins), high(bins), centre(bins);
     for (size_t i = 0; i < bins; ++i) {
         const double a = phase((double(i) - 0.5) * step), b = phase((double(i) + 0.5) * step);
@@ -245,13 +251,9 @@ PowerSpectrum ringBackgroundSubtracted(const PowerSpectrum& power, const CtfPhas
 // constants are worked out once, as it is asked for every frequency of the spectrum.
 class EquivalentLength {
 public:
-    explicit EquivalentLength(const CtfPhase& fit)
-        : m_a2(M_PI * fit.lambda * 0.5 * (fit.defocus1 + fit.defocus2)),
-          m_b4(0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3)),
-          m_cos(M_PI * fit.lambda * 0.5 * (fit.defocus1 - fit.defocus2) *
-                std::cos(2 * fit.azimuth)),
-          m_sin(M_PI * fit.lambda * 0.5 * (fit.defocus1 - fit.defocus2) *
-                std::sin(2 * fit.azimuth)) {}
+    explicit EquivalentLength(const CtfPhase& fit) : EquivalentLength(fit.polynomial()) {}
+    explicit EquivalentLength(const CtfPhase::Polynomial& p)
+        : m_a2(p.a2), m_b4(p.b4), m_cos(p.ax), m_sin(p.ay) {}
     double operator()(double kx, double ky) const {
         const double k2 = kx * kx + ky * ky;
         if (k2 == 0)
@@ -301,8 +303,9 @@ PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfP
         // strength times sin²χ), less the half it keeps where it is whole.
         RadialProfile rings = profile;
         const double psi = fit.constantPhase();
+        const CtfPhase::Polynomial round = fit.polynomial();
         for (size_t b = 0; b < bins; ++b) {
-            const double s = std::sin(radialPhase(fit, mean, profile.k[b], power.blur) + psi);
+            const double s = std::sin(round.radial(profile.k[b] * profile.k[b] + power.blur) + psi);
             rings.value[b] = (*envelope)[b] * s * s;
         }
         const std::vector<double> kept = ringBackground(rings, fit, mean, step);
@@ -331,18 +334,18 @@ PowerSpectrum ellipseBackgroundSubtracted(const PowerSpectrum& power, const CtfP
 std::vector<double> ringEnvelope(const PowerSpectrum& subtracted, const CtfPhase& fit,
                                  size_t firstBin, size_t lastBin) {
     const RadialProfile along = equivalentAverage(subtracted, EquivalentLength(fit));
-    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
     const double psi = fit.constantPhase();
     const double step = subtracted.step();
     const size_t bins = along.k.size();
     lastBin = std::min(lastBin, bins - 1);
     std::vector<double> model(bins);
+    const CtfPhase::Polynomial round = fit.polynomial();
     for (size_t b = 0; b < bins; ++b) {
-        const double s = std::sin(radialPhase(fit, mean, along.k[b], subtracted.blur) + psi);
+        const double s = std::sin(round.radial(along.k[b] * along.k[b] + subtracted.blur) + psi);
         model[b] = s * s;
     }
-    const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
-    const double a2 = M_PI * fit.lambda * mean;
+    const double b4 = round.b4;
+    const double a2 = round.a2;
     std::vector<double> envelope(bins, 0.0);
     double largest = 0;
     for (size_t b = firstBin; b <= lastBin; ++b) {
@@ -377,8 +380,8 @@ std::vector<double> ringEnvelope(const PowerSpectrum& subtracted, const CtfPhase
 // phase plates).
 std::vector<double> edgeTapered(std::vector<double> weights, const CtfPhase& fit, double kMin,
                                 double kMax, double step) {
-    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
-    const auto phase = [&](double k) { return std::fabs(radialPhase(fit, mean, k)); };
+    const CtfPhase::Polynomial round = fit.polynomial();
+    const auto phase = [&](double k) { return std::fabs(round.radial(k * k)); };
     const double low = phase(kMin), high = phase(kMax);
     const double width = std::min(M_PI, 0.5 * std::fabs(high - low));
     if (!(width > 0))
@@ -658,17 +661,17 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     result.score = weighted.correlation(fit);
 
     // Diagnostics: the averages, the fit, the windowed correlation and the fit resolution.
-    const double mean = 0.5 * (fit.defocus1 + fit.defocus2);
-    const double b4 = 0.5 * M_PI * fit.cs * std::pow(fit.lambda, 3);
-    const double a2 = M_PI * fit.lambda * mean;
-    const EquivalentLength equivalentK(fit);
+    const CtfPhase::Polynomial round = fit.polynomial();
+    const double b4 = round.b4;
+    const double a2 = round.a2;
+    const EquivalentLength equivalentK(round);
     const RadialProfile along = equivalentAverage(subtracted, equivalentK);
     const double psi = fit.constantPhase();
     const size_t bins = along.k.size();
     result.k = along.k;
     result.fit.resize(bins);
     for (size_t b = 0; b < bins; ++b) {
-        const double s = std::sin(radialPhase(fit, mean, along.k[b]) + psi);
+        const double s = std::sin(round.radial(along.k[b] * along.k[b]) + psi);
         result.fit[b] = s * s;
     }
     // The averages scaled onto the fit (least squares over the fitted range).

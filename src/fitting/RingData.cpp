@@ -49,12 +49,12 @@ void cosineSums(const CtfPhase& c, double blur, size_t n, const float* k2, const
                 double& sc, double& scc) {
     // 2χ is taken in turns, t = χ/π: the quadratic form of Δf(θ)k² in kx, ky needs no arc
     // tangent.
-    const double mean = 0.5 * (c.defocus1 + c.defocus2), half = 0.5 * (c.defocus1 - c.defocus2);
-    const auto a2 = float(c.lambda * mean);
-    const auto ax = float(c.lambda * half * std::cos(2 * c.azimuth));
-    const auto ay = float(c.lambda * half * std::sin(2 * c.azimuth));
-    const auto a4 = float(0.5 * c.cs * c.lambda * c.lambda * c.lambda);
-    const auto a0 = float(std::fmod(c.constantPhase() / M_PI + c.lambda * mean * blur, 1.0));
+    const CtfPhase::Polynomial p = c.polynomial();
+    const auto a2 = float(p.a2 / M_PI);
+    const auto ax = float(p.ax / M_PI);
+    const auto ay = float(p.ay / M_PI);
+    const auto a4 = float(p.b4 / M_PI);
+    const auto a0 = float(std::fmod((c.constantPhase() + p.a2 * blur) / M_PI, 1.0));
     sv = sc = scc = 0;
     constexpr size_t kChunk = 2048;
     for (size_t begin = 0; begin < n; begin += kChunk) {

@@ -28,6 +28,9 @@ enum class Aberration {
     C56, // six-fold astigmatism
 };
 constexpr std::size_t kAberrationCount = 14;
+// The highest order n of the rows: the degree of chi's polynomial in kx and ky is one more, and
+// the kernels that evaluate it size their coefficients by it.
+constexpr int kMaxAberrationOrder = 5;
 
 // The unit a row is entered and shown in.
 enum class AberrationUnit {

@@ -28,6 +28,16 @@ struct CtfPhase {
     double chi(double kx, double ky) const;
     // The CTF, −sin χ.
     double ctf(double kx, double ky) const;
+
+    // χ less its constant part as a polynomial in kx and ky, the phase function's
+    // (PhaseFunction::planePolynomial) with the sign of this phase:
+    //   χ − constantPhase() = a2 k² + ax (kx² − ky²) + ay 2 kx ky − b4 k⁴.
+    struct Polynomial {
+        double a2 = 0, ax = 0, ay = 0, b4 = 0;
+        // The phase along |k| at the mean defocus, a2 k² − b4 k⁴.
+        double radial(double k2) const { return a2 * k2 - b4 * k2 * k2; }
+    };
+    Polynomial polynomial() const;
 };
 
 } // namespace aberly

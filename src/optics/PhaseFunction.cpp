@@ -8,8 +8,18 @@ namespace {
 
 const double kPi = 4.0 * std::atan(1.0);
 
-// 1/(n+1) of each order, written as the curves have always multiplied them.
-const double kInverse[] = {1.0, 0.5, 1.0 / 3, 0.25, 0.2, 0.16666666666666666};
+// 1/(n+1) of order n.
+double inverse(int n) {
+    return 1.0 / (n + 1);
+}
+
+// x lambda^p, a square multiplied in one factor at a time as the curves' kernel has always
+// rounded it.
+double timesPower(double x, double lambda, int p) {
+    if (p == 0)
+        return x;
+    return p == 2 ? x * lambda * lambda : x * std::pow(lambda, p);
+}
 
 } // namespace
 
@@ -67,7 +77,7 @@ double PhaseFunction::orderSines(int n, double theta) const {
         if (row.order != n || row.symmetry == 0 || v.magnitude == 0)
             continue;
         sum -=
-            row.symmetry * kInverse[n] * v.magnitude * std::sin(row.symmetry * (theta - v.azimuth));
+            row.symmetry * inverse(n) * v.magnitude * std::sin(row.symmetry * (theta - v.azimuth));
     }
     return sum;
 }
@@ -78,7 +88,7 @@ double PhaseFunction::phase(double u, double theta, bool roundOnly, Orders order
     for (int n = kMaxOrder; n >= 1; --n) {
         if (!takes(n, orders))
             continue;
-        const double term = (orderCosines(n, theta, roundOnly) * kInverse[n]) * std::pow(u, n + 1);
+        const double term = (orderCosines(n, theta, roundOnly) * inverse(n)) * std::pow(u, n + 1);
         sum = first ? term : sum + term;
         first = false;
     }
@@ -164,44 +174,30 @@ double PhaseFunction::spatialEnvelopeCoefficient(double q) const {
     return std::pow(kPi * q * lambda_, 2);
 }
 
-PhaseFunction::Polynomial PhaseFunction::kernelPolynomial() const {
-    const double lam = lambda_;
-    const double a = (2 * kPi) / lam;
-    const double c3 = set_[Aberration::C3].magnitude;
-    const double c5 = set_[Aberration::C5].magnitude;
-    const AberrationSet::Value& a1 = set_[Aberration::A1];
-    Polynomial p;
-    p.defocus = set_.meanUnderfocus();
-    p.c6 = a * (c5 * 0.16666666666666666) * std::pow(lam, 6);
-    p.c4 = a * (0.25 * c3) * std::pow(lam, 4);
-    p.c2 = a * 0.5 * lam * lam;
-    p.c2Mean = a * (0.5 * p.defocus) * lam * lam;
-    // -C12 cos 2(theta - phi12) k^2 spelled out in kx and ky.
-    if (a1.magnitude != 0) {
-        p.dxx = -a1.magnitude * std::cos(2 * a1.azimuth);
-        p.dxy = -2 * a1.magnitude * std::sin(2 * a1.azimuth);
+PhaseFunction::RoundPolynomial PhaseFunction::roundPolynomial() const {
+    const double a = (2 * kPi) / lambda_;
+    RoundPolynomial p;
+    for (const AberrationRow& row : aberrationTable()) {
+        if (row.symmetry != 0)
+            continue;
+        const int n = row.order, d = (n - 1) / 2;
+        const double c = set_[row.id].magnitude;
+        p.chi[d] = timesPower(a * (c * inverse(n)), lambda_, n + 1);
+        p.bracket[d] = timesPower(c, lambda_, n - 1);
     }
-    p.g6 = c5 * std::pow(lam, 4);
-    p.g4 = c3 * lam * lam;
     return p;
 }
 
-bool PhaseFunction::kernelPolynomialCarriesAll() const {
-    for (const AberrationRow& row : aberrationTable()) {
-        const bool carried = row.id == Aberration::C1 || row.id == Aberration::A1 ||
-                             row.id == Aberration::C3 || row.id == Aberration::C5;
-        if (!carried && set_[row.id].magnitude != 0)
-            return false;
-    }
-    return true;
-}
-
 bool PhaseFunction::hasOddPart() const {
-    return orderUsed_[2] || orderUsed_[4];
+    for (int n = 2; n <= kMaxOrder; n += 2) {
+        if (orderUsed_[n])
+            return true;
+    }
+    return false;
 }
 
 PhaseFunction::PlanePolynomial PhaseFunction::planePolynomial(bool oddPart) const {
-    // Binomial coefficients up to the sixth power.
+    // Binomial coefficients up to the polynomial's degree.
     double binomial[kDegree + 1][kDegree + 1] = {};
     for (int a = 0; a <= kDegree; ++a) {
         binomial[a][0] = 1;
@@ -215,7 +211,7 @@ PhaseFunction::PlanePolynomial PhaseFunction::planePolynomial(bool oddPart) cons
         if ((n % 2 == 0) != oddPart || v.magnitude == 0)
             continue;
         // (2 pi / lambda) lambda^(n+1) / (n+1) C_nm
-        const double factor = 2 * kPi * std::pow(lambda_, n) * kInverse[n] * v.magnitude;
+        const double factor = 2 * kPi * std::pow(lambda_, n) * inverse(n) * v.magnitude;
         const double cosine = std::cos(m * v.azimuth), sine = std::sin(m * v.azimuth);
         const int s = (n + 1 - m) / 2;
         // Re[(kx + i ky)^m e^(-i m phi)]: the term kx^(m-j) ky^j of (kx + i ky)^m carries i^j.

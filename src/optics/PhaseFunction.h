@@ -12,8 +12,6 @@
 namespace aberly {
 
 class PhaseFunction {
-    static constexpr int kMaxOrderPublic = 5;
-
 public:
     PhaseFunction(double wavelength, const AberrationSet& aberrations);
 
@@ -51,27 +49,24 @@ public:
     // (pi q lambda)^2: Es = exp(-coefficient G^2 / k^2) with the bracket G of kernelPolynomial.
     double spatialEnvelopeCoefficient(double q) const;
 
-    // chi and its radial slope as polynomials in kx and ky, for the 1D curves' SIMD kernel:
-    //   D = defocus k^2 + dxx (kx^2 - ky^2) + dxy kx ky     (the defocus at theta times k^2)
-    //   chi = k^4 (c6 k^2 + c4) - c2 D,   round only: k^2 (k^2 (c6 k^2 + c4) - c2Mean)
-    //   G = k^4 (g6 k^2 + g4) - D,         d chi / dk = 2 pi lambda G / k
-    // They carry the rows C1, A1, C3 and C5; kernelPolynomialCarriesAll says when another row is
-    // set.
-    struct Polynomial {
-        double c6 = 0, c4 = 0, c2 = 0, c2Mean = 0;
-        double defocus = 0, dxx = 0, dxy = 0;
-        double g6 = 0, g4 = 0;
+    // The round rows (m = 0, odd n = 2d + 1) as polynomials in k^2, for the 1D curves' SIMD
+    // kernel: chiRound = k^2 sum_d chi[d] k^(2d) and, with the bracket
+    // G = sum_d bracket[d] k^(2d), d chi / dk = 2 pi lambda k G and Es = exp(-coefficient k^2 G^2)
+    // (spatialEnvelopeCoefficient). chi[d] = (2 pi / lambda) lambda^(n+1) / (n+1) C_n0 and
+    // bracket[d] = lambda^(n-1) C_n0; a round row the table lacks at some d leaves 0 there.
+    static constexpr int kRoundTerms = (kMaxAberrationOrder + 1) / 2;
+    struct RoundPolynomial {
+        double chi[kRoundTerms] = {};
+        double bracket[kRoundTerms] = {};
     };
-    Polynomial kernelPolynomial() const;
-    // Whether kernelPolynomial carries every row that is set; the kernels leave a set with any
-    // other row to the plain evaluation.
-    bool kernelPolynomialCarriesAll() const;
+    RoundPolynomial roundPolynomial() const;
 
     // Every row is a polynomial in kx and ky: (lambda k)^(n+1) cos m(theta - phi) =
     // lambda^(n+1) (kx^2 + ky^2)^((n+1-m)/2) Re[(kx + i ky)^m e^(-i m phi)]. The even part chi_s
-    // (rows of odd order, degree 2, 4, 6) or the odd part chi_a (rows of even order, degree 3
-    // and 5) as sum c[a][b] kx^a ky^b: the 2D view's SIMD kernel evaluates them row by row.
-    static constexpr int kDegree = kMaxOrderPublic + 1;
+    // (rows of odd order, even degrees) or the odd part chi_a (rows of even order, odd degrees)
+    // as sum c[a][b] kx^a ky^b, of degree kDegree at most: the 2D view's SIMD kernel evaluates
+    // them row by row.
+    static constexpr int kDegree = kMaxAberrationOrder + 1;
     struct PlanePolynomial {
         double c[kDegree + 1][kDegree + 1] = {}; // c[a][b] of kx^a ky^b, a + b <= kDegree
     };
@@ -80,7 +75,7 @@ public:
     bool hasOddPart() const;
 
 private:
-    static constexpr int kMaxOrder = kMaxOrderPublic;
+    static constexpr int kMaxOrder = kMaxAberrationOrder;
     // Which orders a sum takes: all, the odd orders (chi_s) or the even ones (chi_a).
     enum class Orders { All, Odd, Even };
     bool takes(int n, Orders orders) const;

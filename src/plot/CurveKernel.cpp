@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // foreach_target must come first: it includes this file once per target.
 // clang-format off
@@ -18,12 +19,13 @@
 #ifndef ABERLY_CURVE_COEFFICIENTS
 #define ABERLY_CURVE_COEFFICIENTS
 namespace aberly_curves {
-// With k2 = k^2:
-//   chi - psi = k2 (k2 (a6 k2 + a4) - a2) - psi
-//   Ef = exp(-(ef k2)^2),  Es = exp(-es k2 g^2) with g = k2 (g4 k2 + g2) - df,  EB = exp(-eb k2)
+// With k2 = k^2 and the phase function's round polynomials (PhaseFunction::roundPolynomial):
+//   chi - psi = k2 sum_d chi[d] k2^d - psi
+//   Ef = exp(-(ef k2)^2),  Es = exp(-es k2 g^2) with g = sum_d bracket[d] k2^d,  EB = exp(-eb k2)
 struct Coefficients {
-    double a6 = 0, a4 = 0, a2 = 0, psi = 0;
-    double ef = 0, es = 0, g4 = 0, g2 = 0, df = 0, eb = 0;
+    static constexpr int kTerms = aberly::PhaseFunction::kRoundTerms;
+    double chi[kTerms] = {}, bracket[kTerms] = {};
+    double psi = 0, ef = 0, es = 0, eb = 0;
 };
 } // namespace aberly_curves
 #endif
@@ -39,26 +41,36 @@ template <class D, class V> V Envelope(D d, V exponent) {
     return hn::IfThenElseZero(hn::Gt(e, hn::Set(d, -745.5)), hn::Exp(d, e));
 }
 
+// sum_d c[d] x^d by Horner's rule, the step to the x term fused and the others not: the
+// rounding the kernel has always had.
+template <class D, class V>
+HWY_INLINE V Polynomial(D d, const double (&c)[Coefficients::kTerms], V x) {
+    V sum = hn::Set(d, c[Coefficients::kTerms - 1]);
+    for (int i = Coefficients::kTerms - 2; i >= 0; --i) {
+        const V ci = hn::Set(d, c[i]);
+        sum = i == 1 ? hn::MulAdd(sum, x, ci) : hn::Add(hn::Mul(sum, x), ci);
+    }
+    return sum;
+}
+
 void Curves(const Coefficients& c, const double* k, size_t n, double* sinOut, double* cosOut,
             double* efOut, double* esOut, double* ebOut) {
     const hn::ScalableTag<double> d;
     using VD = hn::Vec<decltype(d)>;
     const size_t lanes = hn::Lanes(d);
-    const VD a6 = hn::Set(d, c.a6), a4 = hn::Set(d, c.a4), a2 = hn::Set(d, c.a2);
     const VD psi = hn::Set(d, c.psi);
     const VD ef = hn::Set(d, c.ef), es = hn::Set(d, c.es), eb = hn::Set(d, c.eb);
-    const VD g4 = hn::Set(d, c.g4), g2 = hn::Set(d, c.g2), df = hn::Set(d, c.df);
     const VD inv2pi = hn::Set(d, 0.15915494309189535);
     const VD neg2piHi = hn::Set(d, -6.283185307179586);
     const VD neg2piLo = hn::Set(d, -2.4492935982947064e-16);
     const auto one = [&](const VD kv, size_t i, size_t count) {
         const VD k2 = hn::Mul(kv, kv);
         // The phase in [-pi, pi] before the sine and cosine, as in the 2D view's kernel.
-        const VD x = hn::Sub(hn::Mul(k2, hn::Sub(hn::Mul(k2, hn::MulAdd(a6, k2, a4)), a2)), psi);
+        const VD x = hn::Sub(hn::Mul(k2, Polynomial(d, c.chi, k2)), psi);
         const VD turns = hn::Round(hn::Mul(x, inv2pi));
         const VD r = hn::MulAdd(turns, neg2piLo, hn::MulAdd(turns, neg2piHi, x));
         const VD b = hn::Mul(ef, k2);
-        const VD g = hn::Sub(hn::Mul(k2, hn::MulAdd(g4, k2, g2)), df);
+        const VD g = Polynomial(d, c.bracket, k2);
         const VD values[5] = {hn::Sin(d, r), hn::Cos(d, r), Envelope(d, hn::Neg(hn::Mul(b, b))),
                               Envelope(d, hn::Neg(hn::Mul(hn::Mul(es, k2), hn::Mul(g, g)))),
                               Envelope(d, hn::Neg(hn::Mul(eb, k2)))};
@@ -105,28 +117,26 @@ void curvesAtFast(const CurveInputs& p, int defocusSign, const double* k, size_t
                   const CurveOutputs& out) {
     const double lam = p.lamda;
     const PhaseFunction chi = phaseFunction(p, defocusSign);
-    const PhaseFunction::Polynomial poly = chi.kernelPolynomial();
+    const PhaseFunction::RoundPolynomial poly = chi.roundPolynomial();
     aberly_curves::Coefficients c;
-    c.a6 = poly.c6;
-    c.a4 = poly.c4;
-    c.a2 = poly.c2Mean;
+    std::copy(std::begin(poly.chi), std::end(poly.chi), std::begin(c.chi));
+    std::copy(std::begin(poly.bracket), std::end(poly.bracket), std::begin(c.bracket));
     c.psi = extraPhase(p.amplitudeContrast, p.phaseShiftDeg);
     c.ef = ((p.pai * p.del) / 2) * lam;
     c.es = chi.spatialEnvelopeCoefficient(p.q);
-    c.g4 = poly.g6;
-    c.g2 = poly.g4;
-    c.df = poly.defocus;
     c.eb = p.bFactor / 4;
     double kMax = 0;
     for (size_t i = 0; i < n; ++i)
         kMax = std::max(kMax, std::abs(k[i]));
     const double k2 = kMax * kMax;
-    const double phase =
-        (std::abs(c.a6) * k2 + std::abs(c.a4)) * k2 * k2 + std::abs(c.a2) * k2 + std::abs(c.psi);
-    const bool coefficientsFinite =
-        std::isfinite(c.a6 + c.a4 + c.a2 + c.psi + c.ef + c.es + c.g4 + c.g2 + c.df + c.eb);
-    if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0 ||
-        !chi.kernelPolynomialCarriesAll() || p.curvesAlongAzimuth) {
+    double phase = std::abs(c.psi), sum = c.psi + c.ef + c.es + c.eb, k2d = k2;
+    for (int d = 0; d < aberly_curves::Coefficients::kTerms; ++d, k2d *= k2) {
+        phase += std::abs(c.chi[d]) * k2d;
+        sum += c.chi[d] + c.bracket[d];
+    }
+    const bool coefficientsFinite = std::isfinite(sum);
+    // The round rows are all the plain curves take; along an azimuth they take the others too.
+    if (!(phase < kMaxPhase) || !coefficientsFinite || c.eb < 0 || p.curvesAlongAzimuth) {
         curvesAt(p, defocusSign, k, n, out);
         return;
     }

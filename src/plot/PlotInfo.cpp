@@ -84,9 +84,15 @@ QString correctorInfoText(const OpticsModel& p) {
             haider = QStringLiteral(" (%1 = %2)")
                          .arg(QLatin1String(row.haiderName),
                               inRowUnit(v.magnitude / row.haiderFactor, row.unit));
-        out += QCoreApplication::translate("PlotInfo", "%1 / %2: %3%4 at %5 deg\n")
-                   .arg(QLatin1String(row.name), QLatin1String(row.haiderName),
-                        inRowUnit(v.magnitude, row.unit), haider, Str(v.azimuthDeg));
+        // A round row has no azimuth.
+        if (row.symmetry == 0)
+            out += QCoreApplication::translate("PlotInfo", "%1 / %2: %3%4\n")
+                       .arg(QLatin1String(row.name), QLatin1String(row.haiderName),
+                            inRowUnit(v.magnitude, row.unit), haider);
+        else
+            out += QCoreApplication::translate("PlotInfo", "%1 / %2: %3%4 at %5 deg\n")
+                       .arg(QLatin1String(row.name), QLatin1String(row.haiderName),
+                            inRowUnit(v.magnitude, row.unit), haider, Str(v.azimuthDeg));
     }
     if (p.focusSpread.fromCc) {
         FocusSpreadInputs in = p.focusSpread.inputs;

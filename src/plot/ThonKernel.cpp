@@ -21,8 +21,9 @@ using aberly::ThonCoefficients;
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The polynomials of one picture row (ky fixed) in kx: χs, and |∇χs|^2 + |∇χa|^2 (of degree 10
-// at most), the sum of the squares of the gradients' components (each of degree 5 at most).
+// The polynomials of one picture row (ky fixed) in kx: χs, and |∇χs|^2 + |∇χa|^2 (of degree
+// 2 kDegree - 2 at most), the sum of the squares of the gradients' components (each of degree
+// kDegree - 1 at most).
 struct RowPolynomials {
     static constexpr int kDegree = ThonCoefficients::kDegree;
     double chi[kDegree + 1];

@@ -4,10 +4,12 @@
 // ky (PhaseFunction::planePolynomial), so a pixel needs no arc tangent and no square root: along
 // a picture row ky is fixed and each becomes a polynomial in kx, whose coefficients are worked
 // out once per row and evaluated by Horner's rule in the SIMD lanes. With k2 = kx^2 + ky^2,
-//   χs = sum even[a][b] kx^a ky^b                   (degree 6: the rows of odd order)
-//   χa = sum odd[a][b] kx^a ky^b                    (degree 5: the rows of even order)
+//   χs = sum even[a][b] kx^a ky^b                   (the rows of odd order)
+//   χa = sum odd[a][b] kx^a ky^b                    (the rows of even order)
 //   E  = -(ef4 k2^2 + eb k2 + es (|∇χs|^2 + |∇χa|^2))   (all envelopes in one exp)
 //   v  = sin(χs - ψ) exp(E), grey = clamp((square ? v^2 : v) scale + bias)
+
+#include "AberrationTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,7 @@
 namespace aberly {
 
 struct ThonCoefficients {
-    static constexpr int kDegree = 6;
+    static constexpr int kDegree = kMaxAberrationOrder + 1; // of χ in kx and ky
     double step = 0;   // k = (i + offset) step across, (offsetY - j) step down
     double offset = 0; // 0.5 - n/2
     double even[kDegree + 1][kDegree + 1] = {}; // χs, [a][b] of kx^a ky^b

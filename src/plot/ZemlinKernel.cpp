@@ -28,9 +28,7 @@ void SineRow(const double* p, int n, double* s) {
     const size_t width = size_t(n);
     const double step = 2.0 / n;
     const double offset = 0.5 - n / 2.0;
-    const VD p0 = hn::Set(d, p[0]), p1 = hn::Set(d, p[1]), p2 = hn::Set(d, p[2]);
-    const VD p3 = hn::Set(d, p[3]), p4 = hn::Set(d, p[4]), p5 = hn::Set(d, p[5]);
-    const VD p6 = hn::Set(d, p[6]);
+    constexpr int kTerms = aberly::kZemlinPhaseTerms;
     const VD vStep = hn::Set(d, step), vOffset = hn::Set(d, offset);
     const VD inv2pi = hn::Set(d, 0.15915494309189535);
     const VD neg2piHi = hn::Set(d, -6.283185307179586);
@@ -38,25 +36,24 @@ void SineRow(const double* p, int n, double* s) {
     size_t i = 0;
     for (; i + lanes <= width; i += lanes) {
         const VD x = hn::Mul(hn::Add(hn::Iota(d, double(i)), vOffset), vStep);
-        VD v = hn::MulAdd(p6, x, p5);
-        v = hn::MulAdd(v, x, p4);
-        v = hn::MulAdd(v, x, p3);
-        v = hn::MulAdd(v, x, p2);
-        v = hn::MulAdd(v, x, p1);
-        v = hn::MulAdd(v, x, p0);
+        VD v = hn::Set(d, p[kTerms - 1]);
+        for (int k = kTerms - 2; k >= 0; --k)
+            v = hn::MulAdd(v, x, hn::Set(d, p[k]));
         const VD turns = hn::Round(hn::Mul(v, inv2pi));
         const VD r = hn::MulAdd(turns, neg2piLo, hn::MulAdd(turns, neg2piHi, v));
         hn::StoreU(hn::Sin(d, r), d, s + i);
     }
     for (; i < width; ++i) {
         const double x = (double(i) + offset) * step;
-        s[i] = std::sin(
-            ((((((p[6] * x + p[5]) * x + p[4]) * x + p[3]) * x + p[2]) * x + p[1]) * x + p[0]));
+        double v = p[kTerms - 1];
+        for (int k = kTerms - 2; k >= 0; --k)
+            v = v * x + p[k];
+        s[i] = std::sin(v);
     }
 }
 
 void EnvelopeRow(const double* q, double y, int n, double* e) {
-    constexpr int kTerms = 13;
+    constexpr int kTerms = aberly::kZemlinEnvelopeTerms;
     const hn::ScalableTag<double> d;
     using VD = hn::Vec<decltype(d)>;
     const size_t lanes = hn::Lanes(d);

@@ -14,13 +14,13 @@ namespace {
 
 const double kPi = 4.0 * std::atan(1.0);
 
-// chi is a polynomial of degree 6 at most in kx and ky (alpha^(n+1) cos m theta is one of degree
-// n + 1 <= 6), and so is a tile's phase in k: it is fitted on a 7 x 7 grid of Chebyshev points.
-// The envelopes are exp(-W / k^2) with W a polynomial of degree 12 at most (Ef's exponent is
-// one of k^4, EB's of k^2, Es's the square of chi's slope times k, a polynomial of degree 6):
-// W is fitted on a 13 x 13 grid.
-constexpr int kPhaseTerms = 7;
-constexpr int kEnvelopeTerms = 13;
+// chi is a polynomial of degree D = kMaxAberrationOrder + 1 at most in kx and ky
+// (alpha^(n+1) cos m theta is one of degree n + 1), and so is a tile's phase in k: it is fitted
+// on a (D + 1) x (D + 1) grid of Chebyshev points. The envelopes are exp(-W / k^2) with W a
+// polynomial of degree 2 D at most (Ef's exponent is one of k^4, EB's of k^2, Es's the square
+// of chi's slope times k, a polynomial of degree D): W is fitted on a (2 D + 1) x (2 D + 1) grid.
+constexpr int kPhaseTerms = kZemlinPhaseTerms;
+constexpr int kEnvelopeTerms = kZemlinEnvelopeTerms;
 constexpr int kMaxTerms = kEnvelopeTerms;
 
 // Beyond this phase the fitted polynomial's rounding could show; such tiles go through chi.
