@@ -76,8 +76,8 @@ void BM_MemoryPerGraphWindow(benchmark::State& state) {
         const size_t after = mallinfo2().uordblks;
         perWindow = double(after - before) / graphs;
         for (int n = graphs; n >= 1; --n) {
-            main->View().at(n)->SetModified(false);
-            main->View().at(n)->close();
+            main->graphWindow(n)->setModified(false);
+            main->graphWindow(n)->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app->destroyMainWindow();
@@ -141,7 +141,7 @@ void BM_StepWithView2D(benchmark::State& state) {
     main->setFolders(QString(), QStringLiteral(ABERLY_SOURCE_DIR "/resources"));
     app->NewDocument();
     main->findChild<QPushButton*>(QStringLiteral("cmdDraw"))->click();
-    GraphWindow* graph = main->View().at(1);
+    GraphWindow* graph = main->graphWindow(1);
     ThonView* view = graph->show2DView();
     QCoreApplication::processEvents();
     auto* up = graph->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
@@ -150,7 +150,7 @@ void BM_StepWithView2D(benchmark::State& state) {
         QCoreApplication::processEvents(); // the repaints of both windows
     }
     state.counters["view_pixels"] = double(view->picture().width()) * view->picture().height();
-    graph->SetModified(false);
+    graph->setModified(false);
     graph->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app->destroyMainWindow();

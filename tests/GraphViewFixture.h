@@ -25,9 +25,9 @@ namespace aberly {
 // graph came.
 inline GraphWindow* drawGraphOf(ParameterWindow* main) {
     QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = main->graphWindow(main->frmNumber());
+    GraphWindow* g = main->graphWindow(main->drivenGraph());
     if (g)
-        g->SetModified(false);
+        g->setModified(false);
     return g;
 }
 

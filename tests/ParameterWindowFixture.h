@@ -46,7 +46,7 @@ inline bool newDefaultParameterWindow(ParameterWindow*& main, QTemporaryDir*& di
 inline void closeParameterWindow(ParameterWindow* main, QTemporaryDir* dir) {
     for (int n = main->graphCount(); n > 0; --n) {
         if (GraphWindow* g = main->graphWindow(n)) {
-            g->SetModified(false);
+            g->setModified(false);
             g->close();
             QCoreApplication::processEvents();
         }

@@ -93,7 +93,7 @@ void TestAberrationWindow::openGroup() {
 
 void TestAberrationWindow::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->drivenGraph() > 0 ? graph(m_main->drivenGraph()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 

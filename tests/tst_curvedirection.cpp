@@ -64,7 +64,7 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     control<QCheckBox>(m_main, "chkEs")->setChecked(true);
     control<QCheckBox>(m_main, "chkEnv")->setChecked(true);
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = m_main->graphWindow(m_main->frmNumber());
+    GraphWindow* g = m_main->graphWindow(m_main->drivenGraph());
     QVERIFY(g);
     QCOMPARE(m_main->graphs().defocusSign(g->number()), 0);
     QAction* mean = AppMenu::findItem(g, QStringLiteral("ViewAzimuthalMean"));

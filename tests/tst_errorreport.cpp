@@ -30,12 +30,12 @@ void TestErrorReport::reportWithoutMessage() {
     r.valid = true;
     r.runtime = true;
     r.className = QStringLiteral("NilObjectException");
-    r.stack = {QStringLiteral("GraphWindow.step"), QStringLiteral("GraphWindow.UpdateGraph"),
+    r.stack = {QStringLiteral("GraphWindow.step"), QStringLiteral("GraphWindow.replotAfterStep"),
                QStringLiteral("App.notify")};
     QCOMPARE(r.text(), QStringLiteral("  Exception: NilObjectException\n"
                                       "      Stack: \n"
                                       "   0 GraphWindow.step\n"
-                                      "   1 GraphWindow.UpdateGraph\n"
+                                      "   1 GraphWindow.replotAfterStep\n"
                                       "   2 App.notify\n"));
 }
 

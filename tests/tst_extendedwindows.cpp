@@ -56,7 +56,7 @@ void TestExtendedWindows::cleanup() {
 
 void TestExtendedWindows::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->drivenGraph() > 0 ? graph(m_main->drivenGraph()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -147,7 +147,7 @@ void TestExtendedWindows::refusedDrawKeepsRedrawOnItsGraph() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QTRY_VERIFY(!said.isEmpty());
     QCOMPARE(m_main->graphCount(), 1);
-    QCOMPARE(m_main->frmNumber(), 1); // still driving the open graph
+    QCOMPARE(m_main->drivenGraph(), 1); // still driving the open graph
     control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.2"));
     QVERIFY(control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
@@ -161,7 +161,8 @@ void TestExtendedWindows::extraStepsAddInDecimal() {
     auto* down = g->findChild<QToolButton*>(QStringLiteral("BtnDownAmpContrast"));
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(down, Qt::LeftButton);
-    QCOMPARE(Str(g->record().amplitudeContrast), QStringLiteral("0.03")); // not 0.030000000000000013
+    QCOMPARE(Str(g->record().amplitudeContrast),
+             QStringLiteral("0.03")); // not 0.030000000000000013
     QCOMPARE(control<NumEditField>(m_main, "txtAmpContrast")->text(), QStringLiteral("0.03"));
 }
 
@@ -227,7 +228,7 @@ void TestExtendedWindows::stepButtonsStayInRange() {
     QFETCH(QString, mainField);
     draw();
     GraphWindow* g = graph(1);
-    g->SetModified(false);
+    g->setModified(false);
     QCOMPARE(g->findChild<NumEditField*>(stepField)->text(), step);
     auto* b = g->findChild<QToolButton*>(button);
     QVERIFY(b && b->isVisible());
@@ -236,9 +237,9 @@ void TestExtendedWindows::stepButtonsStayInRange() {
     for (int i = 0; i < 110; ++i)
         QTest::mouseClick(b, Qt::LeftButton);
     QTEST(field(qPrintable(mainField))->text(), "afterMany");
-    QVERIFY(!g->IsModified());
+    QVERIFY(!g->isModified());
     QVERIFY(!g->picture().isNull());
-    QCOMPARE(m_main->frmNumber(), 1);
+    QCOMPARE(m_main->drivenGraph(), 1);
 }
 
 void TestExtendedWindows::graphKeepsValuesThroughActivation() {
@@ -297,7 +298,7 @@ void TestExtendedWindows::savingAndOpeningTheFifthLine() {
     // At the defaults, Save As writes the four-line file exactly.
     const QString plain = m_dir->filePath(QStringLiteral("plain.CTF"));
     answerFileDialog(plain);
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     QCOMPARE(fileBytes(plain), fileBytes(fixture("Default.CTF")));
     // With the extended model it writes the fifth line.
     control<NumEditField>(m_main, "txtAmpContrast")->setText(QStringLiteral("0.07"));
@@ -308,7 +309,7 @@ void TestExtendedWindows::savingAndOpeningTheFifthLine() {
     control<QCheckBox>(m_main, "chkEB")->setChecked(true);
     const QString extended = m_dir->filePath(QStringLiteral("extended.CTF"));
     answerFileDialog(extended);
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     QCOMPARE(fileBytes(extended), fileBytes(fixture("extended.CTF")));
     // Opening the plain file puts the defaults back; the extended one restores every value.
     QVERIFY(m_main->OpenDataFile(plain));
@@ -323,7 +324,7 @@ void TestExtendedWindows::savingAndOpeningTheFifthLine() {
     control<NumEditField>(m_main, "txtAstigAngle")->setText(QStringLiteral("30.0000000001"));
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    m_main->SaveDataFile(true, m_main->frmNumber());
+    m_main->SaveDataFile(true, m_main->drivenGraph());
     QVERIFY2(said.contains(QLatin1String("Astigmatism azimuth")), qPrintable(said));
     QCOMPARE(fileBytes(extended), fileBytes(fixture("extended.CTF")));
 }
@@ -346,7 +347,7 @@ void TestExtendedWindows::theSixthLineGoesThroughTheWindowAndItsGraphs() {
     QCOMPARE(p.focusSpread.inputs.ccMm, 2.7);
     const QString saved = m_dir->filePath(QStringLiteral("again.CTF"));
     answerFileDialog(saved);
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     const QList<QByteArray> lines = fileBytes(saved).split('\n');
     QCOMPARE(lines.size(), 7);
     QCOMPARE(QString::fromUtf8(lines[5]), line6);

@@ -46,9 +46,9 @@ GraphWindow* TestGraphDocument::draw(int defocus) {
     m_main->activateWindow();
     control<NumEditField>(m_main, "txtDefocV")->setText(QString::number(defocus));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = m_main->graphWindow(m_main->frmNumber());
+    GraphWindow* g = m_main->graphWindow(m_main->drivenGraph());
     if (g)
-        g->SetModified(false);
+        g->setModified(false);
     return g;
 }
 

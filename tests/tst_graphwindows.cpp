@@ -125,7 +125,7 @@ void TestGraphWindows::cleanup() {
 }
 
 void TestGraphWindows::closeWithoutQuestion(GraphWindow* g) {
-    g->SetModified(false);
+    g->setModified(false);
     g->close();
     QCoreApplication::processEvents();
 }
@@ -133,7 +133,7 @@ void TestGraphWindows::closeWithoutQuestion(GraphWindow* g) {
 void TestGraphWindows::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     // The new graph comes to the front; its activation hands it the parameter window.
-    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->drivenGraph() > 0 ? graph(m_main->drivenGraph()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -190,7 +190,7 @@ void TestGraphWindows::threeDrawsCascade() {
     QCOMPARE(posOf(3), QPoint(67, 140));
     for (int n = 1; n <= 3; ++n) {
         QCOMPARE(graph(n)->number(), n);
-        QVERIFY(graph(n)->IsModified());
+        QVERIFY(graph(n)->isModified());
         QCOMPARE(graph(n)->windowTitle(), QStringLiteral("Default_500A"));
     }
     const QSize content = windowContentSize(graph(1)->record(), graph(1)->record().frame);
@@ -200,7 +200,7 @@ void TestGraphWindows::threeDrawsCascade() {
     QCOMPARE(graph(1)->canvas()->size(), content);
     QVERIFY(QRect(QPoint(0, 0), graph(1)->centralWidget()->size())
                 .contains(QRect(QPoint(0, 0), content)));
-    QCOMPARE(m_main->frmNumber(), 3);
+    QCOMPARE(m_main->drivenGraph(), 3);
 }
 
 void TestGraphWindows::closingRenumbersAndHandsOver() {
@@ -225,7 +225,7 @@ void TestGraphWindows::closingRenumbersAndHandsOver() {
         closeWithoutQuestion(graph(n));
     QCOMPARE(m_main->graphCount(), 0);
     QVERIFY(!control<QPushButton>(m_main, "cmdRedraw")->isEnabled());
-    QCOMPARE(m_main->graphWindow(m_main->frmNumber()), nullptr); // a freed place is empty
+    QCOMPARE(m_main->graphWindow(m_main->drivenGraph()), nullptr); // a freed place is empty
 }
 
 void TestGraphWindows::saveQuestionAnswers() {
@@ -246,7 +246,7 @@ void TestGraphWindows::saveQuestionAnswers() {
     });
     g->close();
     QVERIFY(g->isVisible());
-    QVERIFY(g->IsModified());
+    QVERIFY(g->isModified());
 
     // Save with a file: written, then closed.
     const QString path = m_dir->filePath(QStringLiteral("graph.png"));
@@ -272,12 +272,12 @@ void TestGraphWindows::saveQuestionAnswers() {
 void TestGraphWindows::stepButtonChangesValueAndParameterWindow() {
     draw();
     GraphWindow* g = graph(1);
-    g->SetModified(false);
+    g->setModified(false);
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
     QCOMPARE(g->record().c3Mm, 1.2 + 0.1);
     QCOMPARE(control<NumEditField>(m_main, "txtSph")->text(), Str(1.2 + 0.1));
-    QVERIFY(!g->IsModified());
-    QCOMPARE(m_main->frmNumber(), 1);
+    QVERIFY(!g->isModified());
+    QCOMPARE(m_main->drivenGraph(), 1);
     // A step field without a number steps by 0.
     auto* field = g->findChild<NumEditField*>(QStringLiteral("txtStepC5"));
     field->clear();
@@ -377,7 +377,7 @@ void TestGraphWindows::drawingAndClickingChangesNoValue() {
     QCOMPARE(graph(1)->record().beamConvergence, 0.01);
     const QString path = m_dir->filePath(QStringLiteral("after.CTF"));
     answerFileDialog(path);
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     QCOMPARE(fileBytes(path), fileBytes(fixture("Default.CTF")));
 }
 
@@ -405,10 +405,10 @@ void TestGraphWindows::activatingAGraphSwitchesTheParameterWindow() {
     draw();
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("700"));
     draw();
-    QCOMPARE(m_main->frmNumber(), 2);
+    QCOMPARE(m_main->drivenGraph(), 2);
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
-    QCOMPARE(m_main->frmNumber(), 1);
+    QCOMPARE(m_main->drivenGraph(), 1);
     QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("500"));
     m_main->activateWindow();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
@@ -425,12 +425,12 @@ void TestGraphWindows::sizeChecksCorrectFields() {
     QString said;
     control<QLineEdit>(m_main, "txtHeight")->setText(QStringLiteral("100"));
     answerMessage(QStringLiteral("OK"), &said);
-    m_main->wsizechk_height();
+    m_main->checkPlotHeight();
     QCOMPARE(said, QStringLiteral("Minimum height is 150 pixel"));
     QCOMPARE(control<QLineEdit>(m_main, "txtHeight")->text(), QStringLiteral("150"));
     control<QLineEdit>(m_main, "txtHeight")->setText(QStringLiteral("9999"));
     answerMessage(QStringLiteral("OK"), &said);
-    m_main->wsizechk_height();
+    m_main->checkPlotHeight();
     const int hMax = limitIn(said);
     QVERIFY(hMax > 150 && hMax < 9999);
     QCOMPARE(said, QStringLiteral("Maximum height is %1 pixel").arg(hMax));
@@ -484,19 +484,19 @@ void TestGraphWindows::closingParameterWindowAsksEachGraph() {
 void TestGraphWindows::saveAsAndSaveInPlace() {
     const QString path = m_dir->filePath(QStringLiteral("lens.CTF"));
     answerFileDialog(path);
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     QCOMPARE(fileBytes(path), fileBytes(fixture("Default.CTF")));
     QCOMPARE(m_main->windowTitle(), QStringLiteral("lens.CTF-CTF"));
     // In place: the new value replaces the file's.
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("-250"));
-    m_main->SaveDataFile(true, m_main->frmNumber());
+    m_main->SaveDataFile(true, m_main->drivenGraph());
     QVERIFY(fileBytes(path).contains("        -250"));
     // A value too wide for its columns is refused and leaves the file as it was.
     const QByteArray before = fileBytes(path);
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("-250.00000001"));
     QString said;
     answerMessage(QStringLiteral("OK"), &said);
-    m_main->SaveDataFile(true, m_main->frmNumber());
+    m_main->SaveDataFile(true, m_main->drivenGraph());
     QVERIFY(said.contains(QLatin1String("Defocus")));
     QCOMPARE(fileBytes(path), before);
 }
@@ -598,7 +598,7 @@ void TestGraphWindows::saveWithoutAGraphWritesTheWindowsStyles() {
         closeWithoutQuestion(graph(1));
     const QString path = m_dir->filePath(QStringLiteral("styles.CTF"));
     answerFileDialog(path);
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     ParameterForm back;
     QVERIFY(readCtfText(QString::fromUtf8(fileBytes(path)), back).styles ==
             LineStyles::builtInDefaults());
@@ -695,10 +695,10 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     GraphWindow* g = graph(1);
     for (const char* name : {"plot.svg", "plot.pdf", "plot.csv", "plot.gif"}) {
         const QString path = m_dir->filePath(QLatin1String(name));
-        g->SetModified(true);
+        g->setModified(true);
         answerFileDialog(path);
         AppMenu::findItem(g, "FileSave")->trigger();
-        QVERIFY2(!g->IsModified(), name);
+        QVERIFY2(!g->isModified(), name);
         QVERIFY(QFileInfo(path).size() > 0);
     }
     // The drawings and the GIF show what the window shows.
@@ -726,7 +726,8 @@ void TestGraphWindows::graphSavesDrawingsAndSamples() {
     const QList<QByteArray> rows =
         fileBytes(m_dir->filePath(QStringLiteral("plot.csv"))).split('\n');
     QCOMPARE(rows.first(), QByteArray("k,sin,cos,Ef,Es"));
-    QCOMPARE(rows.size() - 2, g->record().samples.count + 1); // header, N + 1 samples, final line end
+    QCOMPARE(rows.size() - 2,
+             g->record().samples.count + 1); // header, N + 1 samples, final line end
     QCOMPARE(QImage(m_dir->filePath(QStringLiteral("plot.gif"))).size(), QSize(760, 345));
 }
 
@@ -1093,7 +1094,7 @@ void TestGraphWindows::offeredPictureNameSaves() {
     } else {
         whenDialogAppears(answerSaveDialog);
         AppMenu::findItem(g, "FileSave")->trigger();
-        QVERIFY(!g->IsModified());
+        QVERIFY(!g->isModified());
     }
     QCOMPARE(QFileInfo(shown).fileName(), offered);
     QVERIFY(filter.startsWith(QLatin1String("PNG")));
@@ -1116,7 +1117,7 @@ void TestGraphWindows::saveAsAsksBeforeReplacing() {
         stayedOpen = d->isVisible();
         d->reject();
     });
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     QVERIFY2(asked.contains(QLatin1String("there.CTF")) &&
                  asked.contains(QLatin1String("already exists")),
              qPrintable(asked));
@@ -1138,7 +1139,7 @@ void TestGraphWindows::savingWritesANewFile() {
         answerMessage(QStringLiteral("Yes"));
         static_cast<QDialog*>(d)->accept();
     });
-    m_main->SaveDataFile(false, m_main->frmNumber());
+    m_main->SaveDataFile(false, m_main->drivenGraph());
     QCOMPARE(fileBytes(path), fileBytes(fixture("Default.CTF")));
     QCOMPARE(fileBytes(second), QByteArray("old"));
 
@@ -1146,7 +1147,7 @@ void TestGraphWindows::savingWritesANewFile() {
     QVERIFY(linkSecondName(path, second));
     const QByteArray saved = fileBytes(path);
     control<NumEditField>(m_main, "txtDefocV")->setText(QStringLiteral("-250"));
-    m_main->SaveDataFile(true, m_main->frmNumber());
+    m_main->SaveDataFile(true, m_main->drivenGraph());
     QVERIFY(fileBytes(path).contains("        -250"));
     QCOMPARE(fileBytes(second), saved);
 }
@@ -1164,7 +1165,7 @@ void TestGraphWindows::titleNamesTheFileSaveWrites() {
     // A click on the graph shows its values, and the title still names tt.CTF ...
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
-    QCOMPARE(m_main->frmNumber(), 1);
+    QCOMPARE(m_main->drivenGraph(), 1);
     QCOMPARE(m_main->windowTitle(), QStringLiteral("tt.CTF-CTF"));
     // ... which Save writes.
     m_main->activateWindow();

@@ -72,7 +72,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
                     ->setChecked(true);
                 QTest::mouseClick(prefs.findChild<QPushButton*>(QStringLiteral("cmdApply")),
                                   Qt::LeftButton);
-                main.SetfrmNumber(d);
+                main.setDrivenGraph(d);
                 main.checkInputs();
                 QTest::mouseClick(control<QPushButton>(&main, "cmdRedraw"), Qt::LeftButton);
                 QVERIFY(!g->picture().isNull());
@@ -85,7 +85,7 @@ void TestLongUse::manyDrawsStepsAndCloses() {
         for (int closed = 0; open > 0; ++closed) {
             const int pick = (closed * 37) % open + 1;
             GraphWindow* g = main.graphWindow(pick);
-            g->SetModified(false);
+            g->setModified(false);
             g->close();
             QCoreApplication::processEvents();
             --open;

@@ -151,7 +151,7 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         QCOMPARE(main.form().txtAcc.text(), QStringLiteral("300"));
         QCOMPARE(main.form().txtSph.text(), QStringLiteral("2.7"));
         QCOMPARE(main.form().txtAmpContrast.text(), QStringLiteral("0.07"));
-        GraphWindow* g = main.graphWindow(main.frmNumber());
+        GraphWindow* g = main.graphWindow(main.drivenGraph());
         QVERIFY(g);
         const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing();
         QStringList labels;
@@ -184,7 +184,7 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         QCOMPARE(fileFit.size(), drawn[1].data->v.size() + 1);
         for (size_t i = 0; i < drawn[1].data->v.size(); ++i)
             QVERIFY(std::fabs(fileFit[i + 1] - drawn[1].data->v[i]) < 1e-5);
-        g->SetModified(false); // nothing to save
+        g->setModified(false); // nothing to save
         g->close();
     }
     const double scale = f.units().angstrom ? 1 : 10;

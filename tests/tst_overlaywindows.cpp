@@ -82,7 +82,7 @@ void TestOverlayWindows::cleanup() {
 }
 
 void TestOverlayWindows::closeWithoutQuestion(GraphWindow* g) {
-    g->SetModified(false);
+    g->setModified(false);
     g->close();
     QCoreApplication::processEvents();
 }
@@ -92,7 +92,7 @@ GraphWindow* TestOverlayWindows::draw(int defocus, int voltage) {
     control<NumEditField>(m_main, "txtDefocV")->setText(QString::number(defocus));
     control<NumEditField>(m_main, "txtAcc")->setText(QString::number(voltage));
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = graph(m_main->frmNumber());
+    GraphWindow* g = graph(m_main->drivenGraph());
     if (g && !QTest::qWaitForWindowActive(g))
         qWarning("graph %d did not come to the front", g->number());
     return g;
@@ -151,7 +151,8 @@ void TestOverlayWindows::overlaySamplesAreTheSourcesOwn() {
     QCOMPARE(o.kind, PlotOverlay::Kind::Graph);
     QCOMPARE(o.graph->defocus, 800.0);
     QCOMPARE(o.graph->voltageKv, 300.0);
-    QCOMPARE(receiving->record().samples.k, source->record().samples.k); // same size and range: the same axis
+    QCOMPARE(receiving->record().samples.k,
+             source->record().samples.k); // same size and range: the same axis
     QCOMPARE(overlayGraphSamples(*o.graph, o.defocusSign, receiving->record().samples.k, true),
              ownPhaseSeries(source->record(), m_main->GetDefocusSign()));
 }
@@ -161,7 +162,7 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     const QImage drawn = receiving->picture();
     GraphWindow* source = draw(600, 300);
     chooseOverlay(receiving, 2);
-    receiving->SetModified(false);
+    receiving->setModified(false);
     const QImage before = receiving->picture();
     // The caption's last row, the voltage.
     const QSize content = windowContentSize(receiving->record(), receiving->record().frame);
@@ -180,8 +181,8 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     QVERIFY(receiving->picture() != before);
     // Its own caption still shows its own voltage, not the source's in the parameter window.
     QCOMPARE(receiving->picture().copy(voltageRow), drawn.copy(voltageRow));
-    QVERIFY(!receiving->IsModified());
-    QCOMPARE(m_main->frmNumber(), 2); // following does not take the parameter window
+    QVERIFY(!receiving->isModified());
+    QCOMPARE(m_main->drivenGraph(), 2); // following does not take the parameter window
 
     // A Redraw of the source from the parameter window too.
     m_main->activateWindow();
@@ -190,7 +191,7 @@ void TestOverlayWindows::overlaysFollowStepsAndRedraws() {
     QCOMPARE(receiving->drawnOverlays().front().graph->defocus, 650.0);
     QCOMPARE(receiving->record().defocus, 500.0);
     QCOMPARE(source->record().defocus, 650.0);
-    QCOMPARE(m_main->frmNumber(), 2);
+    QCOMPARE(m_main->drivenGraph(), 2);
     QCOMPARE(control<NumEditField>(m_main, "txtDefocV")->text(), QStringLiteral("650"));
 
     // Closed: a note with the number and title it had last.

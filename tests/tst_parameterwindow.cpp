@@ -52,7 +52,7 @@ void TestParameterWindow::cleanup() {
 
 void TestParameterWindow::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(m_main->graphWindow(m_main->frmNumber())));
+    QVERIFY(QTest::qWaitForWindowActive(m_main->graphWindow(m_main->drivenGraph())));
 }
 
 void TestParameterWindow::closingDialogKeepsTheWindowsValues_data() {
@@ -107,7 +107,7 @@ void TestParameterWindow::closingDialogKeepsTheWindowsValues() {
     QTRY_VERIFY(m_main->isActiveWindow()); // the focus went back to where Save As was chosen
     QCOMPARE(field("txtTitle"), QStringLiteral("Edited"));
     QCOMPARE(field("txtDefocV"), QStringLiteral("777"));
-    QCOMPARE(m_main->frmNumber(), 2);
+    QCOMPARE(m_main->drivenGraph(), 2);
     if (replace) {
         QCOMPARE(m_main->windowTitle(), QStringLiteral("x.CTF-CTF"));
         QVERIFY(fileBytes(path).contains("         777"));
@@ -117,7 +117,7 @@ void TestParameterWindow::closingDialogKeepsTheWindowsValues() {
     m_main->graphWindow(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main->graphWindow(1)));
     QCOMPARE(field("txtDefocV"), QStringLiteral("500"));
-    QCOMPARE(m_main->frmNumber(), 1);
+    QCOMPARE(m_main->drivenGraph(), 1);
 }
 
 void TestParameterWindow::brokenFileChangesNothing_data() {

@@ -114,7 +114,7 @@ void TestPreferences::workingCopyKeepsWidthsAcrossSeries() {
     m_main->checkInputs();
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
     QCOMPARE(m_main->graphWindow(1)->record().styles[Series::Cos].width, 2);
-    m_main->graphWindow(1)->SetModified(false);
+    m_main->graphWindow(1)->setModified(false);
     m_main->graphWindow(1)->close();
 }
 

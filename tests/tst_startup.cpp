@@ -89,7 +89,7 @@ void TestStartup::cleanup() {
     ParameterWindow* main = app()->mainWindow();
     for (int n = main->graphCount(); n > 0; --n) {
         if (GraphWindow* g = main->graphWindow(n)) {
-            g->SetModified(false);
+            g->setModified(false);
             g->close();
         }
     }
@@ -104,7 +104,7 @@ void TestStartup::cleanup() {
 void TestStartup::drawOne() {
     ParameterWindow* main = app()->mainWindow();
     QTest::mouseClick(control<QPushButton>(main, "cmdDraw"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitForWindowActive(main->graphWindow(main->frmNumber())));
+    QVERIFY(QTest::qWaitForWindowActive(main->graphWindow(main->drivenGraph())));
 }
 
 void TestStartup::foldersAreFound() {
@@ -312,7 +312,7 @@ void TestStartup::shiftClosesEverythingWithoutQuestions() {
     drawOne();
     drawOne();
     ParameterWindow* main = app()->mainWindow();
-    QVERIFY(main->graphWindow(2)->IsModified());
+    QVERIFY(main->graphWindow(2)->isModified());
     QTest::keyPress(main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
     QVERIFY(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
     // Watches for a question that must not come.
@@ -335,7 +335,7 @@ void TestStartup::lastGraphClosedReadsDefaultFile() {
     drawOne();
     ParameterWindow* main = app()->mainWindow();
     GraphWindow* g = main->graphWindow(1);
-    g->SetModified(false);
+    g->setModified(false);
     g->close();
     QFile::remove(path);
     QCOMPARE(control<NumEditField>(main, "txtDefocV")->text(), QStringLiteral("-50"));

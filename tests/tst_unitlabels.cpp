@@ -98,7 +98,7 @@ QStringList TestUnitLabels::labelTexts() const {
 
 void TestUnitLabels::draw() {
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    if (GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr)
+    if (GraphWindow* g = m_main->drivenGraph() > 0 ? graph(m_main->drivenGraph()) : nullptr)
         QVERIFY(QTest::qWaitForWindowActive(g));
 }
 
@@ -180,7 +180,7 @@ void TestUnitLabels::settingSurvivesWindowFileAndGraph() {
     QVERIFY(graph(2)->record().units == other);
     graph(1)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph(1)));
-    QCOMPARE(m_main->frmNumber(), 1);
+    QCOMPARE(m_main->drivenGraph(), 1);
     QVERIFY(m_main->form().units() == other);
     QCOMPARE(labelTexts(), otherLabels);
     QCOMPARE(m_main->form().txtDefocV.text(), otherForm.txtDefocV.text());

@@ -113,7 +113,7 @@ GraphWindow* TestWindowReach::draw(QSize plot, const FieldValues& values) {
             control<QLineEdit>(m_main, name.constData())->setText(value);
     }
     QTest::mouseClick(control<QPushButton>(m_main, "cmdDraw"), Qt::LeftButton);
-    GraphWindow* g = m_main->frmNumber() > 0 ? graph(m_main->frmNumber()) : nullptr;
+    GraphWindow* g = m_main->drivenGraph() > 0 ? graph(m_main->drivenGraph()) : nullptr;
     if (g && !QTest::qWaitForWindowActive(g))
         qWarning("graph %d did not become active", g->number());
     return g;
@@ -185,7 +185,7 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
     QVERIFY(g);
     for (GraphWindow* source : sources) {
         QVERIFY(g->overlays()->addGraph(source));
-        source->SetModified(false);
+        source->setModified(false);
         source->close();
         QCoreApplication::processEvents();
     }

@@ -52,7 +52,7 @@ ErrorLogWindow::ErrorLogWindow(QWidget* parent)
     // The worker holds only the handover, never the window.
     std::shared_ptr<Handover> handover = m_handover;
     QThread* worker = QThread::create([handover] {
-        const QString text = GetUname();
+        const QString text = systemInformationText();
         QMutexLocker lock(&handover->mutex);
         handover->uname = text;
     });

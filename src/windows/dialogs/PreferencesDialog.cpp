@@ -83,8 +83,8 @@ PreferencesDialog::PreferencesDialog(ParameterWindow* main) : QDialog(main), m_m
     m_optAng->setText(tr("Angstrom"));
     m_optNm = placed<QRadioButton>(this, "optNm", {24, 176, 180, 20});
     m_optNm->setText(tr("nm"));
-    m_chkmrad = placed<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
-    m_chkmrad->setText(tr("Beam convergence in mrad"));
+    m_mradBox = placed<QCheckBox>(this, "chkmrad", {24, 204, 196, 20});
+    m_mradBox->setText(tr("Beam convergence in mrad"));
     auto* units = new QButtonGroup(this);
     units->addButton(m_optAng);
     units->addButton(m_optNm);
@@ -107,7 +107,7 @@ PreferencesDialog::PreferencesDialog(ParameterWindow* main) : QDialog(main), m_m
     cmdClose->setText(tr("Close"));
     for (QPushButton* b : {cmdDefalt, cmdApply, cmdClose})
         b->setAutoDefault(false);
-    connect(cmdDefalt, &QPushButton::clicked, this, &PreferencesDialog::LoadDefault);
+    connect(cmdDefalt, &QPushButton::clicked, this, &PreferencesDialog::restoreDefaults);
     connect(cmdApply, &QPushButton::clicked, this, &PreferencesDialog::Apply);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
 
@@ -122,17 +122,17 @@ PreferencesDialog::PreferencesDialog(ParameterWindow* main) : QDialog(main), m_m
     m_model.Load_Prefer_Data(m_main->form(), m_main->displaySettings().styles);
     writeControls();
     m_loading = false;
-    Load_Tmp_Prefer_Data();
+    showSelectedSeriesWidth();
 
     connect(m_cboSeries, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
-            Load_Tmp_Prefer_Data();
+            showSelectedSeriesWidth();
     });
     connect(m_cboWidth, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
             return;
-        Save_Tmp_Prefer_Data();
-        Load_Tmp_Prefer_Data();
+        keepSelectedSeriesWidth();
+        showSelectedSeriesWidth();
     });
 }
 
@@ -158,18 +158,18 @@ PreferenceModel::SeriesIndex PreferencesDialog::selectedSeries() const {
 void PreferencesDialog::readControls() {
     m_model.optAng = m_optAng->isChecked();
     m_model.optNm = m_optNm->isChecked();
-    m_model.chkmrad = m_chkmrad->isChecked();
+    m_model.chkmrad = m_mradBox->isChecked();
     m_model.SetDefocusSign(m_minus->isChecked() ? 1 : 0);
 }
 
 void PreferencesDialog::writeControls() {
     m_optAng->setChecked(m_model.optAng);
     m_optNm->setChecked(m_model.optNm);
-    m_chkmrad->setChecked(m_model.chkmrad);
+    m_mradBox->setChecked(m_model.chkmrad);
     (m_model.GetDefocusSign() ? m_minus : m_plus)->setChecked(true);
 }
 
-void PreferencesDialog::Load_Tmp_Prefer_Data() {
+void PreferencesDialog::showSelectedSeriesWidth() {
     const PreferenceModel::SeriesIndex s = selectedSeries();
     if (s) {
         m_loading = true;
@@ -179,11 +179,11 @@ void PreferencesDialog::Load_Tmp_Prefer_Data() {
     m_picLine->update();
 }
 
-void PreferencesDialog::Save_Tmp_Prefer_Data() {
+void PreferencesDialog::keepSelectedSeriesWidth() {
     m_model.setWidth(selectedSeries(), qMax(0, m_cboWidth->currentIndex()));
 }
 
-void PreferencesDialog::Save_Prefer_Data() {
+void PreferencesDialog::applyDisplaySettings() {
     readControls();
     DisplaySettings settings;
     settings.styles = m_model.tmp;
@@ -196,7 +196,7 @@ void PreferencesDialog::colorSelect() {
     const QColor picked = QColorDialog::getColor(Qt::black, this, tr("Select a Color"));
     if (picked.isValid())
         m_model.setColor(selectedSeries(), PreferenceModel::ColorToInt(picked));
-    Load_Tmp_Prefer_Data();
+    showSelectedSeriesWidth();
 }
 
 void PreferencesDialog::applyData() {
@@ -206,7 +206,7 @@ void PreferencesDialog::applyData() {
     m_main->applyForm(f);
     m_main->checkInputs();
     m_model.oldUnits = m_model.units();
-    Save_Prefer_Data();
+    applyDisplaySettings();
 }
 
 bool PreferencesDialog::Apply() {
@@ -221,13 +221,13 @@ bool PreferencesDialog::Apply() {
         m_main->InvertDefocusValue();
         m_model.m_iDefocusSignOld = m_model.GetDefocusSign();
     }
-    Save_Prefer_Data();
-    Load_Tmp_Prefer_Data();
+    applyDisplaySettings();
+    showSelectedSeriesWidth();
     applyData();
     return true;
 }
 
-void PreferencesDialog::LoadDefault() {
+void PreferencesDialog::restoreDefaults() {
     m_model.setDefaults();
     writeControls();
     if (Apply())

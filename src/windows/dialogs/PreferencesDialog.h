@@ -30,15 +30,15 @@ public:
     // Applies the working copy; false (after a message, with nothing changed) when the unit
     // change can't be made.
     bool Apply();
-    void LoadDefault();
+    void restoreDefaults();
     // Asks for the selected series' colour (starting from black) and stores it.
     void colorSelect();
 
 private:
     class SampleLine;
-    void Load_Tmp_Prefer_Data();
-    void Save_Tmp_Prefer_Data();
-    void Save_Prefer_Data();
+    void showSelectedSeriesWidth();
+    void keepSelectedSeriesWidth();
+    void applyDisplaySettings();
     void readControls();
     void writeControls();
     void applyData();
@@ -51,7 +51,7 @@ private:
     SampleLine* m_picLine;
     QRadioButton* m_optAng;
     QRadioButton* m_optNm;
-    QCheckBox* m_chkmrad;
+    QCheckBox* m_mradBox;
     QRadioButton* m_plus;
     QRadioButton* m_minus;
     bool m_loading = false;

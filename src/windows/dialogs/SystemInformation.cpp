@@ -50,7 +50,7 @@ QString systemLine() {
         .arg(product, kernel);
 }
 
-QString GetUname() {
+QString systemInformationText() {
     QString text = QCoreApplication::translate("SystemInformation", "Aberly %1")
                        .arg(QCoreApplication::applicationVersion()) +
                    QLatin1Char('\n');

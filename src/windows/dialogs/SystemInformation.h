@@ -15,6 +15,6 @@ QString exec(const QString& program, const QStringList& arguments, int timeoutMs
 // The operating system as the user knows it, with its kernel ("System: ..." line).
 QString systemLine();
 
-QString GetUname();
+QString systemInformationText();
 
 } // namespace aberly

@@ -55,7 +55,7 @@ QMenuBar* GraphViewWindow::installPictureMenu(AppMenu& menu, QMainWindow* window
     menu.addHandler(MenuItem::Save, save);
     menu.addHandler(MenuItem::SaveAs, save);
     menu.addHandler(MenuItem::PageSetup, [window] { showPageSetup(window); });
-    menu.addHandler(MenuItem::Print, [window, picture] { Psetup(picture(), window); });
+    menu.addHandler(MenuItem::Print, [window, picture] { printPicture(picture(), window); });
     menu.addHandler(MenuItem::Copy, copy);
     menu.addHandler(MenuItem::Preferences, [] {});
     return menu.install(window);

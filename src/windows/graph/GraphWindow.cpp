@@ -166,11 +166,11 @@ const PlotParameters& GraphWindow::record() const {
     return m_graphs->record(m_number);
 }
 
-bool GraphWindow::IsModified() const {
+bool GraphWindow::isModified() const {
     return m_graphs->isModified(m_number);
 }
 
-void GraphWindow::SetModified(bool modified) {
+void GraphWindow::setModified(bool modified) {
     m_graphs->setModified(m_number, modified);
 }
 
@@ -313,7 +313,7 @@ void GraphWindow::buildStepControls(QWidget* page, int row, const char* up, cons
 
 void GraphWindow::buildMenu() {
     QMenuBar* bar = GraphViewWindow::installPictureMenu(
-        m_menu, this, [this] { Savegraph(); }, [this] { copyToClipboard(); },
+        m_menu, this, [this] { savePicture(); }, [this] { copyToClipboard(); },
         [this]() -> const QImage& { return picture(); });
     QMenu* view = AppMenu::insertMenu(bar, QStringLiteral("ViewMenu"), tr("&View"));
     QAction* item = view->addAction(tr("2D View"));
@@ -525,9 +525,9 @@ void GraphWindow::stepExtra(int row, int direction) {
     emit stepped();
 }
 
-void GraphWindow::Savegraph() {
+void GraphWindow::savePicture() {
     if (ExportPicture(this, picture(), windowTitle(), m_graphs->folder(), graphExtraWriters(*this)))
-        SetModified(false);
+        setModified(false);
 }
 
 void GraphWindow::copyToClipboard() {
@@ -546,28 +546,28 @@ bool GraphWindow::event(QEvent* event) {
 }
 
 bool GraphWindow::closeRequestAllowed() {
-    if (m_bIsShowSaveDialog)
+    if (m_showingSaveDialog)
         return false;
     if (m_host.quitting && m_host.quitting())
         return false;
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
-        SetModified(false);
+        setModified(false);
         return true;
     }
-    if (!IsModified())
+    if (!isModified())
         return true;
     show();
-    m_bIsShowSaveDialog = true;
+    m_showingSaveDialog = true;
     const Answer answer = SaveChangesDialog(this, windowTitle());
-    m_bIsShowSaveDialog = false;
+    m_showingSaveDialog = false;
     if (answer == Answer::Yes) {
-        Savegraph();
-        if (IsModified())
+        savePicture();
+        if (isModified())
             return false;
     } else if (answer == Answer::Cancel) {
         return false;
     }
-    SetModified(false);
+    setModified(false);
     return true;
 }
 

@@ -41,9 +41,9 @@ public:
     // The document's record of the graph.
     const PlotParameters& record() const;
 
-    bool IsModified() const;
-    void SetModified(bool modified);
-    bool isShowingSaveDialog() const { return m_bIsShowSaveDialog; }
+    bool isModified() const;
+    void setModified(bool modified);
+    bool isShowingSaveDialog() const { return m_showingSaveDialog; }
 
     // Draws the document's record (Drawing::First: with the styles it was added with), keeps the
     // drawing in the document and shows it; returns false when the picture could not be made.
@@ -51,7 +51,7 @@ public:
     // Draws new values of the graph (a step, a curve direction) and gives them to the document.
     bool drawValues(const PlotParameters& values);
     // Saves the plot picture; clears the modified state when it was written.
-    void Savegraph();
+    void savePicture();
     void copyToClipboard();
 
     const QImage& picture() const { return m_picture; }
@@ -135,7 +135,7 @@ private:
     QLabel* m_stepHeading = nullptr;
     NumEditField* m_stepFields[kStepRows] = {};
     NumEditField* m_extraStepFields[kExtraStepRows] = {};
-    bool m_bIsShowSaveDialog = false;
+    bool m_showingSaveDialog = false;
     QPointer<ThonView> m_view2D;
     QPointer<ZemlinView> m_zemlin;
     GraphOverlays* m_overlays = nullptr;

@@ -33,7 +33,7 @@ PictureWindow::PictureWindow(QWidget* parent) : QMainWindow(parent) {
                          MenuItem::Cut, MenuItem::Paste, MenuItem::Clear, MenuItem::Preferences})
         m_menu.setEnabled(off, false);
     m_menu.addHandler(MenuItem::Close, [this] { close(); });
-    m_menu.addHandler(MenuItem::Print, [this] { Psetup(picture(), this); });
+    m_menu.addHandler(MenuItem::Print, [this] { printPicture(picture(), this); });
     m_menu.addHandler(MenuItem::PageSetup, [this] { showPageSetup(this); });
     m_menu.install(this);
     resize(292, 199);
@@ -43,7 +43,7 @@ const QImage& PictureWindow::picture() const {
     return m_pic->backdrop();
 }
 
-void PictureWindow::CreateImagefrm(const QImage& picture) {
+void PictureWindow::showPicture(const QImage& picture) {
     m_pic->setBackdrop(picture);
     m_pic->setFixedSize(picture.size());
     create();
@@ -106,7 +106,7 @@ PictureWindow* PictureWindow::LoadImage(QWidget* parent, const QString& chosen,
         return nullptr;
     }
     auto* window = new PictureWindow;
-    window->CreateImagefrm(picture);
+    window->showPicture(picture);
     return window;
 }
 

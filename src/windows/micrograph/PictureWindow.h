@@ -20,7 +20,7 @@ public:
 
     // Sizes the window to the picture, or its frame to the screen's available area when the picture
     // is larger, and shows it.
-    void CreateImagefrm(const QImage& picture);
+    void showPicture(const QImage& picture);
     const QImage& picture() const;
     QScrollArea* scrollArea() const { return m_scroll; }
 

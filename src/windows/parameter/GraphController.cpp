@@ -44,7 +44,7 @@ int GraphController::graphCount() const {
 }
 
 bool GraphController::redrawAvailable() const {
-    const GraphWindow* driven = graphWindow(m_frmNumber);
+    const GraphWindow* driven = graphWindow(m_drivenGraph);
     return driven && driven->isVisible() && !m_redrawHeld;
 }
 
@@ -85,13 +85,13 @@ void GraphController::captureForm(GraphWindow* graph) {
 void GraphController::restoreForm(GraphWindow* graph) {
     ParameterForm f = m_window->form();
     aberly::restoreForm(graph->record(), f);
-    SetfrmNumber(graph->number());
+    setDrivenGraph(graph->number());
     m_window->applyForm(f);
     m_redrawHeld = false; // the window shows the graph's values again
     m_window->checkInputs();
 }
 
-void GraphController::Moveform(GraphWindow* graph, int openBefore) {
+void GraphController::placeNewGraph(GraphWindow* graph, int openBefore) {
     // A place past the screen's edge is moved back inside; the later window still lies on top.
     placeInsideScreen(graph, ParameterWindow::cascadePlace(openBefore));
 }
@@ -106,42 +106,42 @@ bool GraphController::drawableValues(const PlotParameters& record) {
 
 void GraphController::drawNewGraph() {
     const int openBefore = graphCount();
-    const int driven = m_frmNumber;
-    SetfrmNumber(openBefore + 1);
+    const int driven = m_drivenGraph;
+    setDrivenGraph(openBefore + 1);
     PlotParameters record;
     record.outOfmemory = false;
     captureInto(record);
     record.styles = m_settings.styles; // what the first drawing takes
     if (!drawableValues(record)) {
-        SetfrmNumber(driven); // Redraw still drives the graph it drove
+        setDrivenGraph(driven); // Redraw still drives the graph it drove
         m_window->checkInputs();
         return;
     }
     const int n = m_graphs->add(record, m_window->form().txtAcc.text());
-    SetfrmNumber(n);
+    setDrivenGraph(n);
     GraphWindow* w = createGraph(n);
     if (!w->drawGraph(Drawing::First)) {
         m_graphs->remove(n); // the next Draw gets the same number
         w->deleteLater();
-        SetfrmNumber(driven);
+        setDrivenGraph(driven);
         m_window->checkInputs();
         return;
     }
     captureForm(w);
-    Moveform(w, openBefore);
+    placeNewGraph(w, openBefore);
     m_redrawHeld = false;
     w->show();
     m_graphs->setFilePath(n, QString());
-    w->SetModified(true);
+    w->setModified(true);
     w->activateWindow();
     w->raise();
 }
 
 void GraphController::redrawGraph() {
-    GraphWindow* w = graphWindow(m_frmNumber);
-    if (!w || !w->isVisible() || m_frmNumber == 0)
+    GraphWindow* w = graphWindow(m_drivenGraph);
+    if (!w || !w->isVisible() || m_drivenGraph == 0)
         return;
-    const int n = m_frmNumber;
+    const int n = m_drivenGraph;
     PlotParameters record = m_graphs->record(n);
     record.outOfmemory = false;
     captureInto(record);
@@ -153,7 +153,7 @@ void GraphController::redrawGraph() {
         return;
     captureForm(w);
     m_graphs->setFilePath(n, QString());
-    w->SetModified(true);
+    w->setModified(true);
     w->activateWindow();
     w->raise();
 }
@@ -170,14 +170,14 @@ void GraphController::graphClosed() {
             m_window->applyForm(document.form());
         }
     }
-    const int m = AberlyCommon().GetFrontMostFrmOriginNumber();
+    const int m = AberlyCommon().frontMostGraphNumber();
     if (m > 0 && graphWindow(m))
         restoreForm(graphWindow(m)); // the front-most graph takes over; its values are shown
     else
         m_window->checkInputs();
 }
 
-void GraphController::CloseAllGraph() {
+void GraphController::closeAllGraphs() {
     const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         auto* graph = qobject_cast<GraphWindow*>(*it);

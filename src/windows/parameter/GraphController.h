@@ -28,13 +28,14 @@ public:
     void drawNewGraph();
     void redrawGraph();
     // Closes every open graph, the back-most first.
-    void CloseAllGraph();
+    void closeAllGraphs();
 
     OpenGraphs& graphs() const { return *m_graphs; }
     // The window of graph n (1 and up), or null.
     GraphWindow* graphWindow(int n) const;
-    int frmNumber() const { return m_frmNumber; }
-    void SetfrmNumber(int n) { m_frmNumber = n; }
+    // The graph whose values the parameter window shows and Redraw draws (0: none).
+    int drivenGraph() const { return m_drivenGraph; }
+    void setDrivenGraph(int n) { m_drivenGraph = n; }
     int graphCount() const;
     // True while the window drives an open graph and shows its values (or the user's edits).
     bool redrawAvailable() const;
@@ -62,7 +63,7 @@ public:
 
 private:
     GraphWindow* createGraph(int n);
-    void Moveform(GraphWindow* graph, int openBefore);
+    void placeNewGraph(GraphWindow* graph, int openBefore);
     // Takes the window's values into record (and the envelope box's verdict back).
     void captureInto(PlotParameters& record);
     // False, after a message naming the value (and its range), when the captured values can't
@@ -73,7 +74,7 @@ private:
     OpenGraphs* m_graphs;
     std::vector<QPointer<GraphWindow>> m_windows; // the window of graph n at n - 1
     DisplaySettings m_settings;
-    int m_frmNumber = 0;
+    int m_drivenGraph = 0;
     // The values shown without a driven graph are those of the tied file (Save writes in place).
     bool m_formSaved = false;
     bool m_redrawHeld = false;

@@ -41,7 +41,7 @@ namespace aberly {
 
 namespace {
 
-bool IsWriteOK(const QString& path) {
+bool canWriteFile(const QString& path) {
     const QFileInfo info(path);
     if (info.exists())
         return info.isFile() && info.isWritable();
@@ -116,9 +116,10 @@ void ParameterWindow::buildMenu() {
             openResults(path);
     });
     m_menu.addHandler(MenuItem::PageSetup, [this] { showPageSetup(this); });
-    m_menu.addHandler(MenuItem::Save,
-                      [this] { SaveDataFile(m_graphs->savedInPlace(frmNumber()), frmNumber()); });
-    m_menu.addHandler(MenuItem::SaveAs, [this] { SaveDataFile(false, frmNumber()); });
+    m_menu.addHandler(MenuItem::Save, [this] {
+        SaveDataFile(m_graphs->savedInPlace(drivenGraph()), drivenGraph());
+    });
+    m_menu.addHandler(MenuItem::SaveAs, [this] { SaveDataFile(false, drivenGraph()); });
     m_menu.install(this);
 }
 
@@ -187,11 +188,11 @@ void ParameterWindow::checkPlotSize() {
     m_sizes->checkBoth();
 }
 
-void ParameterWindow::wsizechk_height() {
+void ParameterWindow::checkPlotHeight() {
     m_sizes->checkHeight();
 }
 
-void ParameterWindow::wsizechk_width() {
+void ParameterWindow::checkPlotWidth() {
     m_sizes->checkWidth();
 }
 
@@ -246,16 +247,16 @@ void ParameterWindow::redrawGraph() {
     m_graphs->redrawGraph();
 }
 
-void ParameterWindow::CloseAllGraph() {
-    m_graphs->CloseAllGraph();
+void ParameterWindow::closeAllGraphs() {
+    m_graphs->closeAllGraphs();
 }
 
-int ParameterWindow::frmNumber() const {
-    return m_graphs->frmNumber();
+int ParameterWindow::drivenGraph() const {
+    return m_graphs->drivenGraph();
 }
 
-void ParameterWindow::SetfrmNumber(int n) {
-    m_graphs->SetfrmNumber(n);
+void ParameterWindow::setDrivenGraph(int n) {
+    m_graphs->setDrivenGraph(n);
 }
 
 OpenGraphs& ParameterWindow::graphs() const {
@@ -296,7 +297,7 @@ void ParameterWindow::applySizeCorrection(const SizeCorrection& c) {
 
 bool ParameterWindow::closeRequestAllowed() {
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
-        m_graphs->CloseAllGraph();
+        m_graphs->closeAllGraphs();
         return true;
     }
     const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
@@ -424,7 +425,7 @@ void ParameterWindow::SaveDataFile(bool saveInPlace, int graphNumber) {
                                   .arg(QFileInfo(m_projectFile).fileName()));
             return;
         }
-        if (!IsWriteOK(m_projectFile)) {
+        if (!canWriteFile(m_projectFile)) {
             showMessage(this, tr("File was read only."));
             return;
         }
@@ -544,7 +545,7 @@ void ParameterWindow::drawFit(const FitResult& fit, const FitSettings& settings,
     useFittedValues(fit.ctf);
     const int before = graphCount();
     drawCommand(false);
-    GraphWindow* graph = graphCount() > before ? graphWindow(frmNumber()) : nullptr;
+    GraphWindow* graph = graphCount() > before ? graphWindow(drivenGraph()) : nullptr;
     if (!graph)
         return; // the parameter window says why nothing was drawn
     for (FitOverlay& o : fitOverlays(fit, micrograph))

@@ -52,10 +52,10 @@ public:
     // Draw and Redraw.
     void drawNewGraph();
     void redrawGraph();
-    void CloseAllGraph();
+    void closeAllGraphs();
     void checkPlotSize();
-    void wsizechk_height();
-    void wsizechk_width();
+    void checkPlotHeight();
+    void checkPlotWidth();
 
     // Defocus sign convention (0 plus, 1 minus) and the defocus value.
     int GetDefocusSign() const;
@@ -64,8 +64,8 @@ public:
     void SetDefocusValue(double value);
     void InvertDefocusValue();
 
-    int frmNumber() const;
-    void SetfrmNumber(int n);
+    int drivenGraph() const;
+    void setDrivenGraph(int n);
     // The open graphs, and the window of graph n (1 and up; null when there is none).
     OpenGraphs& graphs() const;
     GraphWindow* graphWindow(int n) const;

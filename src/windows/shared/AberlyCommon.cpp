@@ -5,7 +5,7 @@
 
 namespace aberly {
 
-int AberlyCommon::GetFrontMostFrmOriginNumber() const {
+int AberlyCommon::frontMostGraphNumber() const {
     for (QWidget* w : WindowOrder::instance().frontToBack()) {
         auto* graph = qobject_cast<GraphWindow*>(w);
         if (graph && graph->isVisible() && graph->number() > 0)

@@ -7,7 +7,7 @@ namespace aberly {
 class AberlyCommon {
 public:
     // The number of the front-most visible graph window, 0 when there is none.
-    int GetFrontMostFrmOriginNumber() const;
+    int frontMostGraphNumber() const;
 };
 
 } // namespace aberly

@@ -22,7 +22,7 @@ void showPageSetup(QWidget* parent) {
     dialog.exec();
 }
 
-void Psetup(const QImage& picture, QWidget* parent) {
+void printPicture(const QImage& picture, QWidget* parent) {
     QPrintDialog dialog(&PrinterSettings(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return;

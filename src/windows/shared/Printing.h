@@ -16,6 +16,6 @@ void showPageSetup(QWidget* parent);
 
 // Shows the print dialog; when confirmed, prints the picture once at the page's top-left
 // corner at its own size.
-void Psetup(const QImage& picture, QWidget* parent);
+void printPicture(const QImage& picture, QWidget* parent);
 
 } // namespace aberly
