@@ -294,7 +294,14 @@ void TestCtfFile::refusesValuesWiderThanTheirColumns() {
     f = defaultForm();
     f.txtFifthSphAbe = FormValue::typed(QStringLiteral("0.00000000001"));
     r = writeCtfText(f, LineStyles());
-    QVERIFY(r.error.contains(QLatin1String("C5")));
+    QCOMPARE(r.error, QStringLiteral("C5 \"0.00000000001\" is longer than the 12 characters a "
+                                     "parameter file holds."));
+    f = defaultForm();
+    f.txtAstigAmp = FormValue::typed(QStringLiteral("-1234567890.5")); // on the fifth line
+    r = writeCtfText(f, LineStyles());
+    QVERIFY(r.text.isEmpty());
+    QCOMPARE(r.error, QStringLiteral("Astigmatism \"-1234567890.5\" is longer than the 12 "
+                                     "characters a parameter file holds."));
     f = defaultForm();
     f.txtSph = FormValue::typed(QStringLiteral("123456789012")); // exactly 12 fits
     QVERIFY(writeCtfText(f, LineStyles()).error.isEmpty());

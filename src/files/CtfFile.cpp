@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <iterator>
 
 namespace aberly {
@@ -182,33 +183,22 @@ QString CtfLayoutProblem(const QString& text) {
 
 CtfSaveResult writeCtfText(const ParameterForm& form, const LineStyles& styles) {
     CtfSaveResult result;
-    for (const ValueField& f : kValues) {
-        if ((form.*f.value).text().size() > 12) {
+    // The first value of the parameter line, then of the fifth line, that its columns can't hold.
+    const auto tooLong = [&form, &result](const auto& fields) {
+        for (const ValueField& f : fields) {
+            if ((form.*f.value).text().size() <= 12)
+                continue;
             result.error =
                 QCoreApplication::translate("CtfFile",
                                             "%1 \"%2\" is longer than the 12 characters a "
                                             "parameter file holds.")
                     .arg(QCoreApplication::translate("CtfFile", f.name), (form.*f.value).text());
-            return result;
+            return true;
         }
-    }
-    for (const ValueField& f : kExtras) {
-        if ((form.*f.value).text().size() > 12) {
-            result.error =
-                QCoreApplication::translate("CtfFile",
-                                            "%1 \"%2\" is longer than the 12 characters a "
-                                            "parameter file holds.")
-                    .arg(QCoreApplication::translate("CtfFile", f.name), (form.*f.value).text());
-            return result;
-        }
-    }
-    if (form.txtFifthSphAbe.text().size() > 12) {
-        result.error =
-            QCoreApplication::translate("CtfFile", "C5 \"%1\" is longer than the 12 characters a "
-                                                   "parameter file holds.")
-                .arg(form.txtFifthSphAbe.text());
+        return false;
+    };
+    if (tooLong(kValues) || tooLong(kExtras) || tooLong(std::array<ValueField, 1>{kC5}))
         return result;
-    }
     if (form.txtTitle.size() > 72) {
         result.error = QCoreApplication::translate(
             "CtfFile", "The title is longer than the 72 characters a parameter file holds.");

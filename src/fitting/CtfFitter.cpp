@@ -15,6 +15,21 @@ namespace aberly {
 
 namespace {
 
+// Running sums over pairs (x, y): the least-squares line through them and their correlation.
+struct PairSums {
+    double n = 0, x = 0, y = 0, xx = 0, yy = 0, xy = 0;
+    void add(double a, double b) {
+        n += 1;
+        x += a;
+        y += b;
+        xx += a * a;
+        yy += b * b;
+        xy += a * b;
+    }
+    // n times the covariance.
+    double covariance() const { return xy - x * y / n; }
+};
+
 QString tr(const char* text) {
     return QCoreApplication::translate("CtfFitter", text);
 }
@@ -676,20 +691,14 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     }
     // The averages scaled onto the fit (least squares over the fitted range).
     const auto scaled = [&](const RadialProfile& p) {
-        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        PairSums sums;
         for (size_t b = firstBin; b <= lastBin && b < bins; ++b) {
-            if (p.count[b] == 0)
-                continue;
-            const double x = p.value[b], y = result.fit[b];
-            sw += 1;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            sxy += x * y;
+            if (p.count[b] != 0)
+                sums.add(p.value[b], result.fit[b]);
         }
-        const double v = sxx - sx * sx / std::max(sw, 1.0);
-        const double slope = v > 0 ? (sxy - sx * sy / sw) / v : 1;
-        const double offset = sw > 0 ? (sy - slope * sx) / sw : 0;
+        const double v = sums.xx - sums.x * sums.x / std::max(sums.n, 1.0);
+        const double slope = v > 0 ? sums.covariance() / v : 1;
+        const double offset = sums.n > 0 ? (sums.y - slope * sums.x) / sums.n : 0;
         std::vector<double> out(bins);
         for (size_t b = 0; b < bins; ++b)
             out[b] = slope * p.value[b] + offset;
@@ -707,19 +716,13 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
         const auto half =
             size_t(std::clamp(std::lround(0.5 * period(along.k[b]) / step), 2L, long(bins)));
         const size_t lo = b > half ? b - half : 1, hi = std::min(bins - 1, b + half);
-        double sw = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-        for (size_t i = lo; i <= hi; ++i) {
-            const double x = result.alongRings[i], y = result.fit[i];
-            sw += 1;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            syy += y * y;
-            sxy += x * y;
-        }
-        const double vx = sxx - sx * sx / sw, vy = syy - sy * sy / sw;
-        result.correlation[b] = vx > 0 && vy > 0 ? (sxy - sx * sy / sw) / std::sqrt(vx * vy) : 0;
-        result.noiseLevel[b] = 2 / std::sqrt(sw);
+        PairSums sums;
+        for (size_t i = lo; i <= hi; ++i)
+            sums.add(result.alongRings[i], result.fit[i]);
+        const double vx = sums.xx - sums.x * sums.x / sums.n;
+        const double vy = sums.yy - sums.y * sums.y / sums.n;
+        result.correlation[b] = vx > 0 && vy > 0 ? sums.covariance() / std::sqrt(vx * vy) : 0;
+        result.noiseLevel[b] = 2 / std::sqrt(sums.n);
     }
     // The fit resolution: scanning outward from the fitted range's low end, the frequency up to
     // which the windowed correlation stays at or above the threshold.
