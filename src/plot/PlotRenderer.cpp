@@ -1,5 +1,6 @@
 #include "PlotRenderer.h"
 
+#include "AberrationTable.h"
 #include "CtfCurves.h"
 #include "TextFormat.h"
 
@@ -156,6 +157,13 @@ QString legendLabel(const OpticsModel& p, Series s) {
     return QString();
 }
 
+namespace {
+// The label an aberration's caption row starts with, from the table.
+QString rowCaption(Aberration a) {
+    return QCoreApplication::translate("PlotRenderer", aberrationRow(a).caption);
+}
+} // namespace
+
 QStringList captionRows(const OpticsModel& m) {
     QStringList rows;
     for (int r = 0; r < 6; ++r)
@@ -168,14 +176,11 @@ QString captionRow(const OpticsModel& p, int r) {
     const QString b = p.units.mrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
     switch (r) {
     case 0:
-        return QCoreApplication::translate("PlotRenderer", "Cs=") + NumberText(p.c3Mm) +
-               QStringLiteral(" mm");
+        return rowCaption(Aberration::C3) + NumberText(p.c3Mm) + QStringLiteral(" mm");
     case 1:
-        return QCoreApplication::translate("PlotRenderer", "C5=") + NumberText(p.c5Mm) +
-               QStringLiteral(" mm");
+        return rowCaption(Aberration::C5) + NumberText(p.c5Mm) + QStringLiteral(" mm");
     case 2:
-        return QCoreApplication::translate("PlotRenderer", "Z=") + NumberText(p.defocus) +
-               QLatin1Char(' ') + u;
+        return rowCaption(Aberration::C1) + NumberText(p.defocus) + QLatin1Char(' ') + u;
     case 3:
         return QCoreApplication::translate("PlotRenderer", "DZ=") + NumberText(p.defocusSpread) +
                QLatin1Char(' ') + u;
@@ -255,8 +260,8 @@ QStringList extendedCaptionRows(const OpticsModel& p) {
         rows << QCoreApplication::translate("PlotRenderer", "B=") + NumberText(p.bFactor) +
                     QLatin1Char(' ') + u + QStringLiteral("^2");
     if (extendedValueShown(p, 3))
-        rows << QCoreApplication::translate("PlotRenderer", "Ast=") + NumberText(p.astigmatism) +
-                    QLatin1Char(' ') + u + QCoreApplication::translate("PlotRenderer", " @ ") +
+        rows << rowCaption(Aberration::A1) + NumberText(p.astigmatism) + QLatin1Char(' ') + u +
+                    QCoreApplication::translate("PlotRenderer", " @ ") +
                     NumberText(p.astigmatismAzimuthDeg) + QStringLiteral(" deg");
     // The corrected lens's rows in use, in the table's order.
     for (const AberrationRow& row : aberrationTable()) {

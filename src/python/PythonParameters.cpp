@@ -1,5 +1,6 @@
 #include "PythonParameters.h"
 
+#include "AberrationTable.h"
 #include "ParameterTransfer.h"
 #include "PythonAberrations.h"
 #include "PythonSupport.h"
@@ -32,10 +33,11 @@ struct ExtendedField {
 
 // In the file's column order; C5 follows the flags in the file and C3 here.
 const NumberField kNumberFields[] = {
-    {"c3_mm", &ParameterForm::txtSph, false, "Spherical aberration C3 in mm (float or None)."},
-    {"c5_mm", &ParameterForm::txtFifthSphAbe, false,
+    {aberrationRow(Aberration::C3).pythonName, &ParameterForm::txtSph, false,
+     "Spherical aberration C3 in mm (float or None)."},
+    {aberrationRow(Aberration::C5).pythonName, &ParameterForm::txtFifthSphAbe, false,
      "Fifth-order spherical aberration C5 in mm (float or None)."},
-    {"defocus", &ParameterForm::txtDefocV, false,
+    {aberrationRow(Aberration::C1).pythonName, &ParameterForm::txtDefocV, false,
      "Defocus in the length unit `unit` (float or None). With defocus_sign 0 a positive value "
      "is underfocus; with 1 a negative value is."},
     {"defocus_spread", &ParameterForm::txtDefocS, false,
@@ -64,12 +66,12 @@ const ExtendedField kExtendedFields[] = {
     {"b_factor", &ParameterForm::txtBfactor,
      "B-factor in `unit` squared (float, 0 or more); the envelope EB = exp(-B k^2 / 4) it sets "
      "is multiplied into the curves when eb and envelope are on."},
-    {"astigmatism", &ParameterForm::txtAstigAmp,
+    {aberrationRow(Aberration::A1).pythonName, &ParameterForm::txtAstigAmp,
      "Astigmatism amplitude A in the length unit `unit` (float, 0 or more): the defocus at "
      "azimuth theta is defocus + (A/2) cos(2 (theta - astigmatism_angle)), as an underfocus (with "
      "defocus_sign 1, -defocus + ...: the same lens). It shows in thon(); "
      "the curves use the mean defocus."},
-    {"astigmatism_angle", &ParameterForm::txtAstigAngle,
+    {aberrationRow(Aberration::A1).pythonAzimuthName, &ParameterForm::txtAstigAngle,
      "Azimuth of the astigmatism in degrees (float)."},
 };
 
