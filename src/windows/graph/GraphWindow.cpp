@@ -156,8 +156,8 @@ GraphWindow::GraphWindow(OpenGraphs* graphs, int number, GraphWindowHost host)
     central->setFixedSize(652, 421);
     buildMenu();
     m_overlays = new GraphOverlays(this);
-    m_overlays->addMenuItems(viewMenu());
-    new CurveDirectionMenu(this, viewMenu());
+    m_overlays->addMenuItems(m_viewMenu);
+    new CurveDirectionMenu(this, m_viewMenu);
     connect(m_overlays, &GraphOverlays::changed, this, &GraphWindow::followOverlays);
     connect(m_graphs, &OpenGraphs::graphRemoved, this, &GraphWindow::followRemoval);
 }
@@ -316,6 +316,7 @@ void GraphWindow::buildMenu() {
         m_menu, this, [this] { savePicture(); }, [this] { copyToClipboard(); },
         [this]() -> const QImage& { return picture(); });
     QMenu* view = AppMenu::insertMenu(bar, QStringLiteral("ViewMenu"), tr("&View"));
+    m_viewMenu = view;
     QAction* item = view->addAction(tr("2D View"));
     item->setObjectName(QStringLiteral("View2DView"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
@@ -413,17 +414,6 @@ void GraphWindow::followOverlays() {
     m_following = true;
     drawGraph(Drawing::Again);
     m_following = false;
-}
-
-QMenu* GraphWindow::viewMenu() {
-    QMenuBar* bar = menuBar();
-    if (auto* view = bar->findChild<QMenu*>(QStringLiteral("ViewMenu")))
-        return view;
-    auto* view = new QMenu(tr("&View"), bar);
-    view->setObjectName(QStringLiteral("ViewMenu"));
-    auto* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
-    bar->insertMenu(help ? help->menuAction() : nullptr, view);
-    return view;
 }
 
 int GraphWindow::stepPanelLeft(const PlotParameters& p) const {

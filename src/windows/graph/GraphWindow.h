@@ -109,13 +109,13 @@ private:
     void placeStepPanel();
     void showReadout(QPoint position);
     bool closeRequestAllowed();
-    QMenu* viewMenu();
     void followOverlays();
 
     OpenGraphs* m_graphs;
     int m_number;
     GraphWindowHost m_host;
     AppMenu m_menu;
+    QMenu* m_viewMenu = nullptr; // View: the 2D view, the Zemlin tableau, overlays, direction
     PlotCanvas* m_canvas = nullptr;
     QStackedWidget* m_panel = nullptr;
     QLabel* m_readout = nullptr;
