@@ -30,12 +30,12 @@ void TestErrorReport::reportWithoutMessage() {
     r.valid = true;
     r.runtime = true;
     r.className = QStringLiteral("NilObjectException");
-    r.stack = {QStringLiteral("GraphWindow.step"), QStringLiteral("GraphWindow.replotAfterStep"),
+    r.stack = {QStringLiteral("GraphWindow.step"), QStringLiteral("GraphWindow.drawValues"),
                QStringLiteral("App.notify")};
     QCOMPARE(r.text(), QStringLiteral("  Exception: NilObjectException\n"
                                       "      Stack: \n"
                                       "   0 GraphWindow.step\n"
-                                      "   1 GraphWindow.replotAfterStep\n"
+                                      "   1 GraphWindow.drawValues\n"
                                       "   2 App.notify\n"));
 }
 
