@@ -50,6 +50,7 @@ void BM_FullReplot(benchmark::State& state) {
     const DrawInputs in = defaultDrawInputs();
     DrawOutcome out = drawGraph(p, Drawing::First, in);
     for (auto _ : state) {
+        out.picture = QImage(); // as the graph window does: the old picture goes first
         out = drawGraph(p, Drawing::Again, in);
         benchmark::DoNotOptimize(out.picture.constBits());
     }
