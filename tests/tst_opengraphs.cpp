@@ -41,7 +41,7 @@ QString titleOf(int i) {
 // A document of count graphs made by graphAt, each named by its file.
 void fill(OpenGraphs& graphs, int count) {
     for (int i = 1; i <= count; ++i) {
-        graphs.add(graphAt(i), QStringLiteral("200"));
+        graphs.add(graphAt(i));
         graphs.setFilePath(i, QStringLiteral("/data/graph%1.CTF").arg(i));
     }
 }
@@ -203,7 +203,7 @@ void TestOpenGraphs::overlayOfARemovedGraphBecomesANote() {
     }
     QCOMPARE(shown, labels);
     // A graph added later takes the next number and can be overlaid.
-    graphs.add(graphAt(5), QStringLiteral("200"));
+    graphs.add(graphAt(5));
     QVERIFY(graphs.addGraphOverlay(1, 4));
 }
 
@@ -231,7 +231,7 @@ void TestOpenGraphs::normaliseTellsOnlyWithData() {
 // the convention is set.
 void TestOpenGraphs::defocusSignOfEveryGraph() {
     OpenGraphs graphs;
-    graphs.add(graphAt(1), QStringLiteral("200"));
+    graphs.add(graphAt(1));
     LoadedPlot minus;
     minus.p = graphAt(2);
     minus.in.defocusSign = 1;
@@ -243,7 +243,7 @@ void TestOpenGraphs::defocusSignOfEveryGraph() {
     graphs.setDefocusSign(1);
     QCOMPARE(graphs.defocusSign(1), 1);
     QCOMPARE(graphs.drawInputs(1, QSize(100, 100)).defocusSign, 1);
-    graphs.add(graphAt(3), QStringLiteral("200"));
+    graphs.add(graphAt(3));
     QCOMPARE(graphs.defocusSign(3), 1);
     graphs.setDefocusSign(0);
     QCOMPARE(graphs.drawInputs(1, QSize(100, 100)).overlays.at(0).defocusSign, 0);

@@ -90,8 +90,8 @@ bool addOverlays(OpenGraphs& graphs, const QStringList& files, const QStringList
             fail(other.error);
             return false;
         }
-        // The curve inputs its own drawing would use; each file keeps its own sign convention.
-        other.p.samples.inputs = curveInputs(other.p);
+        // Not drawn, it lends the curve inputs of its model; each file keeps its own sign
+        // convention.
         graphs.addGraphOverlay(1, graphs.add(other));
     }
     for (const QString& file : data) {

@@ -30,12 +30,11 @@ int OpenGraphs::numberOf(uint64_t id) const {
     return 0;
 }
 
-int OpenGraphs::add(const PlotParameters& record, const QString& voltageText) {
+int OpenGraphs::add(const PlotParameters& record) {
     auto g = std::make_unique<Graph>();
     g->id = m_nextId++;
     g->record = record;
     g->title = plotWindowTitle(record);
-    g->record.voltageText = voltageText;
     g->defocusSign = m_defocusSign;
     m_graphs.push_back(std::move(g));
     const int n = count();
@@ -138,11 +137,6 @@ void OpenGraphs::setTitle(int n, const QString& title) {
 QString OpenGraphs::voltageText(int n) const {
     const Graph* g = graph(n);
     return g ? g->record.voltageText : QString();
-}
-
-void OpenGraphs::setVoltageText(int n, const QString& text) {
-    if (Graph* g = graph(n))
-        g->record.voltageText = text;
 }
 
 int OpenGraphs::defocusSign(int n) const {

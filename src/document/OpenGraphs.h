@@ -30,9 +30,9 @@ public:
     int count() const { return int(m_graphs.size()); }
     bool contains(int n) const { return n >= 1 && n <= count(); }
 
-    // Appends a graph drawn from record, its caption showing voltageText, and returns its number
-    // (count()). Its defocus sign is the document's; its title, the record's until it is drawn.
-    int add(const PlotParameters& record, const QString& voltageText);
+    // Appends a graph drawn from record and returns its number (count()). Its defocus sign is the
+    // document's; its title, the record's until it is drawn.
+    int add(const PlotParameters& record);
     // A plot made from a parameter file (or a script's set) as a new graph, with the file's own
     // defocus sign and its path as the graph's file.
     int add(const LoadedPlot& plot);
@@ -54,7 +54,6 @@ public:
     void setTitle(int n, const QString& title);
     // The voltage as the caption of graph n shows it (as typed when it was drawn).
     QString voltageText(int n) const;
-    void setVoltageText(int n, const QString& text);
     // The sign convention of the defocus (1: the curves negate it) graph n is computed with.
     int defocusSign(int n) const;
     // The parameter file graph n's values were saved to or read from (Save then writes in

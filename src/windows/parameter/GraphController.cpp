@@ -117,7 +117,7 @@ void GraphController::drawNewGraph() {
         m_window->checkInputs();
         return;
     }
-    const int n = m_graphs->add(record, m_window->form().txtAcc.text());
+    const int n = m_graphs->add(record);
     setDrivenGraph(n);
     GraphWindow* w = createGraph(n);
     if (!w->drawGraph(Drawing::First)) {
@@ -148,7 +148,6 @@ void GraphController::redrawGraph() {
     if (!drawableValues(record))
         return; // the graph keeps the values it was drawn with
     m_graphs->keepRecord(n, record);
-    m_graphs->setVoltageText(n, m_window->form().txtAcc.text());
     if (!w->drawGraph(Drawing::Again))
         return;
     captureForm(w);
