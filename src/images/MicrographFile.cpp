@@ -25,9 +25,9 @@ enum class Kind { Tiff, Mrc, Unknown };
 
 Kind kindByExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const QStringList& known = micrographExtensions();
-    const qsizetype at = known.indexOf(suffix);
-    return at < 0 ? Kind::Unknown : at < 2 ? Kind::Tiff : Kind::Mrc;
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return Kind::Tiff;
+    return micrographExtensions().contains(suffix) ? Kind::Mrc : Kind::Unknown;
 }
 
 // Puts `note` between a reader's "file: " and its reason.

@@ -13,7 +13,7 @@ namespace aberly {
 
 MicrographRead readMicrograph(const QString& path);
 
-// The extensions of micrograph files, lower case without the dot: TIFF's, then MRC's.
+// The extensions of micrograph files, lower case without the dot: .tif and .tiff, then MRC's.
 const QStringList& micrographExtensions();
 
 // Writes bytes to a file whole (tests, benchmarks and generators write micrographs with it).
