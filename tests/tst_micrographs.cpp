@@ -82,8 +82,8 @@ private slots:
     void differingFramesAreSummed();
     void pixelSizeIsCellOverSampling_data();
     void pixelSizeIsCellOverSampling();
-    void readAsTheExtensionSays_data();
-    void readAsTheExtensionSays();
+    void failureNamesTheExtensionsType_data();
+    void failureNamesTheExtensionsType();
     void tiffKindsReadBack_data();
     void tiffKindsReadBack();
     void badFilesAreRefused_data();
@@ -259,10 +259,11 @@ void TestMicrographs::pixelSizeIsCellOverSampling() {
              qPrintable(QString::number(read.image.pixelSize)));
 }
 
-// A file is read as its extension says, and a message names what it was read as: a text named
-// .tif is no TIFF (not a short MRC file); a file of another extension is read by its first bytes,
-// and a message about it says the extension is unknown.
-void TestMicrographs::readAsTheExtensionSays_data() {
+// A file that can't be read is reported as the type its extension names: a text named .tif is no
+// TIFF (not a short MRC file), a text named .mrc a short MRC file; a file of another extension is
+// reported with that extension named unknown. What reads by its first bytes still opens, whatever
+// its name (an MRC file named .tif).
+void TestMicrographs::failureNamesTheExtensionsType_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("reasons"); // all in the message; none: the file reads
@@ -278,12 +279,13 @@ void TestMicrographs::readAsTheExtensionSays_data() {
     QTest::newRow("text named .TIFF") << "TEXT.TIFF" << text << QStringList{"not a TIFF"};
     QTest::newRow("two bytes named .tif")
         << "short.tif" << QByteArray("ab") << QStringList{"not a TIFF"};
-    QTest::newRow("MRC named .tif") << "mrc.tif" << mrc << QStringList{"not a TIFF"};
+    QTest::newRow("MRC cut short, named .tif")
+        << "mrc.tif" << mrc.left(2000) << QStringList{"not a TIFF"};
     QTest::newRow("text named .mrc")
         << "text.mrc" << text << QStringList{"too short for an MRC file"};
-    QTest::newRow("TIFF named .mrcs")
-        << "tiff.mrcs" << tiff
-        << QStringList{"named .mrcs but starting as a TIFF does; read as MRC by its extension: "};
+    QTest::newRow("TIFF cut short, named .mrcs")
+        << "tiff.mrcs" << tiff.left(300)
+        << QStringList{"named .mrcs but starting as a TIFF does; read as TIFF: not a TIFF"};
     QTest::newRow("text named .img")
         << "text.img" << text
         << QStringList{"its extension .img is not a micrograph's " + known,
@@ -295,9 +297,11 @@ void TestMicrographs::readAsTheExtensionSays_data() {
     QTest::newRow("MRC named .st") << "good.st" << mrc << QStringList{};
     QTest::newRow("TIFF named .dat") << "good.dat" << tiff << QStringList{};
     QTest::newRow("MRC of no extension") << "good" << mrc << QStringList{};
+    QTest::newRow("MRC named .tif") << "mrc.tif" << mrc << QStringList{};
+    QTest::newRow("TIFF named .mrc") << "tiff.mrc" << tiff << QStringList{};
 }
 
-void TestMicrographs::readAsTheExtensionSays() {
+void TestMicrographs::failureNamesTheExtensionsType() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, reasons);

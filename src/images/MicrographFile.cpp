@@ -59,27 +59,31 @@ MicrographRead readMicrograph(const QString& path) {
         data = copy.constData();
     }
     const qint64 length = mapped ? size : copy.size();
-    // The extension says how the file is read, so that a message names what it was read as: a
-    // text file named .tif is no TIFF, not a short MRC file.
+    // The first bytes choose the reader (a TIFF's magic number, else MRC), so that an MRC file
+    // named .tif still opens. A file that can't be read is reported as the type its extension
+    // names: a text named .tif gets libtiff's complaint, not "too short for an MRC file".
     const Kind kind = kindByExtension(path);
-    const bool tiff = kind == Kind::Tiff || (kind == Kind::Unknown && isTiff(data, length));
+    const bool tiff = isTiff(data, length);
     MicrographRead read =
         tiff ? readTiffBytes(data, size_t(length), path) : readMrcBytes(data, size_t(length), path);
-    if (kind == Kind::Unknown) {
-        const QString suffix = info.suffix();
-        const QString named =
-            suffix.isEmpty()
-                ? tr("its name has no extension")
-                : tr("its extension .%1 is not a micrograph's (%2)")
-                      .arg(suffix, QStringLiteral(".") +
-                                       micrographExtensions().join(QStringLiteral(", .")));
-        explain(read, path,
-                tiff ? tr("%1; read as TIFF by its first bytes: ").arg(named)
-                     : tr("%1; read as MRC, its first bytes being no TIFF's: ").arg(named));
-    } else if (kind == Kind::Mrc && isTiff(data, length)) {
-        explain(read, path,
-                tr("named .%1 but starting as a TIFF does; read as MRC by its extension: ")
-                    .arg(info.suffix()));
+    if (!read.error.isEmpty()) {
+        if (kind == Kind::Tiff && !tiff) {
+            read = readTiffBytes(data, size_t(length), path);
+        } else if (kind == Kind::Mrc && tiff) {
+            explain(read, path,
+                    tr("named .%1 but starting as a TIFF does; read as TIFF: ").arg(info.suffix()));
+        } else if (kind == Kind::Unknown) {
+            const QString suffix = info.suffix();
+            const QString named =
+                suffix.isEmpty()
+                    ? tr("its name has no extension")
+                    : tr("its extension .%1 is not a micrograph's (%2)")
+                          .arg(suffix, QStringLiteral(".") +
+                                           micrographExtensions().join(QStringLiteral(", .")));
+            explain(read, path,
+                    tiff ? tr("%1; read as TIFF by its first bytes: ").arg(named)
+                         : tr("%1; read as MRC, its first bytes being no TIFF's: ").arg(named));
+        }
     }
     if (mapped)
         file.unmap(const_cast<uchar*>(mapped));

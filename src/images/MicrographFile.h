@@ -1,8 +1,8 @@
 #pragma once
-// Reading a micrograph file, MRC or TIFF, told apart by its extension (.tif and .tiff are read as
-// TIFF; .mrc, .mrcs, .map and .st as MRC). A file of another extension is told apart by its first
-// bytes (an MRC file has no magic number at its start: what is not a TIFF is read as MRC), and a
-// message about it names the extension as unknown. The file is mapped, not copied.
+// Reading a micrograph file, MRC or TIFF, told apart by its first bytes (an MRC file has no
+// magic number at its start: what is not a TIFF is read as MRC). A file that can't be read is
+// reported as the type its extension names (.tif and .tiff TIFF; .mrc, .mrcs, .map and .st MRC),
+// and one of another extension with that extension named unknown. The file is mapped, not copied.
 
 #include "MicrographRead.h"
 
