@@ -1,5 +1,6 @@
 // Writes the seed corpora of the micrograph readers' fuzz targets: small MRC files of every mode
-// (one a stack, one with an extended header) and small TIFFs of every kind.
+// (one a stack, one with an extended header, one sampled unlike its size) and small TIFFs of every
+// kind (one of MINISWHITE pages).
 #include "MicrographFile.h"
 #include "MrcFile.h"
 #include "TiffFile.h"
@@ -38,9 +39,18 @@ int main(int argc, char** argv) {
     std::memcpy(extended.data() + 92, &bytes, 4);
     extended.insert(1024, QByteArray(64, 'x'));
     writeMicrographBytes(mrc.filePath(QStringLiteral("extended.mrc")), extended);
+    QByteArray cropped = mrcBytes(m, 6); // a crop of a map sampled at 24 along x
+    const int32_t sampling = 24;
+    std::memcpy(cropped.data() + 28, &sampling, 4);
+    writeMicrographBytes(mrc.filePath(QStringLiteral("cropped.mrc")), cropped);
     const std::vector<Micrograph> one{m}, two{m, m};
     writeTiff(tiff.filePath(QStringLiteral("u8.tif")), one, {8, false, false});
     writeTiff(tiff.filePath(QStringLiteral("s16_lzw.tif")), one, {16, true, true});
     writeTiff(tiff.filePath(QStringLiteral("f32_pages.tif")), two, {32, false, false});
+    Micrograph other = m;
+    for (float& v : other.pixels)
+        v = 16 - v;
+    writeTiff(tiff.filePath(QStringLiteral("u16_miniswhite_pages.tif")), {m, other},
+              {16, false, false, true});
     return 0;
 }

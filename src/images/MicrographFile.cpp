@@ -21,6 +21,21 @@ bool isTiff(const char* d, qint64 size) {
                          (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
 }
 
+enum class Kind { Tiff, Mrc, Unknown };
+
+Kind kindByExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return Kind::Tiff;
+    return micrographExtensions().contains(suffix) ? Kind::Mrc : Kind::Unknown;
+}
+
+// Puts `note` between a reader's "file: " and its reason.
+void explain(MicrographRead& read, const QString& path, const QString& note) {
+    if (!read.error.isEmpty())
+        read.error = QStringLiteral("%1: %2%3").arg(path, note, read.error.mid(path.size() + 2));
+}
+
 } // namespace
 
 MicrographRead readMicrograph(const QString& path) {
@@ -44,11 +59,42 @@ MicrographRead readMicrograph(const QString& path) {
         data = copy.constData();
     }
     const qint64 length = mapped ? size : copy.size();
-    MicrographRead read = isTiff(data, length) ? readTiffBytes(data, size_t(length), path)
-                                               : readMrcBytes(data, size_t(length), path);
+    // The first bytes choose the reader (a TIFF's magic number, else MRC), so that an MRC file
+    // named .tif still opens. A file that can't be read is reported as the type its extension
+    // names: a text named .tif gets libtiff's complaint, not "too short for an MRC file".
+    const Kind kind = kindByExtension(path);
+    const bool tiff = isTiff(data, length);
+    MicrographRead read =
+        tiff ? readTiffBytes(data, size_t(length), path) : readMrcBytes(data, size_t(length), path);
+    if (!read.error.isEmpty()) {
+        if (kind == Kind::Tiff && !tiff) {
+            read = readTiffBytes(data, size_t(length), path);
+        } else if (kind == Kind::Mrc && tiff) {
+            explain(read, path,
+                    tr("named .%1 but starting as a TIFF does; read as TIFF: ").arg(info.suffix()));
+        } else if (kind == Kind::Unknown) {
+            const QString suffix = info.suffix();
+            const QString named =
+                suffix.isEmpty()
+                    ? tr("its name has no extension")
+                    : tr("its extension .%1 is not a micrograph's (%2)")
+                          .arg(suffix, QStringLiteral(".") +
+                                           micrographExtensions().join(QStringLiteral(", .")));
+            explain(read, path,
+                    tiff ? tr("%1; read as TIFF by its first bytes: ").arg(named)
+                         : tr("%1; read as MRC, its first bytes being no TIFF's: ").arg(named));
+        }
+    }
     if (mapped)
         file.unmap(const_cast<uchar*>(mapped));
     return read;
+}
+
+const QStringList& micrographExtensions() {
+    static const QStringList extensions{QStringLiteral("tif"), QStringLiteral("tiff"),
+                                        QStringLiteral("mrc"), QStringLiteral("mrcs"),
+                                        QStringLiteral("map"), QStringLiteral("st")};
+    return extensions;
 }
 
 QString writeMicrographBytes(const QString& path, const QByteArray& bytes) {

@@ -80,8 +80,9 @@ struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// Adds one decoded run of samples to the sum.
-void addSamples(const unsigned char* in, float* out, size_t n, int bits, int format) {
+// Adds one decoded run of samples to the sum, times `sign`: −1 inverts a MINISWHITE page before
+// it joins the pages summed so far (the inversion's constant offset is no matter to a spectrum).
+void addSamples(const unsigned char* in, float* out, size_t n, int bits, int format, float sign) {
     for (size_t i = 0; i < n; ++i) {
         float v = 0;
         if (bits == 8) {
@@ -93,7 +94,7 @@ void addSamples(const unsigned char* in, float* out, size_t n, int bits, int for
         } else {
             std::memcpy(&v, in + 4 * i, 4);
         }
-        out[i] += v;
+        out[i] += sign * v;
     }
 }
 
@@ -173,6 +174,7 @@ MicrographRead readTiffBytes(const char* data, size_t size, const QString& file)
         if (image.pixels.empty())
             image.pixels.assign(size_t(w) * size_t(h), 0.f);
         float* out = image.pixels.data();
+        const float sign = photometric == PHOTOMETRIC_MINISWHITE ? -1.f : 1.f;
         const auto damaged = [&] {
             return MicrographRead::failure(
                 file,
@@ -197,7 +199,7 @@ MicrographRead readTiffBytes(const char* data, size_t size, const QString& file)
                     const uint32_t rows = std::min(th, h - y0), cols = std::min(tw, w - x0);
                     for (uint32_t y = 0; y < rows; ++y)
                         addSamples(buffer.data() + size_t(y) * tw * size_t(bytes),
-                                   out + size_t(y0 + y) * w + x0, cols, bits, format);
+                                   out + size_t(y0 + y) * w + x0, cols, bits, format, sign);
                 }
             }
         } else {
@@ -208,12 +210,8 @@ MicrographRead readTiffBytes(const char* data, size_t size, const QString& file)
             for (uint32_t y = 0; y < h; ++y) {
                 if (TIFFReadScanline(t, buffer.data(), y, 0) < 0)
                     return damaged();
-                addSamples(buffer.data(), out + size_t(y) * w, w, bits, format);
+                addSamples(buffer.data(), out + size_t(y) * w, w, bits, format, sign);
             }
-        }
-        if (photometric == PHOTOMETRIC_MINISWHITE) {
-            for (size_t i = 0; i < image.pixels.size(); ++i)
-                out[i] = -out[i];
         }
         ++image.frames;
     } while (TIFFReadDirectory(t));
@@ -248,7 +246,8 @@ QString writeTiff(const QString& path, const std::vector<Micrograph>& pages,
                      uint16_t(format.bits == 32 ? SAMPLEFORMAT_IEEEFP
                               : format.isSigned ? SAMPLEFORMAT_INT
                                                 : SAMPLEFORMAT_UINT));
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                     uint16_t(format.minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK));
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
         TIFFSetField(t, TIFFTAG_COMPRESSION,
                      uint16_t(format.lzw ? COMPRESSION_LZW : COMPRESSION_NONE));
