@@ -1,7 +1,7 @@
 // aberly --fit on many micrographs as a facility runs it: results in the order given past a
-// broken micrograph, a run that goes on from its own summary (and refuses to overwrite anyone
-// else's file), RELION's STAR file written and read, and micrographs named by a micrographs.star
-// or a quoted pattern.
+// broken micrograph, a run stopped by a signal that keeps what it fitted, a run that goes on from
+// its own summary (and refuses to overwrite anyone else's file or drop earlier results), RELION's
+// STAR file written and read, and micrographs named by a micrographs.star or a quoted pattern.
 #include "FitJob.h"
 #include "FitResultsFile.h"
 #include "MicrographFile.h"
