@@ -1,20 +1,25 @@
 // aberly --fit on many micrographs as a facility runs it: results in the order given past a
-// broken micrograph, a run that goes on from its own summary (and refuses to overwrite anyone
-// else's file), RELION's STAR file written and read, and micrographs named by a micrographs.star
-// or a quoted pattern.
+// broken micrograph, a run stopped by a signal that keeps what it fitted, a run that goes on from
+// its own summary (and refuses to overwrite anyone else's file or drop earlier results), RELION's
+// STAR file written and read, and micrographs named by a micrographs.star or a quoted pattern.
 #include "FitJob.h"
+#include "FitResultsFile.h"
 #include "MicrographFile.h"
 #include "MicrographFit.h"
 #include "MrcFile.h"
 #include "RunAberly.h"
 #include "SimulatedMicrograph.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace aberly;
@@ -42,6 +47,15 @@ private slots:
     void quotedPatterns();
     void threadsStayWithinTheCores_data();
     void threadsStayWithinTheCores();
+    void stoppedRunKeepsWhatItFitted_data();
+    void stoppedRunKeepsWhatItFitted();
+    void earlierResultsAreNotDropped_data();
+    void earlierResultsAreNotDropped();
+    void resumeComparesEverySetting_data();
+    void resumeComparesEverySetting();
+    void replacedMicrographIsFittedAgain();
+    void sameMicrographTwiceIsFittedOnce();
+    void namedPipeIsRefusedAtOnce();
 };
 
 namespace {
@@ -54,6 +68,14 @@ QByteArray contents(const QString& path) {
 bool write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The file's bytes made garbage, its size and modification time as they were.
+bool garble(const QString& path) {
+    QFile f(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    return f.open(QIODevice::ReadWrite) && f.write(QByteArray(int(f.size()), 'x')) == f.size() &&
+           f.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 QStringList dataLines(const QString& file) {
@@ -274,12 +296,11 @@ void TestBatchFit::resumedRunEqualsOneRun() {
 
     const QString out = work.filePath(QStringLiteral("resumed.txt"));
     QVERIFY(runAberly(fitCall(out, paths(first), one)).code <= 1);
-    // Micrographs in the summary are not read again: replace them by garbage.
+    // Micrographs in the summary are not read again: replace them by garbage of the same size
+    // and time (a run that goes on knows a file by them).
     for (const QString& n : first) {
-        if (n != QLatin1String("missing")) {
-            QFile::remove(work.filePath(n + QStringLiteral(".mrc")));
-            QVERIFY(write(work.filePath(n + QStringLiteral(".mrc")), "broken"));
-        }
+        if (n != QLatin1String("missing"))
+            QVERIFY(garble(work.filePath(n + QStringLiteral(".mrc"))));
     }
     const Run r =
         runAberly(fitCall(out, paths(second),
@@ -449,11 +470,14 @@ void TestBatchFit::quotedPatterns() {
     }
     const QString out = m_dir.filePath(QStringLiteral("glob.txt"));
     QFile::remove(out);
+    QFile::remove(m_dir.filePath(QStringLiteral("glob_avrot.txt")));
     const Run r = runAberly(fitCall(out, {folder + QLatin1Char('/') + pattern}));
     const bool found = !pattern.startsWith(QLatin1String("none"));
     QCOMPARE(r.code, found ? 0 : 1);
     if (!found) {
         QVERIFY2(r.err.contains(folder.toUtf8() + "/none_*.mrc: not found"), r.err.constData());
+        QVERIFY(!QFile::exists(out)); // nothing is written
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("glob_avrot.txt"))));
         return;
     }
     QStringList expected;
@@ -516,6 +540,292 @@ void TestBatchFit::threadsStayWithinTheCores() {
     // at most `cores` threads fit.
     QVERIFY2(most - before <= (cores > 1 ? cores : 0),
              qPrintable(QStringLiteral("%1 threads at most, %2 before").arg(most).arg(before)));
+}
+
+namespace {
+
+// Copies of the micrographs m1 ... m4, in turn, as s1 ... sN in folder.
+QStringList copies(const QStringList& micrographs, const QString& folder, int n) {
+    QStringList files;
+    for (int i = 0; i < n; ++i) {
+        files << folder + QStringLiteral("/s%1.mrc").arg(i + 1);
+        if (!QFile::copy(micrographs[i % micrographs.size()], files.last()))
+            return {};
+    }
+    return files;
+}
+
+// Every data line of a summary has its ten columns, and the file ends with a whole line.
+bool wholeRows(const QString& summary) {
+    const QByteArray bytes = contents(summary);
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        return false;
+    for (const QString& l : dataLines(summary)) {
+        if (l.split(QLatin1Char(' ')).size() != 10)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestBatchFit::stoppedRunKeepsWhatItFitted_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("code"); // the exit status; -1: killed
+    QTest::newRow("SIGTERM: a cluster's time limit") << int(SIGTERM) << 143;
+    QTest::newRow("SIGINT: Ctrl+C") << int(SIGINT) << 130;
+    QTest::newRow("SIGKILL, the last rows cut short") << int(SIGKILL) << -1;
+}
+
+// A run stopped after some micrographs keeps them, each row whole, and the same command run
+// again writes what one run that was not stopped writes.
+void TestBatchFit::stoppedRunKeepsWhatItFitted() {
+    QFETCH(int, signal);
+    QFETCH(int, code);
+    QTemporaryDir work;
+    const int n = 6;
+    const QStringList files = copies(m_micrographs, work.path(), n);
+    QCOMPARE(files.size(), n);
+    const QStringList one{QStringLiteral("--threads"), QStringLiteral("1")};
+    const QString whole = work.filePath(QStringLiteral("whole.txt"));
+    QCOMPARE(runAberly(fitCall(whole, files, one)).code, 0);
+
+    const QString out = work.filePath(QStringLiteral("run.txt"));
+    const QString averages = work.filePath(QStringLiteral("run_avrot.txt"));
+    QProcess p;
+    p.start(QStringLiteral(ABERLY_BINARY), fitCall(out, files, one));
+    QVERIFY(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    // The rows come as the micrographs are fitted, each whole whenever it is read.
+    while (dataLines(out).size() < 2 && p.state() == QProcess::Running &&
+           clock.elapsed() < 120000) {
+        QVERIFY2(wholeRows(out), contents(out).constData());
+        p.waitForFinished(10);
+    }
+    QVERIFY2(p.state() == QProcess::Running, "the run ended before it was stopped");
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    const int kept = int(dataLines(out).size());
+    QVERIFY2(kept >= 2 && kept < n, err.constData());
+    QVERIFY2(wholeRows(out), contents(out).constData());
+    const int averageRows = int(dataLines(averages).size());
+    if (code >= 0) {
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), code);
+        QVERIFY2(err.contains(QStringLiteral("aberly: stopped by %1: %2 of %3 micrographs fitted "
+                                             "are in %4; run the same command again to go on")
+                                  .arg(signal == SIGINT ? "SIGINT" : "SIGTERM")
+                                  .arg(kept)
+                                  .arg(n)
+                                  .arg(out)
+                                  .toUtf8()),
+                 err.constData());
+        QCOMPARE(averageRows, 6 * kept);
+    } else {
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        // The averages are written before their summary line: one micrograph's may be ahead.
+        QVERIFY(averageRows == 6 * kept || averageRows == 6 * kept + 6);
+        // As if the kill came while a micrograph's lines were being written.
+        QFile summary(out), rows(averages);
+        QVERIFY(summary.open(QIODevice::Append) && rows.open(QIODevice::Append));
+        summary.write("# Micrograph 6: " + files[5].toUtf8() +
+                      " ; pixel size: 1.2000 Angstroms ; frames: 1\n6.000000 2103");
+        rows.write("0 0.0032552 0.0065");
+    }
+    const Run r = runAberly(fitCall(out, files, one));
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY2(r.err.contains(QStringLiteral("aberly: %1 of the micrographs are in %2 already")
+                                .arg(kept)
+                                .arg(out)
+                                .toUtf8()),
+             r.err.constData());
+    QCOMPARE(contents(out), contents(whole));
+    QCOMPARE(contents(averages), contents(work.filePath(QStringLiteral("whole_avrot.txt"))));
+}
+
+void TestBatchFit::earlierResultsAreNotDropped_data() {
+    QTest::addColumn<QStringList>("more");  // this call's options beyond the first's
+    QTest::addColumn<bool>("exported");     // the summary is a results table exported
+    QTest::addColumn<QStringList>("named"); // this call's micrographs, of m1 m2 m3
+    QTest::addColumn<QString>("said");
+    const QStringList contrast{QStringLiteral("--amplitude-contrast"), QStringLiteral("0.1")};
+    QTest::newRow("same settings, one more micrograph: the others kept after it")
+        << QStringList{} << false << QStringList{"m4"}
+        << "3 micrographs of %1 not named this time are kept after the others";
+    QTest::newRow("other settings, one micrograph named: refused")
+        << contrast << false << QStringList{"m2"}
+        << "%1 was fitted with other settings (amplitude contrast: 0.070 there, 0.100 now) and "
+           "holds the fits of 2 micrographs this call does not name (%2/m1.mrc, %2/m3.mrc): it "
+           "is left as it is";
+    QTest::newRow("other settings, all named: fitted again, the rows replaced said")
+        << contrast << false << QStringList{"m3", "m1", "m2"}
+        << "%1 was fitted with other settings (amplitude contrast: 0.070 there, 0.100 now): "
+           "every micrograph is fitted again and its rows of %2/m1.mrc, %2/m2.mrc, %2/m3.mrc "
+           "are replaced";
+    QTest::newRow("a results table exported, one micrograph more: refused")
+        << QStringList{} << true << QStringList{"m4"}
+        << "and holds the fits of 3 micrographs this call does not name (%2/m1.mrc, "
+           "%2/m2.mrc, %2/m3.mrc): it is left as it is";
+}
+
+// A summary's rows are kept, replaced by this call's fits (and said), or the call is refused:
+// never dropped without a word.
+void TestBatchFit::earlierResultsAreNotDropped() {
+    QFETCH(QStringList, more);
+    QFETCH(bool, exported);
+    QFETCH(QStringList, named);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    const auto paths = [&](const QStringList& names) {
+        QStringList p;
+        for (const QString& n : names)
+            p << work.filePath(n + QStringLiteral(".mrc"));
+        return p;
+    };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(QFile::copy(m_micrographs[i], work.filePath(QStringLiteral("m%1.mrc").arg(i + 1))));
+    const QString out = work.filePath(QStringLiteral("out.txt"));
+    QCOMPARE(runAberly(fitCall(out, paths({"m1", "m2", "m3"}))).code, 0);
+    if (exported) {
+        const FitResultsRead table = readFitResults(out);
+        QCOMPARE(table.error, QString());
+        QFile::remove(out);
+        QFile::remove(work.filePath(QStringLiteral("out_avrot.txt")));
+        QCOMPARE(writeFitResults(out, table.table), QString());
+    }
+    const QByteArray before = contents(out);
+    const Run r = runAberly(fitCall(out, paths(named), more));
+    said.replace(QLatin1String("%1"), out).replace(QLatin1String("%2"), work.path());
+    QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+    if (r.code == 2) {
+        QCOMPARE(contents(out), before);
+        return;
+    }
+    QVERIFY2(r.code == 0, r.err.constData());
+    QStringList all = paths(named);
+    for (const QString& p : paths({"m1", "m2", "m3"})) {
+        if (!all.contains(p))
+            all << p;
+    }
+    QCOMPARE(namedMicrographs(out), all);
+    QCOMPARE(dataLines(out).size(), all.size());
+}
+
+void TestBatchFit::resumeComparesEverySetting_data() {
+    QTest::addColumn<QStringList>("first");  // the first call's options beyond fitCall's
+    QTest::addColumn<QStringList>("second"); // the second call's
+    QTest::addColumn<QString>("said");       // "": kept
+    const QString other = QStringLiteral("was fitted with other settings (%1 there, %2 now)");
+    const auto row = [&](const char* name, const QStringList& second, const QString& said) {
+        QTest::newRow(name) << QStringList{} << second << said;
+    };
+    row("nothing changed", {}, QString());
+    row("voltage", {"--voltage", "200"}, other.arg("Acceleration voltage: 300.0 keV", "200.0 keV"));
+    row("C3", {"--cs", "2.0"}, other.arg("spherical aberration: 2.70 mm", "2.00 mm"));
+    row("amplitude contrast", {"--amplitude-contrast", "0.1"},
+        other.arg("amplitude contrast: 0.070", "0.100"));
+    row("box", {"--box", "384"}, other.arg("Box size: 256 pixels", "384 pixels"));
+    row("resolution range", {"--resolution", "30:6"},
+        other.arg("max. res.: 5.0 Angstroms", "6.0 Angstroms"));
+    row("defocus range", {"--defocus", "3000:40000"},
+        other.arg("max. def.: 50000.0 Angstroms", "40000.0 Angstroms"));
+    row("phase shift", {"--phase-shift"}, other.arg("phase shift fitted: no", "yes"));
+    row("astigmatism restraint", {"--restrain-astigmatism", "500"},
+        other.arg("astigmatism restrained to: none", "500.0 Angstroms"));
+    QTest::newRow("pixel size given")
+        << QStringList{"--pixel", "1.2"} << QStringList{"--pixel", "1.25"}
+        << QStringLiteral("were fitted with another pixel size and are fitted again with "
+                          "--pixel 1.2500");
+    QTest::newRow("the same pixel size given")
+        << QStringList{"--pixel", "1.2"} << QStringList{"--pixel", "1.2"} << QString();
+}
+
+// A run goes on from a summary only when every setting is the same: each changed in turn.
+void TestBatchFit::resumeComparesEverySetting() {
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    const QString out = work.filePath(QStringLiteral("out.txt"));
+    const QString micrograph = work.filePath(QStringLiteral("m1.mrc"));
+    QVERIFY(QFile::copy(m_micrographs[0], micrograph));
+    // The second call's options replace the first's of the same name.
+    QStringList call = fitCall(out, {micrograph}, first);
+    for (int i = 0; i < second.size(); ++i) {
+        if (!second[i].startsWith(QLatin1String("--")))
+            continue;
+        const int at = int(call.indexOf(second[i]));
+        const bool value = i + 1 < second.size() && !second[i + 1].startsWith(QLatin1String("--"));
+        if (at >= 0 && value)
+            call[at + 1] = second[i + 1];
+        else if (at < 0)
+            call << (value ? second.mid(i, 2) : second.mid(i, 1));
+    }
+    QCOMPARE(runAberly(fitCall(out, {micrograph}, first)).code, 0);
+    const Run r = runAberly(call);
+    QVERIFY2(r.code == 0, r.err.constData());
+    const bool kept = r.err.contains("1 of the micrographs are in");
+    QVERIFY2(kept == said.isEmpty(), r.err.constData());
+    QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+}
+
+// A micrograph replaced at the same path (another image, another pixel size) is fitted again.
+void TestBatchFit::replacedMicrographIsFittedAgain() {
+    QTemporaryDir work;
+    const QString micrograph = work.filePath(QStringLiteral("m.mrc"));
+    const QString out = work.filePath(QStringLiteral("out.txt"));
+    QVERIFY(QFile::copy(m_micrographs[0], micrograph));
+    QCOMPARE(runAberly(fitCall(out, {micrograph})).code, 0);
+    const QDateTime modified = QFileInfo(micrograph).lastModified();
+    // Another micrograph of the same size in bytes, at another pixel size; then the same time.
+    Simulation s;
+    s.size = 512;
+    s.pixelSize = 1.5;
+    s.defocus1 = m_defocus[3];
+    s.defocus2 = m_defocus[3] - 800;
+    s.signal = 3;
+    const QByteArray other = mrcBytes(simulatedMicrograph(s), 2);
+    QCOMPARE(other.size(), int(QFileInfo(micrograph).size()));
+    {
+        QFile f(micrograph);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(other) == other.size());
+        QVERIFY(f.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
+    }
+    const Run r = runAberly(fitCall(out, {micrograph}));
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY2(r.err.contains("1 micrographs are not the files fitted there"), r.err.constData());
+    const QStringList lines = dataLines(out);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(std::fabs(lines[0].split(QLatin1Char(' '))[1].toDouble() - m_defocus[3]) < 500,
+             qPrintable(lines[0]));
+    QVERIFY(contents(out).contains(" ; pixel size: 1.5000 Angstroms"));
+}
+
+void TestBatchFit::sameMicrographTwiceIsFittedOnce() {
+    const QString out = m_dir.filePath(QStringLiteral("twice.txt"));
+    QFile::remove(out);
+    const QString again = m_dir.path() + QStringLiteral("/./m1.mrc");
+    const Run r = runAberly(fitCall(out, {m_micrographs[0], m_micrographs[1], again}));
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY2(r.err.contains("given more than once, fitted once: " + again.toUtf8()),
+             r.err.constData());
+    QCOMPARE(namedMicrographs(out), m_micrographs.mid(0, 2));
+    QCOMPARE(dataLines(out).size(), 2);
+}
+
+// A named pipe waits for a writer when it is opened: it is refused, not opened.
+void TestBatchFit::namedPipeIsRefusedAtOnce() {
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.mrc"));
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString out = m_dir.filePath(QStringLiteral("pipe.txt"));
+    const Run r = runAberly(fitCall(out, {pipe, m_micrographs[0]}));
+    QFile::remove(pipe);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(pipe.toUtf8() + ": is not a plain file"), r.err.constData());
+    QCOMPARE(dataLines(out).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBatchFit)

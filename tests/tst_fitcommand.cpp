@@ -5,6 +5,7 @@
 #include "RunAberly.h"
 #include "SimulatedMicrograph.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +28,9 @@ private slots:
     void fitOptionsWithoutFitAreRefused();
     void restrainedAstigmatism_data();
     void restrainedAstigmatism();
+    void unwritableOutputIsSaidFirst_data();
+    void unwritableOutputIsSaidFirst();
+    void headerNamesTheBoxUsed();
 };
 
 void TestFitCommand::initTestCase() {
@@ -219,6 +223,73 @@ void TestFitCommand::restrainedAstigmatism() {
     const QStringList columns = summary[0].split(QLatin1Char(' '));
     const double astigmatism = columns[1].toDouble() - columns[2].toDouble();
     QVERIFY2(astigmatism >= least && astigmatism <= most, qPrintable(summary[0]));
+}
+
+void TestFitCommand::unwritableOutputIsSaidFirst_data() {
+    QTest::addColumn<QString>("out");  // in the test's folder
+    QTest::addColumn<QString>("star"); // "": none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("OUT's folder not there")
+        << "none/out.txt" << QString() << "none/out.txt: the folder %1/none is not there";
+    QTest::newRow("OUT's folder read-only") << "readonly/out.txt" << QString()
+                                            << "readonly/out.txt: the folder %1/readonly can't be "
+                                               "written in";
+    QTest::newRow("the STAR file's folder not there")
+        << "out.txt"
+        << "none/out.star"
+        << "none/out.star: the folder %1/none is not there";
+    QTest::newRow("OUT a folder") << "folder" << QString() << "folder: is a folder";
+}
+
+// Where the results go is checked before anything is read or fitted.
+void TestFitCommand::unwritableOutputIsSaidFirst() {
+    QFETCH(QString, out);
+    QFETCH(QString, star);
+    QFETCH(QString, message);
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("readonly")));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QFile::setPermissions(work.filePath(QStringLiteral("readonly")),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (out.startsWith(QLatin1String("readonly")) &&
+        QFileInfo(work.filePath(QStringLiteral("readonly"))).isWritable())
+        QSKIP("this user writes in read-only folders (root)");
+    QStringList args{QStringLiteral("--fit"),     work.filePath(out),        m_micrograph,
+                     QStringLiteral("--voltage"), QStringLiteral("300"),     QStringLiteral("--cs"),
+                     QStringLiteral("2.7"),       QStringLiteral("--timing")};
+    if (!star.isEmpty())
+        args << QStringLiteral("--star") << work.filePath(star);
+    const Run r = runAberly(args);
+    QCOMPARE(r.code, 1);
+    message.replace(QLatin1String("%1"), work.path());
+    QVERIFY2(r.err.contains(work.filePath(message).toUtf8()), r.err.constData());
+    QVERIFY2(!r.err.contains("timing: micrograph"), r.err.constData()); // nothing was read
+    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("out.txt"))));
+}
+
+// A box larger than the image: the spectrum's tiles are the image's size, and the header says
+// so; the same call again goes on from it.
+void TestFitCommand::headerNamesTheBoxUsed() {
+    const QString out = m_dir.filePath(QStringLiteral("bigbox.txt"));
+    const QStringList call{QStringLiteral("--fit"),
+                           out,
+                           m_micrograph,
+                           QStringLiteral("--voltage"),
+                           QStringLiteral("300"),
+                           QStringLiteral("--cs"),
+                           QStringLiteral("2.7"),
+                           QStringLiteral("--box"),
+                           QStringLiteral("1024")};
+    Run r = runAberly(call);
+    QVERIFY2(r.code == 0, r.err.constData());
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.contains("\n# Box size: 512 pixels (1024 asked) ; min. res.: 30.0 Angstroms"),
+             text.constData());
+    r = runAberly(call);
+    QVERIFY2(r.code == 0, r.err.constData());
+    QVERIFY2(r.err.contains("1 of the micrographs are in"), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestFitCommand)

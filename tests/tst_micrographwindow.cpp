@@ -169,11 +169,11 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
             QVERIFY(std::fabs(c) <= 1 + 1e-9);
         // View > Overlay Data... of the fit's rotational-average file: its average and its fit.
         const QString averages = m_dir.filePath(QStringLiteral("m_avrot.txt"));
-        QCOMPARE(
-            writeMicrographBytes(
-                averages, fitProfilesText({FittedMicrograph{m_file, 1, w->result()}}, w->settings())
-                              .toUtf8()),
-            QString());
+        QCOMPARE(writeMicrographBytes(
+                     averages,
+                     fitProfilesText({FittedMicrograph{m_file, 1, w->result(), {}}}, w->settings())
+                         .toUtf8()),
+                 QString());
         QCOMPARE(g->overlays()->addDataFile(averages), QString());
         const std::vector<PlotOverlay> withFile = g->overlays()->forDrawing();
         QCOMPARE(withFile.size(), size_t(5));

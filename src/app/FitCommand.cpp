@@ -10,9 +10,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <signal.h>
 #include <unistd.h>
 
 namespace aberly {
@@ -56,8 +59,9 @@ QString duration(double seconds) {
 
 // The micrographs the arguments name: a micrograph list (.star) read, a quoted pattern such as
 // "Movies/*.mrc" (when no file has that very name) expanded as a shell would; anything else as
-// given. A list that can't be read is an error.
-QStringList micrographsNamed(const QStringList& arguments, QString& error) {
+// given. A list that can't be read is an error; the patterns that match nothing are put in
+// unmatched.
+QStringList micrographsNamed(const QStringList& arguments, QString& error, QStringList& unmatched) {
     QStringList files;
     for (const QString& a : arguments) {
         if (a.endsWith(QLatin1String(".star"), Qt::CaseInsensitive)) {
@@ -82,7 +86,7 @@ QStringList micrographsNamed(const QStringList& arguments, QString& error) {
             QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
                 .entryList(QStringList{pattern}, QDir::Files | QDir::Readable, QDir::Name);
         if (names.isEmpty()) {
-            files << a; // reported as not found, as a shell's unmatched pattern would be
+            unmatched << a;
             continue;
         }
         for (const QString& name : names)
@@ -120,6 +124,54 @@ private:
     const QElapsedTimer& m_clock; // since the run began
 };
 
+// Why path can't be written (it is a folder, or its folder is not there or not writable); empty
+// when it can.
+QString folderProblem(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return tr("%1: is a folder").arg(path);
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists())
+        return tr("%1: the folder %2 is not there").arg(path, folder.filePath());
+    if (!folder.isDir())
+        return tr("%1: %2 is not a folder").arg(path, folder.filePath());
+    if (!folder.isWritable())
+        return tr("%1: the folder %2 can't be written in").arg(path, folder.filePath());
+    return {};
+}
+
+// SIGINT and SIGTERM stop a run between micrographs: the signal's number, 0 while none came.
+std::atomic<int> g_stopSignal{0};
+std::atomic<bool> g_stop{false};
+
+extern "C" void stopRun(int signal) {
+    g_stopSignal.store(signal);
+    g_stop.store(true);
+}
+
+// The handlers for the time of a run, the ones before put back after it. A second signal of the
+// same kind ends the program at once (SA_RESETHAND).
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction stop {};
+        stop.sa_handler = stopRun;
+        sigemptyset(&stop.sa_mask);
+        stop.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &stop, &m_int);
+        sigaction(SIGTERM, &stop, &m_term);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction m_int {};
+    struct sigaction m_term {};
+};
+
 } // namespace
 
 bool FitCommand::isFitCall(const QStringList& arguments) {
@@ -140,7 +192,8 @@ QList<QCommandLineOption> FitCommand::options() {
                               "(OUT_avrot.txt). Micrographs are fitted in parallel; a quoted "
                               "pattern (\"Movies/*.mrc\") and RELION's micrographs.star name "
                               "them too. When OUT is a summary of the same settings, the "
-                              "micrographs in it are kept and not fitted again."),
+                              "micrographs in it are kept and not fitted again. Ctrl+C or "
+                              "SIGTERM stops a run and keeps the micrographs fitted."),
                            QStringLiteral("OUT")),
         QCommandLineOption(QStringLiteral("star"),
                            with + tr("also write the results as RELION's micrographs STAR file "
@@ -269,10 +322,17 @@ int FitCommand::run(const QStringList& arguments) {
         return 2;
     }
     QString listError;
-    const QStringList micrographs = micrographsNamed(parser.positionalArguments(), listError);
+    QStringList unmatched;
+    const QStringList micrographs =
+        micrographsNamed(parser.positionalArguments(), listError, unmatched);
     if (!listError.isEmpty()) {
         say(listError);
         return 2;
+    }
+    if (!unmatched.isEmpty()) {
+        for (const QString& pattern : unmatched)
+            say(tr("%1: not found: no file matches the pattern; nothing is fitted").arg(pattern));
+        return 1;
     }
     const QString out = parser.value(fit);
     const QString starOut = parser.value(star);
@@ -281,6 +341,15 @@ int FitCommand::run(const QStringList& arguments) {
          !starOut.endsWith(QLatin1String(".star"), Qt::CaseInsensitive))) {
         say(tr("--star takes a file ending in .star other than OUT, not \"%1\"").arg(starOut));
         return 2;
+    }
+    // Where the results go, before anything is fitted.
+    for (const QString& written :
+         parser.isSet(star) ? QStringList{out, starOut} : QStringList{out}) {
+        const QString problem = folderProblem(written);
+        if (!problem.isEmpty()) {
+            say(problem);
+            return 1;
+        }
     }
     const bool timed = parser.isSet(timing);
     FitJobOptions options;
@@ -302,13 +371,22 @@ int FitCommand::run(const QStringList& arguments) {
             progress = std::make_unique<Progress>(total, started);
         (*progress)(done);
     };
-    const FitJobOutcome outcome = runFitJob(
-        micrographs, s, out,
-        [timed](const QString& line) {
-            if (timed)
-                std::fprintf(stderr, "%s\n", qPrintable(line));
-        },
-        options);
+    g_stop.store(false);
+    g_stopSignal.store(0);
+    options.stop = &g_stop;
+    FitJobOutcome outcome;
+    {
+        const StopSignals stopSignals;
+        outcome = runFitJob(
+            micrographs, s, out,
+            [timed](const QString& line) {
+                if (timed)
+                    std::fprintf(stderr, "%s\n", qPrintable(line));
+            },
+            options);
+    }
+    if (progress && outcome.stopped && isatty(fileno(stderr)))
+        std::fputc('\n', stderr); // below the progress line
     if (!outcome.refusal.isEmpty()) {
         say(outcome.refusal);
         return 2;
@@ -322,6 +400,16 @@ int FitCommand::run(const QStringList& arguments) {
     if (!outcome.writeError.isEmpty()) {
         say(outcome.writeError);
         return 1;
+    }
+    if (outcome.stopped) {
+        const int signal = g_stopSignal.load();
+        say(tr("stopped by %1: %2 of %3 micrographs fitted are in %4; run the same command "
+               "again to go on")
+                .arg(signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"))
+                .arg(outcome.inSummary)
+                .arg(outcome.given)
+                .arg(out));
+        return 128 + (signal > 0 ? signal : SIGTERM);
     }
     if (parser.isSet(star)) {
         // From the summary as written, so that micrographs kept from an earlier run and those

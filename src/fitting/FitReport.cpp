@@ -1,6 +1,8 @@
 #include "FitReport.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -12,28 +14,92 @@ QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
+// The box every fitted micrograph used when they all used one; else the one asked for.
+int boxShown(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
+    int box = 0;
+    for (const FittedMicrograph& m : micrographs) {
+        if (!m.result.error.isEmpty() || m.result.box <= 0)
+            continue;
+        if (box != 0 && box != m.result.box)
+            return s.box;
+        box = m.result.box;
+    }
+    return box > 0 ? box : s.box;
+}
+
+QStringList settingsLines(const FitSettings& s, int box) {
+    QStringList lines = fitSettingsLines(s);
+    if (box != s.box)
+        lines[1].replace(QStringLiteral("# Box size: %1 pixels ").arg(s.box),
+                         QStringLiteral("# Box size: %1 pixels (%2 asked) ").arg(box).arg(s.box));
+    return lines;
+}
+
+// A micrograph's comment line, its box named when it is not the header's.
+QString micrographLine(int place, const FittedMicrograph& m, int headerBox) {
+    if (!m.result.error.isEmpty())
+        return QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(place).arg(m.result.error);
+    QString t = QStringLiteral("# Micrograph %1: %2 ; pixel size: %3 Angstroms ; frames: %4")
+                    .arg(place)
+                    .arg(m.file, number(m.result.pixelSize, 4))
+                    .arg(m.frames);
+    if (m.result.box > 0 && m.result.box != headerBox)
+        t += QStringLiteral(" ; box: %1 pixels").arg(m.result.box);
+    if (m.result.aliasingFrom > 0)
+        t += QStringLiteral(" ; CTF rings alias beyond %1 Angstroms")
+                 .arg(number(m.result.aliasingFrom, 2));
+    if (!m.fileStamp.isEmpty())
+        t += QStringLiteral(" ; file: ") + m.fileStamp;
+    return t + QLatin1Char('\n');
+}
+
+QString title(const QString& what) {
+    return QStringLiteral("# Aberly %1: %2\n").arg(QStringLiteral(ABERLY_VERSION), what);
+}
+
 QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s,
                const QString& what) {
-    QString t = QStringLiteral("# Aberly %1: %2\n").arg(QStringLiteral(ABERLY_VERSION), what);
-    for (const QString& line : fitSettingsLines(s))
+    QString t = title(what);
+    const int box = boxShown(micrographs, s);
+    for (const QString& line : settingsLines(s, box))
         t += line + QLatin1Char('\n');
-    for (size_t i = 0; i < micrographs.size(); ++i) {
-        const FittedMicrograph& m = micrographs[i];
-        if (!m.result.error.isEmpty())
-            t += QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(i + 1).arg(m.result.error);
-        else {
-            t += QStringLiteral("# Micrograph %1: %2 ; pixel size: %3 Angstroms ; frames: %4")
-                     .arg(i + 1)
-                     .arg(m.file, number(m.result.pixelSize, 4))
-                     .arg(m.frames);
-            if (m.result.aliasingFrom > 0)
-                t += QStringLiteral(" ; CTF rings alias beyond %1 Angstroms")
-                         .arg(number(m.result.aliasingFrom, 2));
-            t += QLatin1Char('\n');
-        }
-    }
+    for (size_t i = 0; i < micrographs.size(); ++i)
+        t += micrographLine(int(i) + 1, micrographs[i], box);
     return t;
 }
+
+QString summaryRow(int place, const FitResult& r) {
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+        .arg(number(double(place), 6), number(r.ctf.defocus1, 2), number(r.ctf.defocus2, 2),
+             number(r.ctf.azimuth * 180 / M_PI, 2), number(r.ctf.phaseShift, 6), number(r.score, 6),
+             number(r.fitResolution, 3), number(0, 3), number(0, 3))
+        .arg(number(0, 3));
+}
+
+QString profilesColumnsLine() {
+    return QStringLiteral(
+        "# 6 lines per micrograph: #1 - spatial frequency (1/Angstroms); #2 - 1D rotational "
+        "average of spectrum (assuming no astigmatism); #3 - 1D rotational average of spectrum; "
+        "#4 - CTF fit; #5 - cross-correlation between spectrum and CTF fit; #6 - 2sigma of "
+        "expected cross correlation of noise\n");
+}
+
+QString profileRows(const FitResult& r) {
+    const auto row = [](const std::vector<double>& values) {
+        QString line;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                line += QLatin1Char(' ');
+            line += QString::number(values[i], 'g', 7);
+        }
+        return line + QLatin1Char('\n');
+    };
+    return row(r.k) + row(r.rotational) + row(r.alongRings) + row(r.fit) + row(r.correlation) +
+           row(r.noiseLevel);
+}
+
+const QString summaryTitle = QStringLiteral("CTF fit summary");
+const QString profilesTitle = QStringLiteral("CTF fit rotational averages");
 
 } // namespace
 
@@ -66,46 +132,65 @@ QString fitSummaryColumnsLine() {
 }
 
 QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
-    QString t = header(micrographs, s, QStringLiteral("CTF fit summary"));
+    QString t = header(micrographs, s, summaryTitle);
     t += fitSummaryColumnsLine();
     for (size_t i = 0; i < micrographs.size(); ++i) {
-        const FitResult& r = micrographs[i].result;
-        if (!r.error.isEmpty())
-            continue;
-        t +=
-            QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
-                .arg(number(double(i + 1), 6), number(r.ctf.defocus1, 2), number(r.ctf.defocus2, 2),
-                     number(r.ctf.azimuth * 180 / M_PI, 2), number(r.ctf.phaseShift, 6),
-                     number(r.score, 6), number(r.fitResolution, 3), number(0, 3), number(0, 3))
-                .arg(number(0, 3));
+        if (micrographs[i].result.error.isEmpty())
+            t += summaryRow(int(i) + 1, micrographs[i].result);
     }
     return t;
 }
 
 QString fitProfilesText(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s) {
-    QString t = header(micrographs, s, QStringLiteral("CTF fit rotational averages"));
-    t += QStringLiteral(
-        "# 6 lines per micrograph: #1 - spatial frequency (1/Angstroms); #2 - 1D rotational "
-        "average of spectrum (assuming no astigmatism); #3 - 1D rotational average of spectrum; "
-        "#4 - CTF fit; #5 - cross-correlation between spectrum and CTF fit; #6 - 2sigma of "
-        "expected cross correlation of noise\n");
-    const auto row = [](const std::vector<double>& values) {
-        QString line;
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                line += QLatin1Char(' ');
-            line += QString::number(values[i], 'g', 7);
-        }
-        return line + QLatin1Char('\n');
-    };
+    QString t = header(micrographs, s, profilesTitle);
+    t += profilesColumnsLine();
     for (const FittedMicrograph& m : micrographs) {
-        const FitResult& r = m.result;
-        if (!r.error.isEmpty())
-            continue;
-        t += row(r.k) + row(r.rotational) + row(r.alongRings) + row(r.fit) + row(r.correlation) +
-             row(r.noiseLevel);
+        if (m.result.error.isEmpty())
+            t += profileRows(m.result);
     }
     return t;
+}
+
+QString fitSummaryHead(const FitSettings& s) {
+    return title(summaryTitle) + fitSettingsLines(s).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+           fitSummaryColumnsLine();
+}
+
+QString fitProfilesHead(const FitSettings& s) {
+    return title(profilesTitle) + fitSettingsLines(s).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+           profilesColumnsLine();
+}
+
+QString fitSummaryBlock(int number, const FittedMicrograph& m) {
+    QString t = micrographLine(number, m, 0);
+    if (m.result.error.isEmpty())
+        t += summaryRow(number, m.result);
+    return t;
+}
+
+QString fitProfilesBlock(int number, const FittedMicrograph& m) {
+    QString t = micrographLine(number, m, 0);
+    if (m.result.error.isEmpty())
+        t += profileRows(m.result);
+    return t;
+}
+
+QStringList askedSettingsLines(const QStringList& lines) {
+    static const QRegularExpression shown(
+        QStringLiteral("^# Box size: \\d+ pixels \\((\\d+) asked\\) "));
+    QStringList asked = lines;
+    for (QString& line : asked)
+        line.replace(shown, QStringLiteral("# Box size: \\1 pixels "));
+    return asked;
+}
+
+QString micrographFileStamp(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QStringLiteral("%1 bytes, modified %2")
+        .arg(info.size())
+        .arg(info.lastModified().toUTC().toString(Qt::ISODateWithMs));
 }
 
 QString profilesPathFor(const QString& summaryPath) {

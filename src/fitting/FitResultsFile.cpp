@@ -408,24 +408,47 @@ bool micrographLine(const QString& line, MicrographLine& out) {
     if (aliasAt >= 0)
         readNumber(fields.mid(aliasAt + alias.size()).section(QLatin1Char(' '), 0, 0),
                    out.m.result.aliasingFrom);
+    double box = 0;
+    if (fieldAfter(fields, QStringLiteral("box"), box))
+        out.m.result.box = int(box);
+    static const QString stamp = QStringLiteral(" ; file: ");
+    const int stampAt = int(fields.indexOf(stamp));
+    if (stampAt >= 0)
+        out.m.fileStamp = fields.mid(stampAt + stamp.size()).section(QLatin1String(" ; "), 0, 0);
     return true;
 }
 
+// A text without its last line when that was not ended (a run killed while it wrote).
+QString endedLines(const QString& text) {
+    if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
+        return text;
+    return text.left(text.lastIndexOf(QLatin1Char('\n')) + 1);
+}
+
 // Aberly's summary as fits: names from the comment lines, values from the data lines and, when
-// withProfiles, the six rows per fitted micrograph of the rotational-average file.
+// withProfiles, the six rows per fitted micrograph of the rotational-average file. A run that
+// goes on reads it withProfiles from the files a stopped run left: a micrograph whose lines
+// were not all written is then taken as not fitted.
 FitSummaryRead readAberlySummary(const QString& path, const QString& text, bool withProfiles) {
     FitSummaryRead read;
     read.isSummary = true;
     const SummaryText s = splitSummary(text);
     std::map<int, FittedMicrograph> byNumber;
+    double headerBox = 0;
     for (const QString& c : s.comments) {
         if (c.startsWith(QLatin1String("# Acceleration voltage:")) ||
-            c.startsWith(QLatin1String("# Box size:")))
+            c.startsWith(QLatin1String("# Box size:"))) {
             read.settingsLines << c;
+            fieldAfter(c, QStringLiteral("Box size"), headerBox);
+        }
         MicrographLine m;
-        if (micrographLine(c, m))
+        if (micrographLine(c, m)) {
+            if (m.m.result.box == 0)
+                m.m.result.box = int(headerBox);
             byNumber[m.number] = m.m;
+        }
     }
+    const QString notWritten = tr("its lines were not all written");
     std::vector<int> fittedOrder;
     for (const SummaryLine& l : s.data) {
         std::vector<double> v;
@@ -449,9 +472,13 @@ FitSummaryRead readAberlySummary(const QString& path, const QString& text, bool 
         r.fitResolution = v[6];
         fittedOrder.push_back(number);
     }
-    for (const auto& [number, m] : byNumber) {
+    for (auto& [number, m] : byNumber) {
         if (m.result.error.isEmpty() &&
             std::find(fittedOrder.begin(), fittedOrder.end(), number) == fittedOrder.end()) {
+            if (withProfiles) {
+                m.result.error = notWritten;
+                continue;
+            }
             read.error = QStringLiteral("%1: %2").arg(
                 path, tr("micrograph %1 (%2) has no results line").arg(number).arg(m.file));
             return read;
@@ -460,13 +487,15 @@ FitSummaryRead readAberlySummary(const QString& path, const QString& text, bool 
     if (withProfiles) {
         const QString profilesPath = profilesPathFor(path);
         QString error;
-        const QString profiles = readText(profilesPath, error);
+        const QString profiles = endedLines(readText(profilesPath, error));
         if (!error.isEmpty()) {
             read.error = error;
             return read;
         }
         const SummaryText p = splitSummary(profiles);
-        if (p.data.size() != 6 * fittedOrder.size()) {
+        // A run writes a micrograph's rows before its summary line: the rows of one micrograph
+        // the summary does not hold yet may follow.
+        if (p.data.size() < 6 * fittedOrder.size() || p.data.size() > 6 * fittedOrder.size() + 6) {
             read.error = QStringLiteral("%1: %2").arg(
                 profilesPath, tr("%1 rows for %2 fitted micrographs (6 rows each)")
                                   .arg(p.data.size())
@@ -812,7 +841,7 @@ MicrographList readMicrographList(const QString& starPath) {
 
 FitSummaryRead readFitSummary(const QString& summaryPath) {
     FitSummaryRead read;
-    const QString text = readText(summaryPath, read.error);
+    const QString text = endedLines(readText(summaryPath, read.error));
     if (!read.error.isEmpty())
         return read;
     if (!isAberlySummary(text)) {

@@ -44,6 +44,10 @@ MicrographRead readMicrograph(const QString& path) {
         return MicrographRead::failure(path, tr("not found"));
     if (info.isDir())
         return MicrographRead::failure(path, tr("is a folder"));
+    // Opening a named pipe waits for a writer: only plain files are read.
+    if (!info.isFile())
+        return MicrographRead::failure(
+            path, tr("is not a plain file (a named pipe, a device or a socket)"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return MicrographRead::failure(path, file.errorString());
