@@ -455,19 +455,44 @@ QImage zemlinTableau(const ThonInputs& in, const PhaseFunction& phase, double ti
 
 namespace {
 
-// grad chi at (kx, ky) along kx and ky, from its radial and azimuthal parts.
-QPointF chiGradient(const PhaseFunction& phase, double kx, double ky) {
-    const PhaseFunction::Slope s = phase.slope(kx, ky);
-    const double k = std::hypot(kx, ky);
-    if (!(k > 0))
-        return {s.radial, s.azimuthal};
-    const double c = kx / k, sn = ky / k;
-    return {s.radial * c - s.azimuthal * sn, s.radial * sn + s.azimuthal * c};
-}
+// chi as the polynomial sum c[a][b] kx^a ky^b (its even and odd parts together), whose gradient
+// costs a few dozen multiplications: cheap enough for every tile's grid at every redraw.
+struct ChiGradient {
+    static constexpr int kDegree = PhaseFunction::kDegree;
+    double c[kDegree + 1][kDegree + 1] = {};
 
-} // namespace
+    explicit ChiGradient(const PhaseFunction& phase) {
+        const PhaseFunction::PlanePolynomial even = phase.planePolynomial(false);
+        const PhaseFunction::PlanePolynomial odd = phase.planePolynomial(true);
+        for (int a = 0; a <= kDegree; ++a)
+            for (int b = 0; a + b <= kDegree; ++b)
+                c[a][b] = even.c[a][b] + odd.c[a][b];
+    }
 
-double zemlinAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt, int n) {
+    // d chi / d kx and d chi / d ky at (kx, ky).
+    QPointF at(double kx, double ky) const {
+        double px[kDegree + 1], py[kDegree + 1];
+        px[0] = py[0] = 1;
+        for (int i = 1; i <= kDegree; ++i) {
+            px[i] = px[i - 1] * kx;
+            py[i] = py[i - 1] * ky;
+        }
+        double gx = 0, gy = 0;
+        for (int a = 0; a <= kDegree; ++a) {
+            for (int b = 0; a + b <= kDegree; ++b) {
+                if (c[a][b] == 0)
+                    continue;
+                if (a > 0)
+                    gx += a * c[a][b] * px[a - 1] * py[b];
+                if (b > 0)
+                    gy += b * c[a][b] * px[a] * py[b - 1];
+            }
+        }
+        return {gx, gy};
+    }
+};
+
+double aliasingFrom(const ThonInputs& in, const ChiGradient& gradient, QPointF tilt, int n) {
     if (!sizeAllowed(n) || !(in.range > 0) || !std::isfinite(in.range))
         return 0;
     const double step = 2 * in.range / n;
@@ -482,8 +507,8 @@ double zemlinAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, QPoi
             const double k = std::hypot(kx, ky);
             if (from > 0 && k >= from)
                 continue;
-            const QPointF plus = chiGradient(phase, tilt.x() + kx, tilt.y() + ky);
-            const QPointF minus = chiGradient(phase, tilt.x() - kx, tilt.y() - ky);
+            const QPointF plus = gradient.at(tilt.x() + kx, tilt.y() + ky);
+            const QPointF minus = gradient.at(tilt.x() - kx, tilt.y() - ky);
             // Along a row and along a column: the square grid of pixels samples each alone.
             const double slope =
                 0.5 * std::max(std::abs(plus.x() - minus.x()), std::abs(plus.y() - minus.y()));
@@ -494,15 +519,22 @@ double zemlinAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, QPoi
     return from;
 }
 
+} // namespace
+
+double zemlinAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt, int n) {
+    return aliasingFrom(in, ChiGradient(phase), tilt, n);
+}
+
 double zemlinTableauAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, double tiltMrad,
                                  int count, int tileSize) {
     if (!zemlinCountAllowed(count) || tileSize < kZemlinMinTile || tileSize > kZemlinMaxTile ||
         !(tiltMrad >= 0 && tiltMrad <= kZemlinMaxTiltMrad))
         return 0;
-    double from = zemlinAliasingFrom(in, phase, QPointF(0, 0), tileSize);
+    const ChiGradient gradient(phase);
+    double from = aliasingFrom(in, gradient, QPointF(0, 0), tileSize);
     for (int i = 0; i < count; ++i) {
         const double tile =
-            zemlinAliasingFrom(in, phase, zemlinTilt(in.lambda, tiltMrad, i, count), tileSize);
+            aliasingFrom(in, gradient, zemlinTilt(in.lambda, tiltMrad, i, count), tileSize);
         if (tile > 0 && (from == 0 || tile < from))
             from = tile;
     }
