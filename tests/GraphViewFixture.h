@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace aberly {
@@ -83,9 +84,28 @@ void checkClosesWithGraph(GraphWindow* g, const char* item, View* (GraphWindow::
     QTRY_VERIFY(graph.isNull());
 }
 
+// The picture v saves, copies and prints: v's own in its top rows, pixel for pixel, then a band
+// that carries its label (not one colour). A failure fails the running test.
+inline void checkLabelledPicture(GraphViewWindow* v, const QImage& got) {
+    const QImage shown = v->picture();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(got.width(), shown.width());
+    QVERIFY(got.height() > shown.height());
+    const QImage grey = got.convertToFormat(QImage::Format_Grayscale8);
+    QCOMPARE(grey.copy(0, 0, shown.width(), shown.height()), shown);
+    const QImage band = grey.copy(0, shown.height(), got.width(), got.height() - shown.height());
+    int lightest = 0;
+    for (int j = 0; j < band.height(); ++j)
+        for (int i = 0; i < band.width(); ++i)
+            lightest = std::max(lightest, int(band.constScanLine(j)[i]));
+    QVERIFY2(lightest > 128, "the band holds no writing");
+    QCOMPARE(got.convertToFormat(QImage::Format_Grayscale8), v->labelledPicture());
+}
+
 // Save (the picture formats a graph offers, no CSV, the view's title suggested), Save As under
-// another format, Copy and Print to a PDF through the shared page setup, each of v's picture;
-// what a graph disables stays disabled. Files go to dir. A failure fails the running test.
+// another format, Copy and Print to a PDF through the shared page setup, each of v's picture with
+// its label beneath; what a graph disables stays disabled. Files go to dir. A failure fails the
+// running test.
 inline void checkSavesCopiesAndPrints(GraphViewWindow* v, const QTemporaryDir& dir,
                                       const QString& suggestedName) {
     const QString path = dir.filePath(QStringLiteral("view.png"));
@@ -100,19 +120,20 @@ inline void checkSavesCopiesAndPrints(GraphViewWindow* v, const QTemporaryDir& d
         static_cast<QDialog*>(dialog)->accept();
     });
     AppMenu::findItem(v, QStringLiteral("FileSave"))->trigger();
-    QCOMPARE(QImage(path).convertToFormat(QImage::Format_Grayscale8), v->picture());
+    checkLabelledPicture(v, QImage(path));
     QCOMPARE(QFileInfo(suggested).fileName(), suggestedName);
     QVERIFY(!filters.join(QLatin1Char(' ')).contains(QLatin1String("csv")));
     QVERIFY(filters.join(QLatin1Char(' ')).contains(QLatin1String("png")));
+    // The label names the graph's view.
+    QCOMPARE(v->pictureLabel().value(0), v->windowTitle());
 
     const QString tiff = dir.filePath(QStringLiteral("view.tif"));
     answerFileDialog(tiff);
     AppMenu::findItem(v, QStringLiteral("FileSaveAs"))->trigger();
-    QCOMPARE(QImage(tiff).size(), v->picture().size());
+    checkLabelledPicture(v, QImage(tiff));
 
     AppMenu::findItem(v, QStringLiteral("EditCopy"))->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
-             v->picture());
+    checkLabelledPicture(v, QGuiApplication::clipboard()->image());
 
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
     PrinterSettings().setOutputFormat(QPrinter::PdfFormat);

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +42,7 @@ private slots:
     void restraintReachesTheSettings();
     void droppedFilesOpen_data();
     void droppedFilesOpen();
+    void newWindowsCascade();
 };
 
 namespace {
@@ -277,6 +280,44 @@ void TestMicrographWindow::droppedFilesOpen() {
         QVERIFY(message->fired());
         QVERIFY2(said.contains(path), qPrintable(said));
     }
+}
+
+void TestMicrographWindow::newWindowsCascade() {
+    // Three micrographs opened one after another: three places, none on top of another, each on
+    // the screen; closing the middle one frees its place for the next.
+    ParameterWindow main;
+    QVERIFY(openDefaultParameterWindow(&main, m_dir.path()));
+    main.show();
+    for (MicrographWindow* m : micrographWindows())
+        m->close();
+    QList<QPointer<MicrographWindow>> opened;
+    for (int i = 0; i < 3; ++i) {
+        main.openMicrograph(m_file);
+        const QList<MicrographWindow*> now = micrographWindows();
+        QCOMPARE(now.size(), i + 1);
+        for (MicrographWindow* m : now) {
+            if (!opened.contains(m))
+                opened << m;
+        }
+    }
+    QList<QPoint> places;
+    for (const auto& m : opened) {
+        QVERIFY(!places.contains(m->geometry().topLeft()));
+        places << m->geometry().topLeft();
+        QVERIFY(m->screen()->availableGeometry().contains(m->geometry()));
+    }
+    const QPoint freed = opened[1]->geometry().topLeft();
+    opened[1]->close();
+    main.openMicrograph(m_file);
+    MicrographWindow* fourth = nullptr;
+    for (MicrographWindow* m : micrographWindows()) {
+        if (!opened.contains(m))
+            fourth = m;
+    }
+    QVERIFY(fourth);
+    QCOMPARE(fourth->geometry().topLeft(), freed);
+    for (MicrographWindow* m : micrographWindows())
+        m->close();
 }
 
 QTEST_MAIN(TestMicrographWindow)

@@ -72,6 +72,8 @@ private slots:
     void gifKeepsTheColours();
     void refusedNamesWriteNothing_data();
     void refusedNamesWriteNothing();
+    void folderThatCantBeWrittenIsSaid_data();
+    void folderThatCantBeWrittenIsSaid();
     void refusalNamesEveryTypeThatSaves();
     void offeredNameSaves_data();
     void offeredNameSaves();
@@ -236,6 +238,10 @@ void TestPictureExport::refusedNamesWriteNothing_data() {
     QTest::newRow("emf") << "p.emf" << true;
     QTest::newRow("no extension") << "p" << false;
     QTest::newRow("missing folder") << "no/such/folder/p.png" << true;
+    // Kinds of file no picture writer takes: refused, not written as p.svg.png.
+    QTest::newRow("svg") << "p.svg" << true;
+    QTest::newRow("pdf") << "p.pdf" << true;
+    QTest::newRow("webp") << "p.webp" << true;
 }
 
 void TestPictureExport::refusedNamesWriteNothing() {
@@ -257,6 +263,36 @@ void TestPictureExport::refusedNamesWriteNothing() {
     QVERIFY(!ExportPicture(nullptr, m_picture, QStringLiteral("plot"), m_dir.path()));
     QVERIFY(!said.isEmpty());
     QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".png"))); // nor under another name
+}
+
+void TestPictureExport::folderThatCantBeWrittenIsSaid_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no such folder") << "no/such/p.png"
+                                    << "no/such"
+                                    << "there is no folder";
+    // /proc takes no new files, whoever asks; the system calls that "No such file or directory".
+    QTest::newRow("a folder that takes no files") << "/proc/zem2.png"
+                                                  << "/proc"
+                                                  << "can't be written to";
+}
+
+void TestPictureExport::folderThatCantBeWrittenIsSaid() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(QString, said);
+    if (path.startsWith(QLatin1Char('/')) && !QFileInfo(folder).isDir())
+        QSKIP("no such folder on this system");
+    const QString full = QDir(m_dir.path()).absoluteFilePath(path);
+    const QString message = exportPictureTo(m_picture, full);
+    QVERIFY2(message.contains(said), qPrintable(message));
+    QVERIFY2(
+        message.contains(QDir::toNativeSeparators(QDir(m_dir.path()).absoluteFilePath(folder))),
+        qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("No such file")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(full));
 }
 
 void TestPictureExport::refusalNamesEveryTypeThatSaves() {

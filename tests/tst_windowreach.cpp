@@ -74,6 +74,8 @@ private slots:
     void stepRowsBesideTheirCaptionRows();
     void placeKeepsTheFrameOnTheScreen_data();
     void placeKeepsTheFrameOnTheScreen();
+    void newWindowCascadesFromTheOpenOnes_data();
+    void newWindowCascadesFromTheOpenOnes();
     void cascadeStaysOnTheScreen_data();
     void cascadeStaysOnTheScreen();
     void pictureWindowFitsAndCloses_data();
@@ -320,6 +322,40 @@ void TestWindowReach::placeKeepsTheFrameOnTheScreen() {
     if (client.width() + 2 <= available.width() && client.height() + 21 <= available.height())
         QVERIFY(available.contains(outer));
     QVERIFY(available.contains(outer.topLeft()));
+}
+
+void TestWindowReach::newWindowCascadesFromTheOpenOnes_data() {
+    // A 600 x 400 window cascading from (100, 100) in steps of 30 on a 1920 x 1080 screen, given
+    // the client corners of the windows of its kind already open.
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QList<QPoint>>("taken");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("none open") << QPoint(100, 100) << QList<QPoint>() << QPoint(100, 100);
+    QTest::newRow("one elsewhere")
+        << QPoint(100, 100) << QList<QPoint>{{300, 300}} << QPoint(100, 100);
+    QTest::newRow("one there: the next place")
+        << QPoint(100, 100) << QList<QPoint>{{100, 100}} << QPoint(130, 130);
+    QTest::newRow("two there, in either order")
+        << QPoint(100, 100) << QList<QPoint>{{130, 130}, {100, 100}} << QPoint(160, 160);
+    QTest::newRow("a gap: the first free place")
+        << QPoint(100, 100) << QList<QPoint>{{100, 100}, {160, 160}} << QPoint(130, 130);
+    // At the bottom right corner every later place folds back onto the first: the cascade runs
+    // up and left instead.
+    QTest::newRow("folded by the screen's corner")
+        << QPoint(1319, 679) << QList<QPoint>{{1319, 679}} << QPoint(1289, 649);
+}
+
+void TestWindowReach::newWindowCascadesFromTheOpenOnes() {
+    QFETCH(QPoint, first);
+    QFETCH(QList<QPoint>, taken);
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins frame(1, 20, 1, 1);
+    const auto inside = [&](QPoint p) {
+        return clientPlaceInside(p, QSize(600, 400), frame, screen);
+    };
+    const QPoint placed = freeCascadePlace(first, QPoint(30, 30), inside, taken);
+    QTEST(placed, "placed");
+    QVERIFY(screen.contains(QRect(placed, QSize(600, 400)).marginsAdded(frame)));
 }
 
 void TestWindowReach::cascadeStaysOnTheScreen_data() {

@@ -107,6 +107,27 @@ double lineLargest(const std::vector<double>& v, int n, int ux, int uy) {
     return largest;
 }
 
+// chi of a lens of defocus (underfocus df), C3, axial coma C21 and three-fold astigmatism C23
+// (magnitudes in Angstrom, azimuths in radians), written out term by term with alpha = lambda k
+// and theta the azimuth of k, counted from +kx towards +ky:
+//   chi = (2 pi / lambda) (-df alpha^2 / 2 + C21 alpha^3 / 3 cos(theta - phi21)
+//                          + C23 alpha^3 / 3 cos 3(theta - phi23) + C3 alpha^4 / 4).
+struct WrittenLens {
+    double lambda, df, c3, c21, phi21, c23, phi23;
+    double chi(double kx, double ky) const {
+        const double alpha = lambda * std::hypot(kx, ky);
+        const double theta = std::atan2(ky, kx);
+        return 2 * kPi / lambda *
+               (-df * alpha * alpha / 2 + c21 * std::pow(alpha, 3) / 3 * std::cos(theta - phi21) +
+                c23 * std::pow(alpha, 3) / 3 * std::cos(3 * (theta - phi23)) +
+                c3 * std::pow(alpha, 4) / 4);
+    }
+};
+
+// The largest difference of neighbouring pixel centres' phases (along a row or a column) that a
+// tile's pixels can show: beyond pi, a ring and the next lie closer than two pixels.
+constexpr double kSampledStep = 3.14159265358979323846;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Lens)
@@ -127,6 +148,10 @@ private slots:
     void tilesLieAtTheirAzimuths_data();
     void tilesLieAtTheirAzimuths();
     void refusesWhatIsOutsideItsLimits();
+    void tilesFollowTheFormulaWrittenOut_data();
+    void tilesFollowTheFormulaWrittenOut();
+    void aliasingWhereNeighbouringPixelsPartByPi_data();
+    void aliasingWhereNeighbouringPixelsPartByPi();
 };
 
 void TestZemlin::tilesFollowThePlainFormula_data() {
@@ -421,6 +446,128 @@ void TestZemlin::refusesWhatIsOutsideItsLimits() {
         !zemlinTileValues(in, thonPhase(in), QPointF(), kThonMinSize - 1, ThonMode::Power, &value));
     QCOMPARE(value, 7.0);
     QVERIFY(zemlinTile(in, thonPhase(in), QPointF(), kThonMaxSize + 1).isNull());
+}
+
+void TestZemlin::tilesFollowTheFormulaWrittenOut_data() {
+    // Each ring tile of the tableau against sin^2 of 1/2 (chi(t + k) + chi(t - k)) - chi(t) - psi,
+    // chi written out above, t = (tilt / lambda) (cos a, sin a) at a = 360 i / count degrees,
+    // and pixel (i, j) at kx = (i + 1/2 - n/2) 2 range / n, ky = (n/2 - j - 1/2) 2 range / n.
+    // The coma's and the three-fold's parts change sign with t: a tilt mirrored, or an azimuth
+    // counted the other way, shows.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("tiltMrad");
+    QTest::addColumn<double>("phi21Deg");
+    QTest::newRow("8 tiles, 10 mrad") << 8 << 10.0 << 20.0;
+    QTest::newRow("6 tiles, 25 mrad") << 6 << 25.0 << 75.0;
+    QTest::newRow("12 tiles, 5 mrad") << 12 << 5.0 << 200.0;
+}
+
+void TestZemlin::tilesFollowTheFormulaWrittenOut() {
+    QFETCH(int, count);
+    QFETCH(double, tiltMrad);
+    QFETCH(double, phi21Deg);
+    const double deg = kPi / 180;
+    Lens lens{bare(), {{Aberration::C21, 4000, phi21Deg}, {Aberration::C23, 1500, 40}}};
+    lens.in.cs = 1.2e6;
+    lens.in.defocus = 300; // underfocus
+    lens.in.ampContrast = 0.1;
+    lens.in.range = 0.3;
+    const WrittenLens w{lens.in.lambda, 300, 1.2e6, 4000, phi21Deg * deg, 1500, 40 * deg};
+    const double psi = std::asin(0.1);
+    const int n = 48;
+    const QImage tableau = zemlinTableau(lens.inputs(), tiltMrad, count, n);
+    const ZemlinLayout layout = zemlinLayout(count, n);
+    QVERIFY(!tableau.isNull());
+    const double step = 2 * lens.in.range / n;
+    const double t = tiltMrad * 1e-3 / lens.in.lambda;
+    for (int tile = 0; tile < count; ++tile) {
+        const double a = 2 * kPi * tile / count;
+        const double tx = t * std::cos(a), ty = t * std::sin(a);
+        const double chiT = w.chi(tx, ty);
+        const QRect place = layout.tiles[size_t(tile + 1)];
+        int worst = 0;
+        for (int j = 0; j < n; ++j) {
+            const double ky = (n / 2.0 - j - 0.5) * step;
+            for (int i = 0; i < n; ++i) {
+                const double kx = (i + 0.5 - n / 2.0) * step;
+                const double phase =
+                    0.5 * (w.chi(tx + kx, ty + ky) + w.chi(tx - kx, ty - ky)) - chiT;
+                const double v = std::sin(phase - psi);
+                const int grey = int(std::floor(std::min(v * v * 255 + 0.5, 255.0)));
+                const int got = tableau.constScanLine(place.top() + j)[place.left() + i];
+                worst = std::max(worst, std::abs(got - grey));
+            }
+        }
+        QVERIFY2(worst <= 1,
+                 qPrintable(QStringLiteral("tile %1 differs by %2").arg(tile).arg(worst)));
+    }
+}
+
+void TestZemlin::aliasingWhereNeighbouringPixelsPartByPi_data() {
+    // Where the tableau says aliasing begins, against the pixels themselves: the smallest |k| of
+    // a pixel centre whose phase and its right or lower neighbour's part by more than pi, chi
+    // taken from the formula written out (C3 and defocus), every tile, every pixel.
+    QTest::addColumn<double>("c3Mm");
+    QTest::addColumn<double>("tiltMrad");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("range");
+    QTest::addColumn<bool>("aliases");
+    QTest::newRow("C3 1.2 mm at 25 mrad: false ellipses") << 1.2 << 25.0 << 8 << 160 << 0.5 << true;
+    QTest::newRow("12 tiles at 10 mrad: the corners") << 1.2 << 10.0 << 12 << 96 << 0.5 << true;
+    QTest::newRow("8 tiles at 10 mrad, large tiles") << 1.2 << 10.0 << 8 << 256 << 0.5 << false;
+    QTest::newRow("untilted, a narrow range") << 1.2 << 0.0 << 8 << 128 << 0.3 << false;
+    QTest::newRow("a small tilt") << 1.2 << 2.0 << 6 << 200 << 0.3 << false;
+}
+
+void TestZemlin::aliasingWhereNeighbouringPixelsPartByPi() {
+    QFETCH(double, c3Mm);
+    QFETCH(double, tiltMrad);
+    QFETCH(int, count);
+    QFETCH(int, n);
+    QFETCH(double, range);
+    QFETCH(bool, aliases);
+    ThonInputs in = bare();
+    in.cs = c3Mm * 1e7;
+    in.defocus = 500;
+    in.range = range;
+    const WrittenLens w{in.lambda, 500, c3Mm * 1e7, 0, 0, 0, 0};
+    const double step = 2 * range / n;
+    double plain = 0; // the smallest |k| where the pixels part by more than pi
+    for (int tile = -1; tile < count; ++tile) {
+        const double a = 2 * kPi * std::max(tile, 0) / count;
+        const double t = tile < 0 ? 0 : tiltMrad * 1e-3 / in.lambda;
+        const double tx = t * std::cos(a), ty = t * std::sin(a);
+        const double chiT = w.chi(tx, ty);
+        const auto phase = [&](double kx, double ky) {
+            return 0.5 * (w.chi(tx + kx, ty + ky) + w.chi(tx - kx, ty - ky)) - chiT;
+        };
+        for (int j = 0; j < n; ++j) {
+            const double ky = (n / 2.0 - j - 0.5) * step;
+            for (int i = 0; i < n; ++i) {
+                const double kx = (i + 0.5 - n / 2.0) * step;
+                const double here = phase(kx, ky);
+                const bool parts =
+                    (i + 1 < n && std::abs(phase(kx + step, ky) - here) > kSampledStep) ||
+                    (j + 1 < n && std::abs(phase(kx, ky - step) - here) > kSampledStep);
+                const double k = std::hypot(kx, ky);
+                if (parts && (plain == 0 || k < plain))
+                    plain = k;
+            }
+        }
+    }
+    const double from = zemlinTableauAliasingFrom(in, thonPhase(in), tiltMrad, count, n);
+    QCOMPARE(plain > 0, aliases);
+    QCOMPARE(from > 0, aliases);
+    // The check samples a grid a 40th of the range apart; the pixels' differences stand for the
+    // slope half a pixel on.
+    QVERIFY2(std::abs(from - plain) <= 2 * range / 40 + step,
+             qPrintable(QStringLiteral("from %1, the pixels from %2").arg(from).arg(plain)));
+    // The note says where, in the plot's unit, and nothing when nothing aliases.
+    const QString note = zemlinAliasingNote(from, QStringLiteral("A"));
+    QCOMPARE(note.isEmpty(), !aliases);
+    if (aliases)
+        QVERIFY2(note.contains(QStringLiteral(" /A")), qPrintable(note));
 }
 
 QTEST_GUILESS_MAIN(TestZemlin)

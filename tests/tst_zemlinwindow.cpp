@@ -12,16 +12,19 @@
 #include "PlotCanvas.h"
 #include "Printing.h"
 #include "TestData.h"
+#include "ThonView.h"
 #include "ZemlinTableau.h"
 #include "ZemlinView.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -49,6 +52,10 @@ private slots:
     void fillsItsSquareWhenResized();
     void closesWithItsGraph();
     void savesCopiesAndPrints();
+    void warnsWhereTheTilesAlias_data();
+    void warnsWhereTheTilesAlias();
+    void opensBesideTheTwoDView();
+    void heldStepStopsAtTheRelease();
 
 private:
     GraphWindow* draw() { return drawGraphOf(m_main); }
@@ -131,8 +138,11 @@ void TestZemlinWindow::tiltAndCountRedraw() {
     combo->setCurrentIndex(countIndex);
     QCOMPARE(z->tilt(), tilt);
     QCOMPARE(z->count(), count);
-    QCOMPARE(z->tileSize(), zemlinTileFitting(count, std::min(z->centralWidget()->width(),
-                                                              z->centralWidget()->height())));
+    // The square above the aliasing warning, when there is one.
+    const int warning = z->aliasingNote()->isVisible() ? z->aliasingNote()->height() : 0;
+    QCOMPARE(z->tileSize(),
+             zemlinTileFitting(count, std::min(z->centralWidget()->width(),
+                                               z->centralWidget()->height() - warning)));
     QCOMPARE(z->picture(), expectedPicture(g, tilt, count, z->tileSize()));
     // A step keeps them.
     QTest::mouseClick(g->findChild<QToolButton*>(QStringLiteral("BtnUpC3")), Qt::LeftButton);
@@ -152,10 +162,12 @@ void TestZemlinWindow::fillsItsSquareWhenResized() {
     const int side = zemlinLayout(8, n).side;
     QVERIFY(side <= int(std::lround(500 * dpr)));
     QCOMPARE(z->picture(), expectedPicture(g, 10, 8, n));
-    // Centred in the window.
+    // Centred in the window, above the aliasing warning when there is one (at 10 mrad the
+    // corners of the tiles alias).
+    const int above = 700 - (z->aliasingNote()->isVisible() ? z->aliasingNote()->height() : 0);
     const QRect canvas = z->canvas()->geometry();
     QVERIFY(std::abs(canvas.center().x() - 250) <= 1);
-    QVERIFY(std::abs(canvas.center().y() - 350) <= 1);
+    QVERIFY(std::abs(canvas.center().y() - above / 2) <= 1);
     QVERIFY(z->caption()->geometry().bottom() < canvas.height());
 }
 
@@ -167,6 +179,92 @@ void TestZemlinWindow::savesCopiesAndPrints() {
     GraphWindow* g = draw();
     checkSavesCopiesAndPrints(openTableau(g), *m_dir,
                               QStringLiteral("Default_500A Zemlin Tableau.png"));
+}
+
+void TestZemlinWindow::warnsWhereTheTilesAlias_data() {
+    // The default graph: C3 1.2 mm, 500 A, +-0.5 /A.
+    QTest::addColumn<double>("tilt");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("aliases");
+    QTest::newRow("25 mrad: false ellipses") << 25.0 << 8 << true;
+    QTest::newRow("12 tiles at 10 mrad: the corners") << 10.0 << 12 << true;
+    QTest::newRow("untilted") << 0.0 << 8 << false;
+}
+
+void TestZemlinWindow::warnsWhereTheTilesAlias() {
+    QFETCH(double, tilt);
+    QFETCH(int, count);
+    QFETCH(bool, aliases);
+    GraphWindow* g = draw();
+    ZemlinView* z = openTableau(g);
+    QVERIFY(QTest::qWaitForWindowExposed(z));
+    z->setTilt(tilt);
+    z->setCount(count);
+    QLabel* note = z->aliasingNote();
+    const ThonInputs in = thonInputs(g->record(), g->graphs()->defocusSign(g->number()));
+    const double from = zemlinTableauAliasingFrom(in, thonPhase(in), tilt, count, z->tileSize());
+    QCOMPARE(from > 0, aliases);
+    QCOMPARE(z->aliasingFrom(), from);
+    QCOMPARE(note->isVisible(), aliases);
+    QCOMPARE(z->picture(), expectedPicture(g, tilt, count, z->tileSize()));
+    if (!aliases) {
+        QCOMPARE(z->pictureLabel().size(), 2); // the title and the caption
+        return;
+    }
+    QCOMPARE(note->text(), zemlinAliasingNote(from, QStringLiteral("A")));
+    // Below the tableau, which keeps to the square above it, and in what is saved.
+    QVERIFY(note->geometry().top() >= z->canvas()->geometry().bottom());
+    QCOMPARE(note->geometry().bottom(), z->centralWidget()->height() - 1);
+    QVERIFY(z->pictureLabel().contains(note->text()));
+    // The warning goes when the tilt is taken back.
+    z->setTilt(0);
+    QVERIFY(!note->isVisible());
+}
+
+void TestZemlinWindow::opensBesideTheTwoDView() {
+    // Each view beside its graph, the second cascaded from the first, not on top of it, and
+    // both on the screen.
+    GraphWindow* g = draw();
+    ThonView* view = openGraphView(g, "View2DView", &GraphWindow::view2D);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    ZemlinView* z = openTableau(g);
+    QVERIFY(QTest::qWaitForWindowExposed(z));
+    QVERIFY(z->pos() != view->pos());
+    const QRect screen = z->screen()->availableGeometry();
+    QVERIFY(screen.contains(z->geometry()));
+    QVERIFY(screen.contains(view->geometry()));
+}
+
+void TestZemlinWindow::heldStepStopsAtTheRelease() {
+    // A tableau whose redrawing is slow (a wait after each): held, the step button steps only
+    // once each redraw has ended and a pause passed, and no step comes after the release.
+    GraphWindow* g = draw();
+    ZemlinView* z = openTableau(g);
+    QVERIFY(QTest::qWaitForWindowExposed(z));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> begun, ended;
+    connect(g->graphs(), &OpenGraphs::graphChanged, z, [&](int n) {
+        if (n != g->number())
+            return;
+        begun << clock.elapsed();
+        QThread::msleep(150);
+        ended << clock.elapsed();
+    });
+    auto* up = g->findChild<QToolButton*>(QStringLiteral("BtnUpDefocusVal"));
+    QTest::mousePress(up, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(begun.size() >= 4, 20000);
+    const double held = g->record().defocus;
+    QTest::mouseRelease(up, Qt::LeftButton);
+    QTest::qWait(600);
+    QCOMPARE(g->record().defocus, held);
+    QCOMPARE(z->picture(), expectedPicture(g, 10, 8, z->tileSize()));
+    // Never a step straight after the last one's redraw: the events had their turn between.
+    for (qsizetype i = 1; i < begun.size(); ++i)
+        QVERIFY2(begun[i] - ended[i - 1] >= 50,
+                 qPrintable(QStringLiteral("step %1 began %2 ms after the last redraw")
+                                .arg(i)
+                                .arg(begun[i] - ended[i - 1])));
 }
 
 QTEST_MAIN(TestZemlinWindow)

@@ -40,6 +40,14 @@ QStringList pictureExtensions() {
             QStringLiteral(".pct"), QStringLiteral(".pict")};
 }
 
+QStringList otherFileExtensions() {
+    return {QStringLiteral(".svg"),  QStringLiteral(".svgz"), QStringLiteral(".pdf"),
+            QStringLiteral(".eps"),  QStringLiteral(".ps"),   QStringLiteral(".csv"),
+            QStringLiteral(".txt"),  QStringLiteral(".webp"), QStringLiteral(".ico"),
+            QStringLiteral(".ppm"),  QStringLiteral(".pgm"),  QStringLiteral(".xpm"),
+            QStringLiteral(".heic"), QStringLiteral(".avif"), QStringLiteral(".jp2")};
+}
+
 namespace {
 
 QByteArray qtFormatName(int code) {

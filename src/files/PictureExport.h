@@ -30,6 +30,12 @@ int GetPictureFormatsWithExtension(const QString& extension);
 // with the dot): a name ending in one of them asks for that format.
 QStringList pictureExtensions();
 
+// Extensions of other kinds of files a person may name when saving a picture (vector drawings,
+// documents, data, picture formats no writer here takes), lower case with the dot: a name ending
+// in one asks for that kind, which is refused unless a caller writes it, never completed with
+// another extension.
+QStringList otherFileExtensions();
+
 // Whether writePicture writes the format of this code.
 bool canWritePicture(int formatCode);
 

@@ -1,7 +1,10 @@
 #include "ZemlinTableau.h"
 
 #include "ParallelBands.h"
+#include "TextFormat.h"
 #include "ZemlinKernel.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,10 @@ constexpr double kMaxPhase = 1e9;
 
 // Rows a thread takes at a time.
 constexpr int kBand = 8;
+
+// The points per side of the grid on which a tile's sampling is checked: fine enough to place the
+// onset of aliasing within a 40th of the range, cheap beside the tile itself.
+constexpr int kAliasingGrid = 41;
 
 // The power-basis coefficients of the Chebyshev polynomials: [i][d] is that of x^d in T_i(x).
 struct ChebyshevPowers {
@@ -444,6 +451,104 @@ QImage zemlinTableau(const ThonInputs& in, const PhaseFunction& phase, double ti
         }
     });
     return image;
+}
+
+namespace {
+
+// chi as the polynomial sum c[a][b] kx^a ky^b (its even and odd parts together), whose gradient
+// costs a few dozen multiplications: cheap enough for every tile's grid at every redraw.
+struct ChiGradient {
+    static constexpr int kDegree = PhaseFunction::kDegree;
+    double c[kDegree + 1][kDegree + 1] = {};
+
+    explicit ChiGradient(const PhaseFunction& phase) {
+        const PhaseFunction::PlanePolynomial even = phase.planePolynomial(false);
+        const PhaseFunction::PlanePolynomial odd = phase.planePolynomial(true);
+        for (int a = 0; a <= kDegree; ++a)
+            for (int b = 0; a + b <= kDegree; ++b)
+                c[a][b] = even.c[a][b] + odd.c[a][b];
+    }
+
+    // d chi / d kx and d chi / d ky at (kx, ky).
+    QPointF at(double kx, double ky) const {
+        double px[kDegree + 1], py[kDegree + 1];
+        px[0] = py[0] = 1;
+        for (int i = 1; i <= kDegree; ++i) {
+            px[i] = px[i - 1] * kx;
+            py[i] = py[i - 1] * ky;
+        }
+        double gx = 0, gy = 0;
+        for (int a = 0; a <= kDegree; ++a) {
+            for (int b = 0; a + b <= kDegree; ++b) {
+                if (c[a][b] == 0)
+                    continue;
+                if (a > 0)
+                    gx += a * c[a][b] * px[a - 1] * py[b];
+                if (b > 0)
+                    gy += b * c[a][b] * px[a] * py[b - 1];
+            }
+        }
+        return {gx, gy};
+    }
+};
+
+double aliasingFrom(const ThonInputs& in, const ChiGradient& gradient, QPointF tilt, int n) {
+    if (!sizeAllowed(n) || !(in.range > 0) || !std::isfinite(in.range))
+        return 0;
+    const double step = 2 * in.range / n;
+    // From pixel centre to pixel centre; the phase being the same at k and -k, the upper half
+    // (ky >= 0) holds every slope there is.
+    const double reach = in.range - step / 2;
+    double from = 0;
+    for (int b = kAliasingGrid / 2; b < kAliasingGrid; ++b) {
+        const double ky = reach * (2.0 * b / (kAliasingGrid - 1) - 1);
+        for (int a = 0; a < kAliasingGrid; ++a) {
+            const double kx = reach * (2.0 * a / (kAliasingGrid - 1) - 1);
+            const double k = std::hypot(kx, ky);
+            if (from > 0 && k >= from)
+                continue;
+            const QPointF plus = gradient.at(tilt.x() + kx, tilt.y() + ky);
+            const QPointF minus = gradient.at(tilt.x() - kx, tilt.y() - ky);
+            // Along a row and along a column: the square grid of pixels samples each alone.
+            const double slope =
+                0.5 * std::max(std::abs(plus.x() - minus.x()), std::abs(plus.y() - minus.y()));
+            if (!(slope * step <= kPi))
+                from = k;
+        }
+    }
+    return from;
+}
+
+} // namespace
+
+double zemlinAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt, int n) {
+    return aliasingFrom(in, ChiGradient(phase), tilt, n);
+}
+
+double zemlinTableauAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, double tiltMrad,
+                                 int count, int tileSize) {
+    if (!zemlinCountAllowed(count) || tileSize < kZemlinMinTile || tileSize > kZemlinMaxTile ||
+        !(tiltMrad >= 0 && tiltMrad <= kZemlinMaxTiltMrad))
+        return 0;
+    const ChiGradient gradient(phase);
+    double from = aliasingFrom(in, gradient, QPointF(0, 0), tileSize);
+    for (int i = 0; i < count; ++i) {
+        const double tile =
+            aliasingFrom(in, gradient, zemlinTilt(in.lambda, tiltMrad, i, count), tileSize);
+        if (tile > 0 && (from == 0 || tile < from))
+            from = tile;
+    }
+    return from;
+}
+
+QString zemlinAliasingNote(double from, const QString& unit) {
+    if (!(from > 0))
+        return QString();
+    return QCoreApplication::translate("ZemlinTableau",
+                                       "Aliasing beyond %1 /%2: the rings there are finer than "
+                                       "two pixels, and what they show is false (moir\u00e9). A "
+                                       "smaller tilt or range, or a larger window, avoids it.")
+        .arg(FormatSignificantFigures(from, 3), unit);
 }
 
 QImage zemlinTableau(const ThonInputs& in, double tiltMrad, int count, int tileSize) {

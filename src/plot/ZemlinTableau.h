@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QString>
 
 #include <vector>
 
@@ -65,6 +66,21 @@ QImage zemlinTableau(const ThonInputs& in, const PhaseFunction& phase, double ti
                      int tileSize);
 // The same with the phase function of the inputs (thonPhase).
 QImage zemlinTableau(const ThonInputs& in, double tiltMrad, int count, int tileSize);
+
+// Aliasing: a tile of n x n pixels over -range ... +range samples its phase phi(k) every
+// 2 range / n along its rows and its columns; where the slope of phi along either, times that
+// step, passes pi, rings finer than two pixels show as false patterns (moire, false ellipses).
+// The smallest |k| at which a tile at tilt vector tilt does, found on a grid of points across the
+// tile through chi's gradient, grad phi = 1/2 (grad chi(t + k) - grad chi(t - k)); 0 when it
+// does nowhere. At tilt 0 this is the 2D view's even phase chi_s.
+double zemlinAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, QPointF tilt, int n);
+// The smallest over the tableau's tiles (the centre one and the ring at tiltMrad); 0 when none
+// aliases or the tableau is outside its limits.
+double zemlinTableauAliasingFrom(const ThonInputs& in, const PhaseFunction& phase, double tiltMrad,
+                                 int count, int tileSize);
+// The warning beside a picture that aliases from |k| = from on (unit: the plot's length unit);
+// empty when from is 0.
+QString zemlinAliasingNote(double from, const QString& unit);
 
 // The grey level of the ground between the tiles.
 constexpr int kZemlinGround = 72;

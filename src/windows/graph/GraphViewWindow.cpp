@@ -3,8 +3,10 @@
 #include "ExportPicture.h"
 #include "GraphWindow.h"
 #include "OpenGraphs.h"
+#include "PictureLabel.h"
 #include "PlotCanvas.h"
 #include "Printing.h"
+#include "ScreenPlacement.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,7 +21,8 @@ namespace aberly {
 
 namespace {
 
-constexpr int kGap = 8; // between the graph and the view beside it
+constexpr int kGap = 8;            // between the graph and the view beside it
+const QPoint kCascadeStep(30, 30); // a view beside another of the same graph, as graphs cascade
 
 } // namespace
 
@@ -64,7 +67,10 @@ QMenuBar* GraphViewWindow::installPictureMenu(AppMenu& menu, QMainWindow* window
 QMenuBar* GraphViewWindow::installMenu() {
     return installPictureMenu(
         m_menu, this, [this] { save(); }, [this] { copyToClipboard(); },
-        [this]() -> const QImage& { return m_picture; });
+        [this]() -> const QImage& {
+            m_printed = labelledPicture();
+            return m_printed;
+        });
 }
 
 void GraphViewWindow::placeBesideGraph(int initialSide, int minSide) {
@@ -79,11 +85,22 @@ void GraphViewWindow::placeBesideGraph(int initialSide, int minSide) {
     // The frame is not known before the window is shown; the graph's serves as its measure.
     const QRect graphFrame = m_graph->frameGeometry();
     const QSize frame = graphFrame.size() - m_graph->size() + size();
-    QPoint at(graphFrame.right() + 1 + kGap, graphFrame.top());
-    if (screen.isValid()) {
-        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - frame.width())));
-        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - frame.height())));
+    const QPoint first(graphFrame.right() + 1 + kGap, graphFrame.top());
+    const auto inside = [&screen, &frame](QPoint at) {
+        if (screen.isValid()) {
+            at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - frame.width())));
+            at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - frame.height())));
+        }
+        return at;
+    };
+    // The graph's other views beside it already: this one cascades from them.
+    QList<QPoint> taken;
+    for (const GraphViewWindow* other :
+         m_graph->findChildren<GraphViewWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (other != this && other->isVisible())
+            taken << other->pos();
     }
+    const QPoint at = freeCascadePlace(first, kCascadeStep, inside, taken);
     move(at);
     follow();
 }
@@ -112,12 +129,20 @@ void GraphViewWindow::resizeEvent(QResizeEvent* event) {
     render();
 }
 
+QStringList GraphViewWindow::pictureLabel() const {
+    return {windowTitle()};
+}
+
+QImage GraphViewWindow::labelledPicture() const {
+    return aberly::labelledPicture(m_picture, pictureLabel());
+}
+
 void GraphViewWindow::save() {
-    ExportPicture(this, m_picture, windowTitle(), m_graph->graphs()->folder());
+    ExportPicture(this, labelledPicture(), windowTitle(), m_graph->graphs()->folder());
 }
 
 void GraphViewWindow::copyToClipboard() {
-    QGuiApplication::clipboard()->setImage(m_picture);
+    QGuiApplication::clipboard()->setImage(labelledPicture());
 }
 
 } // namespace aberly

@@ -1,7 +1,8 @@
 #pragma once
 // The window shell of a view that follows a graph (its 2D view, its Zemlin tableau): one picture
 // on a ground of its own, redrawn whenever the document says the graph was drawn from new values,
-// placed beside the graph and closing with it, with Save, Copy and Print of the picture. It also
+// placed beside the graph and closing with it, with Save, Copy and Print of the picture (labelled
+// with what it shows). It also
 // lends the graph window the File and Edit handlers every picture window shares.
 
 #include "AppMenu.h"
@@ -30,6 +31,11 @@ public:
     const ThonInputs& inputs() const { return m_inputs; }
     PlotCanvas* canvas() const { return m_canvas; }
 
+    // What the saved, copied and printed picture says beneath it: the window's title, then the
+    // view's own lines.
+    virtual QStringList pictureLabel() const;
+    // The picture as Save, Copy and Print give it: with the lines of pictureLabel() beneath.
+    QImage labelledPicture() const;
     void save();
     void copyToClipboard();
 
@@ -75,6 +81,7 @@ private:
     ThonInputs m_inputs;
     QString m_unit;
     QImage m_picture;
+    QImage m_printed; // the labelled picture while it prints
 };
 
 } // namespace aberly

@@ -14,6 +14,7 @@
 #include "PlotRenderer.h"
 #include "ReadoutPlacement.h"
 #include "ScreenPlacement.h"
+#include "StepButton.h"
 #include "TextFormat.h"
 #include "ThonView.h"
 #include "ZemlinView.h"
@@ -112,15 +113,14 @@ double& stepTarget(PlotParameters& p, int row) {
     }
 }
 
-// Held down, a step button repeats its step, as a spin box does.
-QToolButton* stepButton(QWidget* parent, const char* name, const QString& icon) {
-    auto* b = new QToolButton(parent);
+// Held down, a step button repeats its step, as a spin box does, never faster than the drawing.
+StepButton* stepButton(QWidget* parent, const char* name, const QString& icon) {
+    auto* b = new StepButton(parent);
     b->setObjectName(QString::fromUtf8(name));
     b->setIcon(QIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(false);
-    b->setAutoRepeat(true);
     return b;
 }
 
@@ -258,8 +258,8 @@ void GraphWindow::buildCorrectorStepRows(QWidget* page) {
             c->setToolTip(tip);
             c->hide();
         }
-        connect(w.up, &QToolButton::clicked, this, [this, index] { stepCorrector(index, +1); });
-        connect(w.down, &QToolButton::clicked, this, [this, index] { stepCorrector(index, -1); });
+        connect(w.up, &StepButton::step, this, [this, index] { stepCorrector(index, +1); });
+        connect(w.down, &StepButton::step, this, [this, index] { stepCorrector(index, -1); });
         m_correctorRows.push_back({t.id, w});
     }
 }
@@ -307,8 +307,8 @@ void GraphWindow::buildStepControls(QWidget* page, int row, const char* up, cons
     w.field->setObjectName(QString::fromUtf8(field));
     w.field->setText(QString::fromUtf8(initial));
     w.field->setFont(font);
-    connect(w.up, &QToolButton::clicked, this, [this, row] { step(row, +1); });
-    connect(w.down, &QToolButton::clicked, this, [this, row] { step(row, -1); });
+    connect(w.up, &StepButton::step, this, [this, row] { step(row, +1); });
+    connect(w.down, &StepButton::step, this, [this, row] { step(row, -1); });
 }
 
 void GraphWindow::buildMenu() {

@@ -26,6 +26,7 @@ class OpenGraphs;
 class PlotCanvas;
 struct DrawInputs;
 class NumEditField;
+class StepButton;
 class ThonView;
 class ZemlinView;
 
@@ -121,8 +122,8 @@ private:
     QLabel* m_readout = nullptr;
     struct StepRowWidgets {
         QLabel* name = nullptr; // the extended rows' short name before the buttons
-        QToolButton* up = nullptr;
-        QToolButton* down = nullptr;
+        StepButton* up = nullptr;
+        StepButton* down = nullptr;
         NumEditField* field = nullptr;
     };
     StepRowWidgets m_rowWidgets[kStepRows + kExtraStepRows];

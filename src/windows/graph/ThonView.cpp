@@ -63,6 +63,16 @@ QString ThonView::titleFor(const QString& graphTitle) const {
     return tr("%1 2D").arg(graphTitle);
 }
 
+QStringList ThonView::pictureLabel() const {
+    QStringList lines = GraphViewWindow::pictureLabel();
+    lines << tr("%1, %2")
+                 .arg(m_mode == ThonMode::Ctf ? tr("CTF") : tr("Power spectrum"))
+                 .arg(thonScaleLabel(inputs().range, unit()));
+    if (m_oddNoteShown)
+        lines << m_oddNote->text();
+    return lines;
+}
+
 void ThonView::inputsTaken() {
     const QString note = thonOddAberrationNote(inputs());
     m_oddNote->setText(note);

@@ -1,7 +1,7 @@
 #pragma once
 // The 2D view of a graph: the Thon rings of the graph's parameters as a diffractogram shows
-// them, redrawn whenever the graph is, with Save, Copy and Print. It belongs to its graph and
-// closes with it.
+// them, redrawn whenever the graph is, with Save, Copy and Print (labelled with what it shows and
+// its range). It belongs to its graph and closes with it.
 
 #include "GraphViewWindow.h"
 #include "ThonPicture.h"
@@ -23,6 +23,8 @@ public:
     QLabel* readout() const { return m_readout; }
     // The note under the picture when the lens has odd aberrations; hidden otherwise.
     QLabel* oddAberrationNote() const { return m_oddNote; }
+
+    QStringList pictureLabel() const override;
 
 protected:
     QString titleFor(const QString& graphTitle) const override;

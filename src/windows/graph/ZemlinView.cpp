@@ -28,6 +28,12 @@ ZemlinView::ZemlinView(GraphWindow* graph)
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caption->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: rgba(0,0,0,150); padding: 1px 3px; }"));
+    m_aliasingNote = new QLabel(centralWidget());
+    m_aliasingNote->setObjectName(QStringLiteral("lblAliasing"));
+    m_aliasingNote->setWordWrap(true);
+    m_aliasingNote->setStyleSheet(
+        QStringLiteral("QLabel { color: #ffd070; background: #303030; padding: 3px 5px; }"));
+    m_aliasingNote->hide();
     installMenu();
     buildControls();
     // Square below the controls.
@@ -89,13 +95,39 @@ QString ZemlinView::titleFor(const QString& graphTitle) const {
     return tr("%1 Zemlin Tableau").arg(graphTitle);
 }
 
+QStringList ZemlinView::pictureLabel() const {
+    QStringList lines = GraphViewWindow::pictureLabel();
+    lines << m_caption->text();
+    if (m_aliasingFrom > 0)
+        lines << m_aliasingNote->text();
+    return lines;
+}
+
 void ZemlinView::render() {
-    // The tableau fills the largest centred square, one picture pixel per device pixel.
-    const QSize area = centralWidget()->size();
+    // The tableau fills the largest centred square above the aliasing warning (when there is
+    // one), one picture pixel per device pixel. The warning takes room, which makes the tiles
+    // smaller and their aliasing no less: it is worked out for the whole area first.
+    QSize area = centralWidget()->size();
     const double ratio = devicePixelRatioF();
-    const int side = std::max(1, std::min(area.width(), area.height()));
-    m_tileSize = zemlinTileFitting(count(), int(std::lround(side * ratio)));
-    setPicture(zemlinTableau(inputs(), tilt(), count(), m_tileSize));
+    const PhaseFunction phase = thonPhase(inputs());
+    const auto tileFor = [this, ratio](QSize a) {
+        return zemlinTileFitting(
+            count(), int(std::lround(std::max(1, std::min(a.width(), a.height())) * ratio)));
+    };
+    m_tileSize = tileFor(area);
+    m_aliasingFrom = zemlinTableauAliasingFrom(inputs(), phase, tilt(), count(), m_tileSize);
+    if (m_aliasingFrom > 0) {
+        m_aliasingNote->setText(zemlinAliasingNote(m_aliasingFrom, unit()));
+        const int height =
+            std::min(m_aliasingNote->heightForWidth(area.width()), area.height() / 2);
+        m_aliasingNote->setGeometry(0, area.height() - height, area.width(), height);
+        area.setHeight(area.height() - height);
+        m_tileSize = tileFor(area);
+        m_aliasingFrom = zemlinTableauAliasingFrom(inputs(), phase, tilt(), count(), m_tileSize);
+        m_aliasingNote->setText(zemlinAliasingNote(m_aliasingFrom, unit()));
+    }
+    m_aliasingNote->setVisible(m_aliasingFrom > 0);
+    setPicture(zemlinTableau(inputs(), phase, tilt(), count(), m_tileSize));
     const int shown = int(std::lround(picture().width() / ratio));
     canvas()->setGeometry(centredSquare(area, shown));
     m_caption->setText(tr("%1 mrad, %2 tilts, each tile %3")

@@ -494,6 +494,20 @@ void ParameterWindow::openMicrograph(const QString& path, const FitSettings& pre
     window->setShowGraph([this, name](const FitResult& fit, const FitSettings& settings) {
         drawFit(fit, settings, name);
     });
+    // Cascaded from the micrograph windows already open, as graph windows are, on the screen.
+    QList<QPoint> taken;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && qobject_cast<MicrographWindow*>(other))
+            taken << other->geometry().topLeft();
+    }
+    window->adjustSize();
+    const QPoint at = freeCascadePlace(
+        pos() + QPoint(40, 40), QPoint(30, 30),
+        [window](QPoint p) {
+            return clientPlaceInside(p, window->size(), frameMarginsOf(window), availableAreaAt(p));
+        },
+        taken);
+    window->setGeometry(QRect(at, window->size()));
     window->show();
 }
 

@@ -53,8 +53,13 @@ bool ExportPicture(QWidget* parent, const QImage& picture, const QString& sugges
             filters << t->dialogFilter();
     }
     // A name that does not end in a known extension (a graph's title such as "my.data_12.5A")
-    // gets the first filter's.
-    const QStringList known = pictureExtensions() + extras;
+    // gets the first filter's; one that names a kind of file no writer takes ("rings.svg") is
+    // kept, and refused below.
+    QStringList known = pictureExtensions() + extras;
+    for (const QString& other : otherFileExtensions()) {
+        if (!known.contains(other))
+            known << other;
+    }
     QString name = suggestedName;
     if (!known.contains(GetExtension(name).toLower()))
         name += FileTypes::PNG().extension;

@@ -43,6 +43,21 @@ QRect availableAreaAt(QPoint point) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 3840, 2160);
 }
 
+QPoint freeCascadePlace(QPoint first, QPoint step, const std::function<QPoint(QPoint)>& inside,
+                        const QList<QPoint>& taken) {
+    // One more place than windows: one of them is free unless the screen's edge folds them onto
+    // each other; then the cascade runs back the other way from first.
+    const int places = int(taken.size()) + 1;
+    for (int direction : {1, -1}) {
+        for (int i = direction > 0 ? 0 : 1; i < places; ++i) {
+            const QPoint place = inside(first + step * (direction * i));
+            if (!taken.contains(place))
+                return place;
+        }
+    }
+    return inside(first);
+}
+
 void placeInsideScreen(QWidget* window, QPoint wanted) {
     const QPoint at =
         clientPlaceInside(wanted, window->size(), frameMarginsOf(window), availableAreaAt(wanted));

@@ -2,10 +2,13 @@
 // Keeps a top-level window's frame (title bar and borders included) on the screen's available
 // area, as window managers do with windows placed past an edge.
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -26,6 +29,13 @@ QRect availableAreaAt(QPoint point);
 
 // The main screen's size, read afresh at every call (a 4K screen's without any).
 QSize mainScreenSize();
+
+// The first of the places first, first + step, first + 2 step ... (then first - step,
+// first - 2 step ... where the screen's edge folds those), each moved by inside (back onto the
+// screen), that no point of taken holds: a new window of a kind cascades from the ones already
+// open instead of landing exactly on one of them. inside(first) when every one is held.
+QPoint freeCascadePlace(QPoint first, QPoint step, const std::function<QPoint(QPoint)>& inside,
+                        const QList<QPoint>& taken);
 
 // Puts top-level window with its client corner at wanted, moved back inside the available area.
 void placeInsideScreen(QWidget* window, QPoint wanted);
