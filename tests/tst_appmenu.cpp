@@ -26,7 +26,7 @@ struct Expected {
 // What the user sees, written out independently of the menu's own table.
 const Expected kExpected[] = {
     {MenuItem::Open, "FileMenu", "FileOpen", "Open...", "Ctrl+O"},
-    {MenuItem::LoadImage, "FileMenu", "FileLoadImage", "LoadImage...", ""},
+    {MenuItem::LoadImage, "FileMenu", "FileLoadImage", "Load Image...", ""},
     {MenuItem::OpenMicrograph, "FileMenu", "FileOpenMicrograph", "Open Micrograph...", ""},
     {MenuItem::FitFolder, "FileMenu", "FileFitFolder", "Fit Folder...", ""},
     {MenuItem::OpenResults, "FileMenu", "FileOpenResults", "Open Results...", ""},

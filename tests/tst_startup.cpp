@@ -220,7 +220,7 @@ void TestStartup::droppedFileOpens() {
 void TestStartup::menuBarItems() {
     QMenuBar* bar = app()->mainWindow()->menuBar();
     QCOMPARE(itemsOf(bar, "FileMenu"),
-             QStringList({"Open...|Ctrl+O", "LoadImage...", "Open Micrograph...", "Fit Folder...",
+             QStringList({"Open...|Ctrl+O", "Load Image...", "Open Micrograph...", "Fit Folder...",
                           "Open Results...", "Close|Ctrl+W", "-", "Save|Ctrl+S",
                           "Save As...|Ctrl+Shift+S", "-", "Page Setup...|Ctrl+Shift+P",
                           "Print...|Ctrl+P", "-", "Quit|Ctrl+Q"}));

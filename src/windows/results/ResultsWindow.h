@@ -35,11 +35,18 @@ public:
     // A results file (Aberly's .txt, a CTFFIND .txt, RELION's micrographs_ctf.star); null, with
     // the reason in error, when it can't be read.
     static ResultsWindow* openFile(const QString& path, QString* error, QWidget* parent = nullptr);
+    // Several results files (CTFFIND writes one per micrograph) as the rows of one window, in the
+    // files' order, each row with its file's pixel size; the microscope is the first file's. Null
+    // when none can be read; error names each file that can't be (also when the others open).
+    static ResultsWindow* openFiles(const QStringList& paths, QString* error,
+                                    QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // Where a row's micrograph is opened (the parameter window's Open Micrograph), with the
-    // settings it was fitted with: the run's, or the microscope a results file names.
-    using OpenMicrograph = std::function<void(const QString& path, const FitSettings& prefill)>;
+    // settings it was fitted with (the run's, or the microscope a results file names) and the row
+    // itself, whose fit the micrograph window shows without fitting again.
+    using OpenMicrograph = std::function<void(const QString& path, const FitSettings& prefill,
+                                              const FitResultsRow& saved)>;
     void setOpenMicrograph(OpenMicrograph open) { m_open = std::move(open); }
 
     FitResultsModel* model() const { return m_model; }
@@ -47,6 +54,9 @@ public:
     QTableView* table() const { return m_table; }
     ResultsPlot* plot() const { return m_plot; }
     bool isRunning() const;
+    // Quitting while the run goes on: asks whether to quit and stop the run or go on with it.
+    // True when the window may go (no run under way, or the user chose to stop it).
+    bool mayQuit();
     // The model rows selected, in micrograph order.
     std::vector<int> selectedRows() const;
     // Writes the selected rows (all when none is) to path; an error text, empty when written.

@@ -44,7 +44,7 @@ constexpr auto kNoStandardKey = QKeySequence::UnknownKey;
 constexpr ItemDef kItems[] = {
     {MenuItem::Open, "FileOpen", QT_TRANSLATE_NOOP("AppMenu", "Open..."), QKeySequence::Open,
      nullptr},
-    {MenuItem::LoadImage, "FileLoadImage", QT_TRANSLATE_NOOP("AppMenu", "LoadImage..."),
+    {MenuItem::LoadImage, "FileLoadImage", QT_TRANSLATE_NOOP("AppMenu", "Load Image..."),
      kNoStandardKey, nullptr},
     {MenuItem::OpenMicrograph, "FileOpenMicrograph",
      QT_TRANSLATE_NOOP("AppMenu", "Open Micrograph..."), kNoStandardKey, nullptr},
