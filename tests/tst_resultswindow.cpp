@@ -11,6 +11,7 @@
 #include "DialogAnswerer.h"
 #include "FitResultsModel.h"
 #include "FitRun.h"
+#include "GraphOverlays.h"
 #include "MicrographFile.h"
 #include "MicrographFolder.h"
 #include "MicrographWindow.h"
@@ -63,6 +64,7 @@ private slots:
     void quittingDuringARunAsks();
     void openResultsTakesSeveralFiles();
     void fittedRowOpensWithItsFit();
+    void runRowGraphsItsProfiles();
     void plotClickSelectsTheRow();
     void enterOpensTheSelectedMicrograph();
     void badResultsFileIsNamed_data();
@@ -477,6 +479,45 @@ void TestResultsWindow::fittedRowOpensWithItsFit() {
     closeParameterWindow(main, dir);
 }
 
+// A row this window's run fitted opens with the whole fit: Graph overlays its averages too.
+void TestResultsWindow::runRowGraphsItsProfiles() {
+    ParameterWindow* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    ResultsWindow* w = ResultsWindow::fitMicrographs({m_good[0]}, m_settings);
+    w->setOpenMicrograph(
+        [main](const QString& path, const FitSettings& prefill, const FitResultsRow& saved,
+               const FitResult* fit) { main->openMicrograph(path, prefill, &saved, fit); });
+    QSignalSpy finished(w, &ResultsWindow::runFinished);
+    w->show();
+    QVERIFY(finished.count() == 1 || finished.wait(120000));
+    QCOMPARE(w->model()->rowCount(), 1);
+    w->table()->selectRow(0);
+    w->openSelected();
+    MicrographWindow* m = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<MicrographWindow*>(t); found && found->isVisible())
+            m = found;
+    QVERIFY(m);
+    QVERIFY(!m->isFitting());
+    QCOMPARE(m->result().ctf.defocus1, w->model()->resultsRow(0).defocus1);
+    QVERIFY(!m->result().alongRings.empty());
+    m->setShowGraph([main](const FitResult& fit, const FitSettings& settings) {
+        main->drawFit(fit, settings, QStringLiteral("good1.mrc"));
+    });
+    QPushButton* graph = nullptr;
+    for (QPushButton* b : m->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Graph"))
+            graph = b;
+    QVERIFY(graph && graph->isEnabled());
+    graph->click();
+    GraphWindow* g = main->graphWindow(main->drivenGraph());
+    QVERIFY(g);
+    QCOMPARE(int(g->overlays()->forDrawing().size()), 3);
+    m->close();
+    closeParameterWindow(main, dir);
+}
+
 void TestResultsWindow::plotClickSelectsTheRow() {
     const QString table = m_dir.filePath(QStringLiteral("plot.txt"));
     QCOMPARE(writeFitResults(table, sampleTable()), QString());
@@ -506,11 +547,11 @@ void TestResultsWindow::enterOpensTheSelectedMicrograph() {
     QVERIFY2(w, qPrintable(error));
     QStringList opened;
     FitSettings given;
-    w->setOpenMicrograph(
-        [&](const QString& path, const FitSettings& prefill, const FitResultsRow&) {
-            opened << path;
-            given = prefill;
-        });
+    w->setOpenMicrograph([&](const QString& path, const FitSettings& prefill, const FitResultsRow&,
+                             const FitResult*) {
+        opened << path;
+        given = prefill;
+    });
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));

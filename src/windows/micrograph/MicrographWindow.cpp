@@ -316,7 +316,7 @@ void MicrographWindow::showFit(const FitResult& r, const FitSettings& used) {
     showSpectrum();
 }
 
-void MicrographWindow::showSavedFit(const FitResultsRow& row) {
+void MicrographWindow::showSavedFit(const FitResultsRow& row, const FitResult* fit) {
     if (!row.error.isEmpty() || !(row.defocus1 > 0) || m_power.box <= 0)
         return;
     FitSettings used = settings();
@@ -325,6 +325,8 @@ void MicrographWindow::showSavedFit(const FitResultsRow& row) {
         setSettings(used);
     }
     FitResult r;
+    if (fit && fit->error.isEmpty())
+        r = *fit; // its profiles; the values below are the row's, as the table shows them
     r.ctf = CtfPhase::forMicroscope(used.voltage, used.cs, used.amplitudeContrast);
     r.ctf.defocus1 = row.defocus1;
     r.ctf.defocus2 = row.defocus2;

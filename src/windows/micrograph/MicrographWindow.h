@@ -55,10 +55,11 @@ public:
     // the spectrum, and "Use these values" and "Graph" enabled.
     void showFit(const FitResult& result, const FitSettings& used);
 
-    // A results file's row of this micrograph (a fit made before, with the settings the window
-    // shows): shown as showFit shows a fit; a row without a fit changes nothing. The averages
-    // along the rings are not in such a row: Graph draws the fit without them.
-    void showSavedFit(const FitResultsRow& row);
+    // A results row of this micrograph (a fit made before, with the settings the window shows):
+    // shown as showFit shows a fit; a row without a fit changes nothing. fit, when given, is the
+    // whole fit the row was written from, whose profiles Graph overlays; a file's row has none,
+    // and Graph draws the fit without them.
+    void showSavedFit(const FitResultsRow& row, const FitResult* fit = nullptr);
 
 public slots:
     void startFit();

@@ -490,7 +490,7 @@ void ParameterWindow::openMicrograph(const QString& path) {
 }
 
 void ParameterWindow::openMicrograph(const QString& path, const FitSettings& prefill,
-                                     const FitResultsRow* saved) {
+                                     const FitResultsRow* saved, const FitResult* fit) {
     QString error;
     MicrographWindow* window = MicrographWindow::open(path, prefill, &error);
     if (!window) {
@@ -498,7 +498,7 @@ void ParameterWindow::openMicrograph(const QString& path, const FitSettings& pre
         return;
     }
     if (saved)
-        window->showSavedFit(*saved);
+        window->showSavedFit(*saved, fit);
     window->setUseValues([this](const CtfPhase& fit) { useFittedValues(fit); });
     const QString name = QFileInfo(path).fileName();
     window->setShowGraph([this, name](const FitResult& fit, const FitSettings& settings) {
@@ -538,9 +538,8 @@ void ParameterWindow::openResults(const QStringList& paths) {
 
 void ParameterWindow::showResults(ResultsWindow* window) {
     window->setOpenMicrograph(
-        [this](const QString& path, const FitSettings& prefill, const FitResultsRow& saved) {
-            openMicrograph(path, prefill, &saved);
-        });
+        [this](const QString& path, const FitSettings& prefill, const FitResultsRow& saved,
+               const FitResult* fit) { openMicrograph(path, prefill, &saved, fit); });
     placeInsideScreen(window, pos() + QPoint(40, 40));
     window->show();
 }

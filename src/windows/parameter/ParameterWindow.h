@@ -80,9 +80,9 @@ public:
     // File > Open Micrograph...: the micrograph window, its fit settings the last fit's.
     void openMicrograph(const QString& path);
     // The same with the fit settings given (a results window's micrograph) and, when saved is
-    // given and fitted, its fit shown without fitting again.
+    // given and fitted, its fit shown without fitting again (with fit's profiles when given).
     void openMicrograph(const QString& path, const FitSettings& prefill,
-                        const FitResultsRow* saved = nullptr);
+                        const FitResultsRow* saved = nullptr, const FitResult* fit = nullptr);
     // Several micrographs: their fit settings asked once, then fitted in a results window.
     void openMicrographs(const QStringList& paths);
     // File > Fit Folder...: the micrographs directly in folder, in name order, as

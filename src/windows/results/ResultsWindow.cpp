@@ -228,7 +228,9 @@ void ResultsWindow::startRun(const QStringList& micrographs, const FitSettings& 
     m_model->setHeader(fitResultsTable({}, settings)); // the settings, no rows yet
     m_run = new FitRun(micrographs, settings);
     connect(m_run, &FitRun::fitted, this,
-            [this](int number, const FitResultsRow& row, double pixelSize) {
+            [this](int number, const FitResultsRow& row, double pixelSize, const FitResult& fit) {
+                if (row.error.isEmpty())
+                    m_fits[number] = fit;
                 // Without a pixel size set, the table's is the first a fitted micrograph gives.
                 if (!(m_model->header().pixelSize > 0) && row.error.isEmpty() && pixelSize > 0) {
                     FitResultsTable header = m_model->header();
@@ -357,7 +359,8 @@ void ResultsWindow::openSelected() {
         prefill.pixelSize = row.pixelSize;
     else if (m_model->header().pixelSize > 0 && !(prefill.pixelSize > 0))
         prefill.pixelSize = m_model->header().pixelSize;
-    m_open(row.micrograph, prefill, row);
+    const auto fit = m_fits.find(m_model->number(rows.front()));
+    m_open(row.micrograph, prefill, row, fit != m_fits.end() ? &fit->second : nullptr);
 }
 
 QString ResultsWindow::exportTo(const QString& path) const {

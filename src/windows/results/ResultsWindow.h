@@ -5,12 +5,14 @@
 // rows (all when none is selected) as Aberly's .txt or RELION's .star.
 
 #include "AppMenu.h"
+#include "FitResult.h"
 #include "FitResultsFile.h"
 #include "FitSettings.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -43,10 +45,11 @@ public:
     ~ResultsWindow() override;
 
     // Where a row's micrograph is opened (the parameter window's Open Micrograph), with the
-    // settings it was fitted with (the run's, or the microscope a results file names) and the row
-    // itself, whose fit the micrograph window shows without fitting again.
+    // settings it was fitted with (the run's, or the microscope a results file names), the row
+    // itself, whose fit the micrograph window shows without fitting again, and, for a row this
+    // window's run fitted, the whole fit (null for a file's row).
     using OpenMicrograph = std::function<void(const QString& path, const FitSettings& prefill,
-                                              const FitResultsRow& saved)>;
+                                              const FitResultsRow& saved, const FitResult* fit)>;
     void setOpenMicrograph(OpenMicrograph open) { m_open = std::move(open); }
 
     FitResultsModel* model() const { return m_model; }
@@ -94,8 +97,9 @@ private:
     QPushButton* m_openButton = nullptr;
     QPushButton* m_export = nullptr;
     FitRun* m_run = nullptr;
-    int m_failed = 0; // rows without a fit
-    QString m_folder; // where Export starts
+    std::map<int, FitResult> m_fits; // the run's fits by micrograph number, with their profiles
+    int m_failed = 0;                // rows without a fit
+    QString m_folder;                // where Export starts
     OpenMicrograph m_open;
     FitSettings m_prefill; // what a micrograph window opened from here starts with
 };
