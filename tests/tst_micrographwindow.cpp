@@ -2,10 +2,14 @@
 // a micrograph opens with its pixel size from the header and the parameter window's values; Fit
 // runs off the interface thread to a result; Cancel stops it; "Use these values" fills the
 // parameter window's defocus, astigmatism and angle in its own units; Graph draws the fit with its
-// averages as measured-data overlays; the astigmatism restraint reaches the fit's settings; and
-// micrographs dropped on the parameter window open.
+// averages as measured-data overlays; the astigmatism restraint reaches the fit's settings;
+// micrographs dropped on the parameter window open; a micrograph starts from the last fit's
+// settings, not the parameter window's plotting values; microscope presets fill, save and delete;
+// the window has the shared menus and Ctrl+W closes it.
 #include "DialogAnswerer.h"
 #include "FitReport.h"
+#include "FitSettingsForm.h"
+#include "FitSettingsMemory.h"
 #include "GraphOverlays.h"
 #include "GraphWindow.h"
 #include "MicrographFile.h"
@@ -15,11 +19,17 @@
 #include "SimulatedMicrograph.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +53,12 @@ private slots:
     void droppedFilesOpen_data();
     void droppedFilesOpen();
     void newWindowsCascade();
+    void startsFromTheLastFit_data();
+    void startsFromTheLastFit();
+    void presetsFillTheMicroscope();
+    void menuAndCtrlWClose();
+    void modelHalfStopsAtTheFitResolution();
+    void cleanup();
 };
 
 namespace {
@@ -67,6 +83,9 @@ QList<MicrographWindow*> micrographWindows() {
 } // namespace
 
 void TestMicrographWindow::initTestCase() {
+    // The settings remembered between runs go to a test location, emptied first.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
     Simulation s;
     s.size = 1024;
     s.pixelSize = 1.1;
@@ -76,6 +95,10 @@ void TestMicrographWindow::initTestCase() {
     s.signal = 3;
     m_file = m_dir.filePath(QStringLiteral("m.mrc"));
     QCOMPARE(writeMicrographBytes(m_file, mrcBytes(simulatedMicrograph(s), 2)), QString());
+}
+
+void TestMicrographWindow::cleanup() {
+    QCOMPARE(cancelDialogAnswers(), 0);
 }
 
 void TestMicrographWindow::unreadableFileIsNamed_data() {
@@ -130,6 +153,14 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
     QVERIFY(w->isFitting());
     QVERIFY(finished.wait(60000));
     QCOMPARE(w->result().error, QString());
+    // The settings the fit used are named beside its result and remembered for the next one.
+    bool named = false;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        named = named || l->text().contains(QStringLiteral("Fitted with: 300 kV, C3 2.7 mm"));
+    QVERIFY(named);
+    const std::optional<FitSettings> last = FitSettingsMemory::lastFit();
+    QVERIFY(last && last->voltage == 300 && last->cs == 2.7);
+    QVERIFY(std::fabs(last->pixelSize - 1.1) < 1e-6);
     QVERIFY(std::fabs(w->result().ctf.defocus1 - 18000) < 90);
     QVERIFY(std::fabs(w->result().ctf.defocus2 - 17000) < 90);
     QPushButton* use = nullptr;
@@ -147,6 +178,9 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         });
         QPushButton* graph = button(w, "Graph");
         QVERIFY(graph && graph->isEnabled());
+        // The plotting envelope would damp the theory where the fitted rings still show.
+        main.setEnvelopeChecked(true);
+        QVERIFY(main.form().chkEnv);
         const int before = main.graphCount();
         graph->click();
         QCOMPARE(main.graphCount(), before + 1);
@@ -154,6 +188,7 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         QCOMPARE(main.form().txtAcc.text(), QStringLiteral("300"));
         QCOMPARE(main.form().txtSph.text(), QStringLiteral("2.7"));
         QCOMPARE(main.form().txtAmpContrast.text(), QStringLiteral("0.07"));
+        QVERIFY(!main.form().chkEnv && !main.form().chkEB);
         GraphWindow* g = main.graphWindow(main.drivenGraph());
         QVERIFY(g);
         const std::vector<PlotOverlay> drawn = g->overlays()->forDrawing();
@@ -318,6 +353,171 @@ void TestMicrographWindow::newWindowsCascade() {
     QCOMPARE(fourth->geometry().topLeft(), freed);
     for (MicrographWindow* m : micrographWindows())
         m->close();
+}
+
+void TestMicrographWindow::startsFromTheLastFit_data() {
+    QTest::addColumn<bool>("remembered"); // a fit was made before
+    QTest::addColumn<double>("voltage");
+    QTest::addColumn<double>("cs");
+    QTest::addColumn<double>("low");
+    // The parameter window's Default.CTF plots 200 kV and 1.2 mm: neither may reach the fit.
+    QTest::newRow("no fit yet: the fitter's own") << false << 300.0 << 2.7 << 30.0;
+    QTest::newRow("the last fit's") << true << 120.0 << 1.3 << 40.0;
+}
+
+void TestMicrographWindow::startsFromTheLastFit() {
+    QFETCH(bool, remembered);
+    QFETCH(double, voltage);
+    QFETCH(double, cs);
+    QFETCH(double, low);
+    QSettings().clear();
+    if (remembered) {
+        FitSettings last;
+        last.voltage = voltage;
+        last.cs = cs;
+        last.lowResolution = low;
+        last.pixelSize = 3.3; // another micrograph's: the file's own comes first
+        FitSettingsMemory::setLastFit(last);
+    }
+    ParameterWindow main;
+    QVERIFY(openDefaultParameterWindow(&main, m_dir.path()));
+    QCOMPARE(main.form().txtAcc.text(), QStringLiteral("200"));
+    for (MicrographWindow* m : micrographWindows())
+        m->close();
+    main.openMicrograph(m_file);
+    const QList<MicrographWindow*> opened = micrographWindows();
+    QCOMPARE(opened.size(), 1);
+    const FitSettings s = opened.first()->settings();
+    QCOMPARE(s.voltage, voltage);
+    QCOMPARE(s.cs, cs);
+    QCOMPARE(s.lowResolution, low);
+    QVERIFY(std::fabs(s.pixelSize - 1.1) < 1e-6);
+    opened.first()->close();
+    QSettings().clear();
+}
+
+void TestMicrographWindow::presetsFillTheMicroscope() {
+    QSettings().clear();
+    auto* form = new FitSettingsForm;
+    FitSettings krios;
+    krios.voltage = 300;
+    krios.cs = 2.7;
+    krios.amplitudeContrast = 0.1;
+    krios.pixelSize = 0.83;
+    krios.lowResolution = 25;
+    form->setSettings(krios);
+    QComboBox* presets = form->presets();
+    const auto itemIndex = [&presets](const QString& text) { return presets->findText(text); };
+    // Save Preset...: the name asked, the microscope fields kept under it.
+    whenDialogAppears([](QWidget* w) {
+        auto* ask = qobject_cast<QInputDialog*>(w);
+        QVERIFY(ask);
+        ask->setTextValue(QStringLiteral("Krios"));
+        ask->accept();
+    });
+    presets->setCurrentIndex(itemIndex(QStringLiteral("Save Preset...")));
+    emit presets->activated(presets->currentIndex());
+    QCOMPARE(form->presetName(), QStringLiteral("Krios"));
+    QCOMPARE(presets->currentText(), QStringLiteral("Krios"));
+    // Another microscope typed: the fields are as typed, and the preset fills them back in; the
+    // fields that are not the microscope's keep their values.
+    FitSettings other = krios;
+    other.voltage = 200;
+    other.cs = 1.2;
+    other.amplitudeContrast = 0.07;
+    other.pixelSize = 1.5;
+    other.lowResolution = 40;
+    form->setSettings(other);
+    QCOMPARE(form->presetName(), QString());
+    delete form;
+    form = new FitSettingsForm; // a new window: the preset is still there
+    form->setSettings(other);
+    presets = form->presets();
+    QVERIFY(itemIndex(QStringLiteral("Krios")) > 0);
+    presets->setCurrentIndex(itemIndex(QStringLiteral("Krios")));
+    emit presets->activated(presets->currentIndex());
+    FitSettings s = form->settings();
+    QCOMPARE(s.voltage, 300.0);
+    QCOMPARE(s.cs, 2.7);
+    QCOMPARE(s.amplitudeContrast, 0.1);
+    QCOMPARE(s.pixelSize, 0.83);
+    QCOMPARE(s.lowResolution, 40.0);
+    // Typing into a microscope field leaves the preset.
+    QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("txtFitVoltage")), Qt::Key_0);
+    QCOMPARE(form->presetName(), QString());
+    // Delete Preset deletes the preset shown.
+    presets->setCurrentIndex(itemIndex(QStringLiteral("Krios")));
+    emit presets->activated(presets->currentIndex());
+    presets->setCurrentIndex(itemIndex(QStringLiteral("Delete Preset")));
+    emit presets->activated(presets->currentIndex());
+    QCOMPARE(itemIndex(QStringLiteral("Krios")), -1);
+    QCOMPARE(FitSettingsMemory::presetNames(), QStringList());
+    delete form;
+    QSettings().clear();
+}
+
+void TestMicrographWindow::menuAndCtrlWClose() {
+    QString error;
+    QPointer<MicrographWindow> w = MicrographWindow::open(m_file, FitSettings(), &error);
+    QVERIFY(w);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QAction* close = AppMenu::findItem(w, MenuItem::Close);
+    QVERIFY(close && close->isEnabled());
+    QVERIFY(w->menuBar()->actions().size() >= 3); // File, Edit, Help
+    QVERIFY(!AppMenu::findItem(w, MenuItem::Save)->isEnabled());
+    QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!w);
+}
+
+// The model half: the fitted CTF² out to the fit resolution and the data beyond it; where the
+// model's rings come closer than two of the spectrum's pixels, a flat grey instead of moiré.
+void TestMicrographWindow::modelHalfStopsAtTheFitResolution() {
+    QString error;
+    MicrographWindow* w = MicrographWindow::open(m_file, FitSettings(), &error);
+    QVERIFY2(w, qPrintable(error));
+    const QImage data = w->spectrumPicture();
+    QVERIFY(!data.isNull());
+    const int box = data.width();
+    FitSettings used;
+    used.pixelSize = 1.1;
+    FitResult fit;
+    fit.ctf = CtfPhase::forMicroscope(300, 2.7, 0.07);
+    // Rings 1.5 pixels apart at 0.19 /Å, 5.7 pixels apart at 0.05 /Å.
+    fit.ctf.defocus1 = fit.ctf.defocus2 = 50000;
+    fit.box = box;
+    fit.pixelSize = 1.1;
+    fit.fitResolution = 4;
+    w->showFit(fit, used);
+    const QImage shown = w->spectrumPicture();
+    QCOMPARE(shown.size(), data.size());
+    const double step = 1 / (box * fit.pixelSize);
+    int beyond = 0, aliased = 0, lowest = 255, highest = 0;
+    for (int y = 0; y < box; ++y)
+        for (int x = box / 2; x < box; ++x) {
+            const double k = std::hypot(x - box / 2, y - box / 2) * step;
+            const int v = qGray(shown.pixel(x, y));
+            if (k > 1 / fit.fitResolution + 2 * step) {
+                QCOMPARE(v, qGray(data.pixel(x, y)));
+                ++beyond;
+            } else if (k > 0.19 && k < 0.24) {
+                QVERIFY2(std::abs(v - 128) <= 8, qPrintable(QString::number(v)));
+                ++aliased;
+            } else if (k > 0.03 && k < 0.08) {
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        }
+    QVERIFY(beyond > 1000 && aliased > 1000);
+    QVERIFY2(highest - lowest > 200,
+             qPrintable(QStringLiteral("%1 to %2").arg(lowest).arg(highest)));
+    // The settings the fit was made with are named beside it.
+    bool named = false;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        named = named || l->text().contains(QStringLiteral("1.1 Å/pixel"));
+    QVERIFY(named);
+    w->close();
 }
 
 QTEST_MAIN(TestMicrographWindow)

@@ -1,14 +1,17 @@
 // The results window as a user meets it: its table sorts numbers as numbers; Export writes the
 // selected rows and no others; fitting several micrographs fills a row for each as it finishes,
 // the one that can't be read marked; Cancel ends a run early and the window goes on working;
-// closing it during a run doesn't wait for the run; a click on a plot point selects its row,
+// closing it during a run stops the run at once, as Cancel does, and quitting during a run asks
+// whether to stop it or go on; a click on a plot point selects its row,
 // Enter opens the selected row's micrograph and Tab leaves the table; File > Open Results names a
-// bad file and opens no window; File > Open Micrograph with several files asks the settings once
+// bad file and opens no window, and takes several files into one window's rows; File > Open
+// Micrograph with several files asks the settings once
 // and fits them all; File > Fit Folder fits the micrographs directly in a folder in the order a
 // person reads their names, and names a folder it finds none in.
 #include "DialogAnswerer.h"
 #include "FitResultsModel.h"
 #include "FitRun.h"
+#include "GraphOverlays.h"
 #include "MicrographFile.h"
 #include "MicrographFolder.h"
 #include "MicrographWindow.h"
@@ -23,10 +26,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +59,12 @@ private slots:
     void runFillsARowPerMicrograph();
     void cancelEndsTheRunEarly();
     void closingDuringARunDoesNotWait();
+    void closingStopsTheRun();
+    void quittingDuringARunAsks_data();
+    void quittingDuringARunAsks();
+    void openResultsTakesSeveralFiles();
+    void fittedRowOpensWithItsFit();
+    void runRowGraphsItsProfiles();
     void plotClickSelectsTheRow();
     void enterOpensTheSelectedMicrograph();
     void badResultsFileIsNamed_data();
@@ -98,6 +110,17 @@ QStringList names(const FitResultsTable& t) {
     return n;
 }
 
+// The process's threads now (Linux); -1 where they can't be counted.
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
 QList<ResultsWindow*> resultsWindows() {
     QList<ResultsWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -115,6 +138,7 @@ void closeResultsWindows() {
 } // namespace
 
 void TestResultsWindow::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true); // the fit settings a run remembers stay here
     for (int i = 0; i < 2; ++i) {
         Simulation s;
         s.size = 512;
@@ -286,6 +310,214 @@ void TestResultsWindow::closingDuringARunDoesNotWait() {
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
+// Closed during a run, the window's fits end with it: soon no thread of the run is left, long
+// before the run could have fitted its micrographs.
+void TestResultsWindow::closingStopsTheRun() {
+    if (threadCount() < 0)
+        QSKIP("no /proc/self/status to count threads in");
+    QStringList many;
+    for (int i = 0; i < 400; ++i)
+        many << m_good[i % 2];
+    const int before = threadCount();
+    ResultsWindow* w = ResultsWindow::fitMicrographs(many, m_settings);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() > before, 10000); // the fits are under way
+    QVERIFY(w->isRunning());
+    w->close();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        threadCount() <= before,
+        qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(before)), 5000);
+}
+
+void TestResultsWindow::quittingDuringARunAsks_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("go on") << "Go On" << false;
+    QTest::newRow("quit and stop") << "Quit and Stop the Run" << true;
+}
+
+// Quit (Ctrl+Q, in any window) while a results window fits: asked, the run either goes on with
+// every window open, or stops and everything closes.
+void TestResultsWindow::quittingDuringARunAsks() {
+    QFETCH(QString, answer);
+    QFETCH(bool, quits);
+    ParameterWindow* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    AppMenu::setApplicationHandler(MenuItem::Quit, [main] { main->close(); }); // as the App does
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << m_good[i % 2];
+    QPointer<ResultsWindow> w = ResultsWindow::fitMicrographs(many, m_settings);
+    w->show();
+    QVERIFY(w->isRunning());
+    QString said;
+    const DialogAnswer asked = answerMessage(answer, &said);
+    AppMenu::findItem(w, MenuItem::Quit)->trigger();
+    AppMenu::setApplicationHandler(MenuItem::Quit, {});
+    QVERIFY(asked.fired());
+    QVERIFY2(said.contains(QStringLiteral("still fitting")), qPrintable(said));
+    if (quits) {
+        QVERIFY(!main->isVisible());
+        QVERIFY(!w || !w->isVisible());
+        QTRY_VERIFY(!w); // closed, and its run with it
+    } else {
+        QVERIFY(main->isVisible());
+        QVERIFY(w && w->isVisible() && w->isRunning());
+        w->close();
+    }
+    closeParameterWindow(main, dir);
+}
+
+// CTFFIND writes one results file per micrograph: Open Results takes them all into one window,
+// each row with its own file's pixel size, and names a file among them that can't be read.
+void TestResultsWindow::openResultsTakesSeveralFiles() {
+    QTemporaryDir folder;
+    FitResultsTable a = sampleTable();
+    a.rows.resize(2);
+    FitResultsTable b = sampleTable();
+    b.pixelSize = 0.9;
+    b.rows = {b.rows[2]};
+    QCOMPARE(writeFitResults(folder.filePath(QStringLiteral("a.txt")), a), QString());
+    QCOMPARE(writeFitResults(folder.filePath(QStringLiteral("b.txt")), b), QString());
+    QFile bad(folder.filePath(QStringLiteral("c.txt")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("Tuesday: the microscope was cold.\n");
+    bad.close();
+    ParameterWindow* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    QString said;
+    std::optional<DialogAnswer> message;
+    whenDialogAppears([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        d->setDirectory(folder.path());
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\"a.txt\" \"c.txt\" \"b.txt\""));
+        static_cast<QDialog*>(d)->accept();
+        message = answerMessage(QStringLiteral("OK"), &said);
+    });
+    AppMenu::findItem(main, QStringLiteral("FileOpenResults"))->trigger();
+    QVERIFY(message && message->fired());
+    QVERIFY2(said.contains(bad.fileName()), qPrintable(said));
+    QCOMPARE(resultsWindows().size(), 1);
+    FitResultsModel* model = resultsWindows().constFirst()->model();
+    QCOMPARE(model->rowCount(), 3);
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << QFileInfo(model->resultsRow(r).micrograph).fileName();
+    QCOMPARE(rows, (QStringList{"a.mrc", "b.mrc", "c.mrc"}));
+    QCOMPARE(model->header().pixelSize, 1.1);
+    QCOMPARE(model->resultsRow(2).pixelSize, 0.9);
+    QCOMPARE(model->number(2), 3);
+    closeParameterWindow(main, dir);
+}
+
+// A row of a results file opens its micrograph with the fit the file saved: values, model half,
+// "Use these values" and Graph, without fitting again.
+void TestResultsWindow::fittedRowOpensWithItsFit() {
+    FitResultsTable t;
+    t.pixelSize = 1.2;
+    t.voltage = 300;
+    t.cs = 2.7;
+    t.amplitudeContrast = 0.07;
+    FitResultsRow r = row("good1.mrc", 10020, 9380, 0.31, 6.5);
+    r.micrograph = m_good[0];
+    r.azimuth = 30;
+    t.rows = {r};
+    const QString table = m_dir.filePath(QStringLiteral("saved.txt"));
+    QCOMPARE(writeFitResults(table, t), QString());
+    ParameterWindow* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    main->openResults(table);
+    QCOMPARE(resultsWindows().size(), 1);
+    ResultsWindow* w = resultsWindows().constFirst();
+    w->table()->selectRow(0);
+    w->openSelected();
+    MicrographWindow* m = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<MicrographWindow*>(t); found && found->isVisible())
+            m = found;
+    QVERIFY(m);
+    QVERIFY(!m->isFitting());
+    QCOMPARE(m->result().error, QString());
+    QCOMPARE(m->result().ctf.defocus1, 10020.0);
+    QCOMPARE(m->result().ctf.defocus2, 9380.0);
+    QVERIFY(std::fabs(m->result().ctf.azimuth - M_PI / 6) < 1e-9);
+    QCOMPARE(m->result().fitResolution, 6.5);
+    bool shown = false;
+    for (QLabel* l : m->findChildren<QLabel*>())
+        shown = shown || l->text().contains(QStringLiteral("Defocus 1: 10020.0 Å"));
+    QVERIFY(shown);
+    // The model half is drawn: the right half differs from the left half's data.
+    const QImage picture = m->spectrumPicture();
+    int differ = 0;
+    const int box = picture.width();
+    for (int y = box / 2 - 40; y < box / 2 + 40; ++y)
+        for (int x = 1; x < 40; ++x)
+            differ += qGray(picture.pixel(box / 2 + x, y)) != qGray(picture.pixel(box / 2 - x, y));
+    QVERIFY(differ > 1000);
+    QPushButton* use = nullptr;
+    QPushButton* graph = nullptr;
+    for (QPushButton* b : m->findChildren<QPushButton*>()) {
+        if (b->text() == QLatin1String("Use these values"))
+            use = b;
+        if (b->text() == QLatin1String("Graph"))
+            graph = b;
+    }
+    QVERIFY(use && use->isEnabled() && graph && graph->isEnabled());
+    use->click();
+    const double scale = main->form().units().angstrom ? 1 : 10;
+    QVERIFY2(std::fabs(main->form().txtDefocV.text().toDouble() * scale - 9700) < 1,
+             qPrintable(main->form().txtDefocV.text()));
+    const int before = main->graphCount();
+    graph->click();
+    QCOMPARE(main->graphCount(), before + 1);
+    m->close();
+    closeParameterWindow(main, dir);
+}
+
+// A row this window's run fitted opens with the whole fit: Graph overlays its averages too.
+void TestResultsWindow::runRowGraphsItsProfiles() {
+    ParameterWindow* main = nullptr;
+    QTemporaryDir* dir = nullptr;
+    QVERIFY(newDefaultParameterWindow(main, dir));
+    ResultsWindow* w = ResultsWindow::fitMicrographs({m_good[0]}, m_settings);
+    w->setOpenMicrograph(
+        [main](const QString& path, const FitSettings& prefill, const FitResultsRow& saved,
+               const FitResult* fit) { main->openMicrograph(path, prefill, &saved, fit); });
+    QSignalSpy finished(w, &ResultsWindow::runFinished);
+    w->show();
+    QVERIFY(finished.count() == 1 || finished.wait(120000));
+    QCOMPARE(w->model()->rowCount(), 1);
+    w->table()->selectRow(0);
+    w->openSelected();
+    MicrographWindow* m = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<MicrographWindow*>(t); found && found->isVisible())
+            m = found;
+    QVERIFY(m);
+    QVERIFY(!m->isFitting());
+    QCOMPARE(m->result().ctf.defocus1, w->model()->resultsRow(0).defocus1);
+    QVERIFY(!m->result().alongRings.empty());
+    m->setShowGraph([main](const FitResult& fit, const FitSettings& settings) {
+        main->drawFit(fit, settings, QStringLiteral("good1.mrc"));
+    });
+    QPushButton* graph = nullptr;
+    for (QPushButton* b : m->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Graph"))
+            graph = b;
+    QVERIFY(graph && graph->isEnabled());
+    graph->click();
+    GraphWindow* g = main->graphWindow(main->drivenGraph());
+    QVERIFY(g);
+    QCOMPARE(int(g->overlays()->forDrawing().size()), 3);
+    m->close();
+    closeParameterWindow(main, dir);
+}
+
 void TestResultsWindow::plotClickSelectsTheRow() {
     const QString table = m_dir.filePath(QStringLiteral("plot.txt"));
     QCOMPARE(writeFitResults(table, sampleTable()), QString());
@@ -315,7 +547,8 @@ void TestResultsWindow::enterOpensTheSelectedMicrograph() {
     QVERIFY2(w, qPrintable(error));
     QStringList opened;
     FitSettings given;
-    w->setOpenMicrograph([&](const QString& path, const FitSettings& prefill) {
+    w->setOpenMicrograph([&](const QString& path, const FitSettings& prefill, const FitResultsRow&,
+                             const FitResult*) {
         opened << path;
         given = prefill;
     });

@@ -2,6 +2,7 @@
 
 #include "CtfFitter.h"
 #include "FitSettingsForm.h"
+#include "FitSettingsMemory.h"
 #include "MicrographFile.h"
 
 #include <QCloseEvent>
@@ -115,6 +116,7 @@ MicrographWindow::MicrographWindow(const QString& path, Micrograph image, QWidge
     m_spectrum->setFixedSize(kSpectrumSide, kSpectrumSide);
     row->addWidget(m_spectrum);
     setCentralWidget(central);
+    buildMenu();
     connect(m_fit, &QPushButton::clicked, this, &MicrographWindow::startFit);
     connect(m_cancelButton, &QPushButton::clicked, this, &MicrographWindow::cancelFit);
     connect(m_useButton, &QPushButton::clicked, this, [this] {
@@ -137,6 +139,18 @@ MicrographWindow::MicrographWindow(const QString& path, Micrograph image, QWidge
     m_thumbnail->setPixmap(QPixmap::fromImage(greyPicture(small, tw, th)));
 }
 
+// The shared menus: Close (Ctrl+W) closes the window, Copy and the other Edit items act on the
+// focused field, Quit and Help are the application's; opening and saving are the parameter
+// window's.
+void MicrographWindow::buildMenu() {
+    for (MenuItem off : {MenuItem::Open, MenuItem::LoadImage, MenuItem::OpenMicrograph,
+                         MenuItem::OpenResults, MenuItem::Save, MenuItem::SaveAs,
+                         MenuItem::PageSetup, MenuItem::Print, MenuItem::Preferences})
+        m_menu.setEnabled(off, false);
+    m_menu.addHandler(MenuItem::Close, [this] { close(); });
+    m_menu.install(this);
+}
+
 MicrographWindow::~MicrographWindow() {
     if (m_worker) {
         m_cancel->store(true);
@@ -153,7 +167,9 @@ void MicrographWindow::setSettings(const FitSettings& s) {
     m_form->setSettings(s);
 }
 
-// The spectrum centred, log-scaled; after a fit its right half shows the fitted CTF².
+// The spectrum centred, log-scaled; after a fit its right half shows the fitted CTF² out to the
+// fit resolution (the data beyond it), faded to grey where its rings come closer than the
+// spectrum's pixels can show.
 void MicrographWindow::showSpectrum() {
     const int n = m_power.box;
     if (n <= 0) {
@@ -171,20 +187,42 @@ void MicrographWindow::showSpectrum() {
             values[size_t(y) * size_t(box) + size_t(x)] =
                 shown.at((x + box / 2) % box, (y + box / 2) % box);
     // The centre (below the fitted range's low end) would swamp the grey scale.
-    const double step = 1.0 / (box * (m_result.pixelSize > 0 ? m_result.pixelSize : 1.0));
     QImage picture = greyPicture(values, box, box);
-    if (m_result.error.isEmpty() && m_result.box == box) {
-        for (int y = 0; y < box; ++y) {
-            uchar* line = picture.scanLine(y);
-            for (int x = box / 2; x < box; ++x) {
-                const double kx = (x - box / 2) * step, ky = (y - box / 2) * step;
-                const double c = m_result.ctf.ctf(kx, ky);
-                line[x] = uchar(std::clamp(c * c, 0.0, 1.0) * 255 + 0.5);
-            }
-        }
-    }
+    if (m_result.error.isEmpty() && m_result.box == box && m_result.pixelSize > 0)
+        drawModelHalf(picture);
+    m_picture = picture;
     m_spectrum->setPixmap(QPixmap::fromImage(picture.scaled(
         kSpectrumSide, kSpectrumSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void MicrographWindow::drawModelHalf(QImage& picture) const {
+    const int box = picture.width();
+    const double step = 1.0 / (box * m_result.pixelSize);
+    const double kMax = m_result.fitResolution > 0 ? 1 / m_result.fitResolution : 0;
+    const CtfPhase& ctf = m_result.ctf;
+    const CtfPhase::Polynomial p = ctf.polynomial();
+    for (int y = 0; y < box; ++y) {
+        uchar* line = picture.scanLine(y);
+        for (int x = box / 2; x < box; ++x) {
+            const double kx = (x - box / 2) * step, ky = (y - box / 2) * step;
+            const double k2 = kx * kx + ky * ky;
+            if (k2 > kMax * kMax)
+                continue; // the data, beyond what the fit holds to
+            // The rings' spacing along the radius, in the spectrum's pixels: π over the phase's
+            // radial slope. Below two pixels the model's rings alias; from four on they are
+            // drawn whole, faded between.
+            const double k = std::sqrt(k2);
+            const double c2 = k > 0 ? (kx * kx - ky * ky) / k2 : 1,
+                         s2 = k > 0 ? 2 * kx * ky / k2 : 0;
+            const double slope =
+                std::fabs(2 * k * (p.a2 + p.ax * c2 + p.ay * s2) - 4 * p.b4 * k2 * k);
+            const double spacing = slope > 0 ? M_PI / slope / step : 1e9;
+            const double shown = std::clamp(spacing / 2 - 1, 0.0, 1.0);
+            const double c = ctf.ctf(kx, ky);
+            const double model = shown * std::clamp(c * c, 0.0, 1.0) + (1 - shown) * 0.5;
+            line[x] = uchar(model * 255 + 0.5);
+        }
+    }
 }
 
 void MicrographWindow::startFit() {
@@ -244,29 +282,62 @@ void MicrographWindow::finishFit(const FitResult& r) {
     }
     m_fit->setEnabled(true);
     m_cancelButton->setEnabled(false);
-    m_result = r;
     if (!r.error.isEmpty()) {
+        m_result = r;
         m_resultText->setText(r.error);
         m_progress->setValue(0);
     } else {
         m_progress->setValue(100);
-        QString text = tr("Defocus 1: %1 Å\nDefocus 2: %2 Å\nAzimuth: %3°\nPhase shift: %4°\n"
-                          "Score: %5\nFit resolution: %6 Å")
-                           .arg(r.ctf.defocus1, 0, 'f', 1)
-                           .arg(r.ctf.defocus2, 0, 'f', 1)
-                           .arg(r.ctf.azimuth * 180 / M_PI, 0, 'f', 2)
-                           .arg(r.ctf.phaseShift * 180 / M_PI, 0, 'f', 1)
-                           .arg(r.score, 0, 'f', 3)
-                           .arg(r.fitResolution, 0, 'f', 2);
-        if (r.aliasingFrom > 0)
-            text += tr("\nWarning: the CTF's rings alias in the spectrum beyond %1 Å.")
-                        .arg(r.aliasingFrom, 0, 'f', 2);
-        m_resultText->setText(text);
-        m_useButton->setEnabled(true);
-        m_graphButton->setEnabled(true);
-        showSpectrum();
+        showFit(r, m_fitSettings);
+        // The next micrograph opened starts from these settings.
+        FitSettingsMemory::setLastFit(m_fitSettings);
     }
     emit fitFinished();
+}
+
+void MicrographWindow::showFit(const FitResult& r, const FitSettings& used) {
+    m_result = r;
+    m_fitSettings = used;
+    QString text = tr("Defocus 1: %1 Å\nDefocus 2: %2 Å\nAzimuth: %3°\nPhase shift: %4°\n"
+                      "Score: %5\nFit resolution: %6 Å")
+                       .arg(r.ctf.defocus1, 0, 'f', 1)
+                       .arg(r.ctf.defocus2, 0, 'f', 1)
+                       .arg(r.ctf.azimuth * 180 / M_PI, 0, 'f', 2)
+                       .arg(r.ctf.phaseShift * 180 / M_PI, 0, 'f', 1)
+                       .arg(r.score, 0, 'f', 3)
+                       .arg(r.fitResolution, 0, 'f', 2);
+    if (r.aliasingFrom > 0)
+        text += tr("\nWarning: the CTF's rings alias in the spectrum beyond %1 Å.")
+                    .arg(r.aliasingFrom, 0, 'f', 2);
+    text += tr("\nFitted with: %1").arg(FitSettingsForm::summary(used));
+    m_resultText->setText(text);
+    m_useButton->setEnabled(true);
+    m_graphButton->setEnabled(true);
+    showSpectrum();
+}
+
+void MicrographWindow::showSavedFit(const FitResultsRow& row, const FitResult* fit) {
+    if (!row.error.isEmpty() || !(row.defocus1 > 0) || m_power.box <= 0)
+        return;
+    FitSettings used = settings();
+    if (row.pixelSize > 0 && row.pixelSize != used.pixelSize) { // the one it was fitted with
+        used.pixelSize = row.pixelSize;
+        setSettings(used);
+    }
+    FitResult r;
+    if (fit && fit->error.isEmpty())
+        r = *fit; // its profiles; the values below are the row's, as the table shows them
+    r.ctf = CtfPhase::forMicroscope(used.voltage, used.cs, used.amplitudeContrast);
+    r.ctf.defocus1 = row.defocus1;
+    r.ctf.defocus2 = row.defocus2;
+    r.ctf.azimuth = row.azimuth * M_PI / 180;
+    r.ctf.phaseShift = row.phaseShift * M_PI / 180;
+    r.score = row.score;
+    r.fitResolution = row.fitResolution;
+    r.box = m_power.box;
+    r.pixelSize = used.pixelSize > 0 ? used.pixelSize : m_power.pixelSize;
+    m_progress->setValue(100);
+    showFit(r, used);
 }
 
 void MicrographWindow::closeEvent(QCloseEvent* event) {

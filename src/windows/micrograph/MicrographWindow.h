@@ -4,12 +4,15 @@
 // progress bar and Cancel; the result, the spectrum shown half data, half fitted model; and
 // "Use these values", which hands the fit to the parameter window.
 
+#include "AppMenu.h"
 #include "FitResult.h"
+#include "FitResultsFile.h"
 #include "FitSettings.h"
 #include "FittedParameters.h"
 #include "Micrograph.h"
 #include "PowerSpectrum.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <atomic>
@@ -44,7 +47,19 @@ public:
     FitSettings settings() const;
     void setSettings(const FitSettings& s);
     const FitResult& result() const { return m_result; }
+    // The spectrum's picture, one pixel per frequency: the data, and after a fit its model half.
+    const QImage& spectrumPicture() const { return m_picture; }
     bool isFitting() const { return m_worker != nullptr; }
+
+    // Shows a fit made with the settings used: its values and those settings, the model half of
+    // the spectrum, and "Use these values" and "Graph" enabled.
+    void showFit(const FitResult& result, const FitSettings& used);
+
+    // A results row of this micrograph (a fit made before, with the settings the window shows):
+    // shown as showFit shows a fit; a row without a fit changes nothing. fit, when given, is the
+    // whole fit the row was written from, whose profiles Graph overlays; a file's row has none,
+    // and Graph draws the fit without them.
+    void showSavedFit(const FitResultsRow& row, const FitResult* fit = nullptr);
 
 public slots:
     void startFit();
@@ -58,9 +73,13 @@ protected:
 
 private:
     MicrographWindow(const QString& path, Micrograph image, QWidget* parent);
+    void buildMenu();
     void showSpectrum();
+    // The fitted CTF² over the right half of the spectrum's picture.
+    void drawModelHalf(QImage& picture) const;
     void finishFit(const FitResult& result);
 
+    AppMenu m_menu;
     QString m_path;
     Micrograph m_image;
     PowerSpectrum m_power;
@@ -80,6 +99,7 @@ private:
     QPushButton* m_graphButton = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_resultText = nullptr;
+    QImage m_picture; // the spectrum as shown, one pixel per frequency
 };
 
 } // namespace aberly

@@ -5,6 +5,7 @@
 #include "FileTypes.h"
 #include "FitOverlays.h"
 #include "FitSettingsDialog.h"
+#include "FitSettingsMemory.h"
 #include "FittedParameters.h"
 #include "GraphController.h"
 #include "GraphOverlays.h"
@@ -110,10 +111,10 @@ void ParameterWindow::buildMenu() {
             fitFolder(folder);
     });
     m_menu.addHandler(MenuItem::OpenResults, [this] {
-        const QString path = askOpenFile(this, tr("Open Results"), dataFolder(),
-                                         {tr("Results (*.txt *.star)"), tr("All files (*)")});
-        if (!path.isEmpty())
-            openResults(path);
+        const QStringList paths = askOpenFiles(this, tr("Open Results"), dataFolder(),
+                                               {tr("Results (*.txt *.star)"), tr("All files (*)")});
+        if (!paths.isEmpty())
+            openResults(paths);
     });
     m_menu.addHandler(MenuItem::PageSetup, [this] { showPageSetup(this); });
     m_menu.addHandler(MenuItem::Save, [this] {
@@ -296,8 +297,28 @@ void ParameterWindow::applySizeCorrection(const SizeCorrection& c) {
 }
 
 bool ParameterWindow::closeRequestAllowed() {
+    // A results window still fitting asks first (quit and stop its run, or go on); its run stops
+    // only once nothing else keeps the application open.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        if (auto* results = qobject_cast<ResultsWindow*>(w)) {
+            if (!results->mayQuit())
+                return false;
+            others << w;
+        } else if (qobject_cast<MicrographWindow*>(w)) {
+            others << w;
+        }
+    }
+    const auto closeOthers = [&others] {
+        for (const QPointer<QWidget>& w : std::as_const(others))
+            if (w)
+                w->close();
+    };
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
         m_graphs->closeAllGraphs();
+        closeOthers();
         return true;
     }
     const QList<QWidget*> windows = WindowOrder::instance().frontToBack();
@@ -315,6 +336,7 @@ bool ParameterWindow::closeRequestAllowed() {
             w->close();
         }
     }
+    closeOthers();
     return true;
 }
 
@@ -461,34 +483,22 @@ void ParameterWindow::SaveDataFile(bool saveInPlace, int graphNumber) {
 
 namespace aberly {
 
-FitSettings ParameterWindow::fitPrefill() const {
-    const ParameterForm f = form();
-    FitSettings prefill;
-    bool ok = false;
-    // Only a field that holds a number and nothing else gives its number to the fit.
-    const double kv = f.txtAcc.text().toDouble(&ok);
-    if (ok && kv > 0)
-        prefill.voltage = kv;
-    const double cs = f.txtSph.text().toDouble(&ok);
-    if (ok && cs >= 0)
-        prefill.cs = cs;
-    const double w = f.txtAmpContrast.text().toDouble(&ok);
-    if (ok && w >= 0 && w < 1)
-        prefill.amplitudeContrast = w;
-    return prefill;
-}
-
 void ParameterWindow::openMicrograph(const QString& path) {
-    openMicrograph(path, fitPrefill());
+    // The last fit's settings, not the plotting values: a micrograph is most often of the
+    // microscope the last one was.
+    openMicrograph(path, FitSettingsMemory::startingSettings());
 }
 
-void ParameterWindow::openMicrograph(const QString& path, const FitSettings& prefill) {
+void ParameterWindow::openMicrograph(const QString& path, const FitSettings& prefill,
+                                     const FitResultsRow* saved, const FitResult* fit) {
     QString error;
     MicrographWindow* window = MicrographWindow::open(path, prefill, &error);
     if (!window) {
         QMessageBox::warning(this, tr("Open Micrograph"), error);
         return;
     }
+    if (saved)
+        window->showSavedFit(*saved, fit);
     window->setUseValues([this](const CtfPhase& fit) { useFittedValues(fit); });
     const QString name = QFileInfo(path).fileName();
     window->setShowGraph([this, name](const FitResult& fit, const FitSettings& settings) {
@@ -512,9 +522,11 @@ void ParameterWindow::openMicrograph(const QString& path, const FitSettings& pre
 }
 
 void ParameterWindow::openMicrographs(const QStringList& paths) {
-    FitSettings settings = fitPrefill();
+    FitSettings settings = FitSettingsMemory::startingSettings();
+    settings.pixelSize = 0; // each micrograph's own, unless one is given
     if (!FitSettingsDialog::ask(this, int(paths.size()), settings))
         return;
+    FitSettingsMemory::setLastFit(settings);
     showResults(ResultsWindow::fitMicrographs(paths, settings));
 }
 
@@ -528,26 +540,27 @@ void ParameterWindow::fitFolder(const QString& folder) {
     openMicrographs(paths);
 }
 
-void ParameterWindow::openResults(const QString& path) {
+void ParameterWindow::openResults(const QStringList& paths) {
     QString error;
-    ResultsWindow* window = ResultsWindow::openFile(path, &error);
-    if (!window) {
-        QMessageBox::warning(this, tr("Open Results"), error);
-        return;
-    }
-    showResults(window);
+    ResultsWindow* window = ResultsWindow::openFiles(paths, &error);
+    if (window)
+        showResults(window);
+    if (!error.isEmpty())
+        QMessageBox::warning(window ? static_cast<QWidget*>(window) : this, tr("Open Results"),
+                             window ? tr("Not opened:\n%1").arg(error) : error);
 }
 
 void ParameterWindow::showResults(ResultsWindow* window) {
     window->setOpenMicrograph(
-        [this](const QString& path, const FitSettings& prefill) { openMicrograph(path, prefill); });
+        [this](const QString& path, const FitSettings& prefill, const FitResultsRow& saved,
+               const FitResult* fit) { openMicrograph(path, prefill, &saved, fit); });
     placeInsideScreen(window, pos() + QPoint(40, 40));
     window->show();
 }
 
-// The fit's values drawn as Draw draws them, for the microscope it was fitted for, in a new graph
-// window that overlays the spectrum's average along the fitted rings, the fitted CTF² and the
-// fit's correlation as measured data.
+// The fit's values drawn as Draw draws them, for the microscope it was fitted for and without the
+// plotting envelopes, in a new graph window that overlays the spectrum's average along the fitted
+// rings, the fitted CTF² and the fit's correlation as measured data.
 void ParameterWindow::drawFit(const FitResult& fit, const FitSettings& settings,
                               const QString& micrograph) {
     ParameterForm f = form();
@@ -555,6 +568,9 @@ void ParameterWindow::drawFit(const FitResult& fit, const FitSettings& settings,
     f.txtAcc = FormValue::typed(QString::number(settings.voltage));
     f.txtSph = FormValue::typed(QString::number(settings.cs)); // mm in either unit system
     f.txtAmpContrast = FormValue::typed(QString::number(settings.amplitudeContrast));
+    // The plotting envelopes are not the micrograph's: drawn with them the theory would die
+    // where the fitted rings still show. The fit's own CTF², scaled to the data, goes with it.
+    f.chkEnv = f.chkEB = false;
     applyForm(f);
     useFittedValues(fit.ctf);
     const int before = graphCount();

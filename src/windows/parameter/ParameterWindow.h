@@ -7,6 +7,7 @@
 #include "CtfPhase.h"
 #include "DisplaySettings.h"
 #include "FitResult.h"
+#include "FitResultsFile.h"
 #include "FitSettings.h"
 #include "ParameterForm.h"
 #include "PlotRenderer.h"
@@ -76,17 +77,21 @@ public:
     // and shows that graph's values (or the user's own edits of them). Every path that enables
     // a button runs this one check; the two names are those the other windows call it by.
     void checkInputs();
-    // File > Open Micrograph...: the micrograph window, its fit settings prefilled from here.
+    // File > Open Micrograph...: the micrograph window, its fit settings the last fit's.
     void openMicrograph(const QString& path);
-    // The same with the fit settings given (a results window's micrograph).
-    void openMicrograph(const QString& path, const FitSettings& prefill);
+    // The same with the fit settings given (a results window's micrograph) and, when saved is
+    // given and fitted, its fit shown without fitting again (with fit's profiles when given).
+    void openMicrograph(const QString& path, const FitSettings& prefill,
+                        const FitResultsRow* saved = nullptr, const FitResult* fit = nullptr);
     // Several micrographs: their fit settings asked once, then fitted in a results window.
     void openMicrographs(const QStringList& paths);
     // File > Fit Folder...: the micrographs directly in folder, in name order, as
     // openMicrographs(); a message naming the folder when it has none or can't be read.
     void fitFolder(const QString& folder);
-    // File > Open Results...: a results file in a results window; a message when it can't be.
-    void openResults(const QString& path);
+    // File > Open Results...: results files (one, or one per micrograph) in one results window;
+    // a message naming each file that can't be read.
+    void openResults(const QString& path) { openResults(QStringList{path}); }
+    void openResults(const QStringList& paths);
     // Puts a fitted CTF into the fields (mean defocus, astigmatism and its angle, phase shift).
     void useFittedValues(const CtfPhase& fit);
     // The micrograph window's Graph: the fit and the microscope it was fitted for (voltage, C3,
@@ -134,8 +139,6 @@ protected:
 
 private:
     void buildMenu();
-    // The micrograph window's fit settings as this window's microscope gives them.
-    FitSettings fitPrefill() const;
     void showResults(ResultsWindow* window);
     void userEdited();
     // What the graphs take from this window as it shows it: the sign convention and the voltage.

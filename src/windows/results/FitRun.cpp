@@ -43,13 +43,14 @@ void FitRun::start() {
         m_pool.start([this, i, path, settings, cancel, abort] {
             if (cancel->load()) {
                 QMetaObject::invokeMethod(
-                    this, [this, i] { report(i + 1, {}, 0, true); }, Qt::QueuedConnection);
+                    this, [this, i] { report(i + 1, {}, 0, {}, true); }, Qt::QueuedConnection);
                 return;
             }
             double pixel = 0;
-            const FitResultsRow row = fitMicrograph(path, settings, abort.get(), &pixel);
+            FitResult fit;
+            const FitResultsRow row = fitMicrograph(path, settings, abort.get(), &pixel, &fit);
             QMetaObject::invokeMethod(
-                this, [this, i, row, pixel] { report(i + 1, row, pixel, false); },
+                this, [this, i, row, pixel, fit] { report(i + 1, row, pixel, fit, false); },
                 Qt::QueuedConnection);
         });
     }
@@ -59,26 +60,30 @@ void FitRun::cancel() {
     m_cancel->store(true);
 }
 
-void FitRun::report(int number, const FitResultsRow& row, double pixelSize, bool skipped) {
+void FitRun::report(int number, const FitResultsRow& row, double pixelSize, const FitResult& fit,
+                    bool skipped) {
     if (skipped)
         ++m_skipped;
     else {
         ++m_done;
-        emit fitted(number, row, pixelSize);
+        emit fitted(number, row, pixelSize, fit);
     }
     if (m_done + m_skipped == total())
         emit finished();
 }
 
 FitResultsRow FitRun::fitMicrograph(const QString& path, const FitSettings& settings,
-                                    const std::atomic<bool>* abort, double* pixelSize) {
+                                    const std::atomic<bool>* abort, double* pixelSize,
+                                    FitResult* fit) {
     MicrographFitHooks hooks;
     hooks.noPixelSize = tr("the file gives no pixel size: give it in the fit settings");
     hooks.cancel = abort;
-    const MicrographFit fit = aberly::fitMicrograph(path, settings, hooks);
+    const MicrographFit fitted = aberly::fitMicrograph(path, settings, hooks);
     if (pixelSize)
-        *pixelSize = fit.pixelSize;
-    return fitResultsRow(fit.micrograph);
+        *pixelSize = fitted.pixelSize;
+    if (fit)
+        *fit = fitted.micrograph.result;
+    return fitResultsRow(fitted.micrograph);
 }
 
 } // namespace aberly

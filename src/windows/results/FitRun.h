@@ -30,18 +30,22 @@ public:
     bool wasCancelled() const { return m_cancel->load(); }
 
     // One micrograph fitted, or not (row.error says why), as the core's FitJob does it.
-    // pixelSize, when given, receives the pixel size used (Å; 0 when none was known).
+    // pixelSize, when given, receives the pixel size used (Å; 0 when none was known); fit, the
+    // whole fit with its profiles.
     static FitResultsRow fitMicrograph(const QString& path, const FitSettings& settings,
                                        const std::atomic<bool>* abort = nullptr,
-                                       double* pixelSize = nullptr);
+                                       double* pixelSize = nullptr, FitResult* fit = nullptr);
 
 signals:
-    // number: the micrograph's place in the list, from 1; pixelSize: the one used (Å).
-    void fitted(int number, const aberly::FitResultsRow& row, double pixelSize);
+    // number: the micrograph's place in the list, from 1; pixelSize: the one used (Å); fit: the
+    // whole fit (its profiles for the micrograph window's Graph).
+    void fitted(int number, const aberly::FitResultsRow& row, double pixelSize,
+                const aberly::FitResult& fit);
     void finished();
 
 private:
-    void report(int number, const FitResultsRow& row, double pixelSize, bool skipped);
+    void report(int number, const FitResultsRow& row, double pixelSize, const FitResult& fit,
+                bool skipped);
 
     QStringList m_paths;
     FitSettings m_settings;

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -46,29 +47,54 @@ ResultsWindow* ResultsWindow::fitMicrographs(const QStringList& micrographs,
 }
 
 ResultsWindow* ResultsWindow::openFile(const QString& path, QString* error, QWidget* parent) {
-    const FitResultsRead read = readFitResults(path);
-    QString problem = read.error;
-    if (problem.isEmpty() && read.table.rows.empty())
-        problem = tr("%1: the file lists no micrograph").arg(path);
-    if (!problem.isEmpty()) {
-        if (error)
-            *error = problem;
-        return nullptr;
+    return openFiles({path}, error, parent);
+}
+
+ResultsWindow* ResultsWindow::openFiles(const QStringList& paths, QString* error, QWidget* parent) {
+    QStringList problems, opened;
+    FitResultsTable all;
+    for (const QString& path : paths) {
+        const FitResultsRead read = readFitResults(path);
+        QString problem = read.error;
+        if (problem.isEmpty() && read.table.rows.empty())
+            problem = tr("%1: the file lists no micrograph").arg(path);
+        if (!problem.isEmpty()) {
+            problems << problem;
+            continue;
+        }
+        const FitResultsTable& t = read.table;
+        opened << QFileInfo(path).fileName();
+        if (opened.size() == 1) {
+            all = t;
+            all.rows.clear();
+        }
+        for (FitResultsRow r : t.rows) {
+            // A row keeps its own file's pixel size where the first file's differs.
+            if (!(r.pixelSize > 0) && t.pixelSize > 0 && t.pixelSize != all.pixelSize)
+                r.pixelSize = t.pixelSize;
+            all.rows.push_back(r);
+        }
     }
+    if (error)
+        *error = problems.join(QLatin1Char('\n'));
+    if (opened.isEmpty())
+        return nullptr;
     auto* w = new ResultsWindow(parent);
-    w->setWindowTitle(QFileInfo(path).fileName());
-    w->m_folder = QFileInfo(path).absolutePath();
-    w->m_model->setTable(read.table);
-    for (const FitResultsRow& r : read.table.rows)
+    w->setWindowTitle(
+        opened.size() == 1
+            ? opened.constFirst()
+            : tr("%1 and %2 more files").arg(opened.constFirst()).arg(opened.size() - 1));
+    w->m_folder = QFileInfo(paths.constFirst()).absolutePath();
+    w->m_model->setTable(all);
+    for (const FitResultsRow& r : all.rows)
         w->m_failed += r.error.isEmpty() ? 0 : 1;
-    const FitResultsTable& t = read.table;
-    if (t.voltage > 0)
-        w->m_prefill.voltage = t.voltage;
-    if (t.cs >= 0 && t.voltage > 0) // a file that names the microscope names its C3 too
-        w->m_prefill.cs = t.cs;
-    if (t.amplitudeContrast > 0 && t.amplitudeContrast < 1)
-        w->m_prefill.amplitudeContrast = t.amplitudeContrast;
-    w->m_prefill.fitPhaseShift = t.phaseShiftFitted;
+    if (all.voltage > 0)
+        w->m_prefill.voltage = all.voltage;
+    if (all.cs >= 0 && all.voltage > 0) // a file that names the microscope names its C3 too
+        w->m_prefill.cs = all.cs;
+    if (all.amplitudeContrast > 0 && all.amplitudeContrast < 1)
+        w->m_prefill.amplitudeContrast = all.amplitudeContrast;
+    w->m_prefill.fitPhaseShift = all.phaseShiftFitted;
     w->showProgress();
     return w;
 }
@@ -202,7 +228,9 @@ void ResultsWindow::startRun(const QStringList& micrographs, const FitSettings& 
     m_model->setHeader(fitResultsTable({}, settings)); // the settings, no rows yet
     m_run = new FitRun(micrographs, settings);
     connect(m_run, &FitRun::fitted, this,
-            [this](int number, const FitResultsRow& row, double pixelSize) {
+            [this](int number, const FitResultsRow& row, double pixelSize, const FitResult& fit) {
+                if (row.error.isEmpty())
+                    m_fits[number] = fit;
                 // Without a pixel size set, the table's is the first a fitted micrograph gives.
                 if (!(m_model->header().pixelSize > 0) && row.error.isEmpty() && pixelSize > 0) {
                     FitResultsTable header = m_model->header();
@@ -225,6 +253,25 @@ void ResultsWindow::startRun(const QStringList& micrographs, const FitSettings& 
 
 bool ResultsWindow::isRunning() const {
     return m_run && m_run->isRunning();
+}
+
+bool ResultsWindow::mayQuit() {
+    if (!isRunning())
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Quit"),
+                    tr("\"%1\" is still fitting: %2 of %3 micrographs done.")
+                        .arg(windowTitle())
+                        .arg(m_run->done())
+                        .arg(m_run->total()),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(tr("Quitting stops the run; the rows fitted so far are not saved "
+                              "unless you export them."));
+    QPushButton* quit = box.addButton(tr("Quit and Stop the Run"), QMessageBox::DestructiveRole);
+    QPushButton* goOn = box.addButton(tr("Go On"), QMessageBox::RejectRole);
+    box.setDefaultButton(goOn);
+    box.setEscapeButton(goOn);
+    box.exec();
+    return box.clickedButton() == quit;
 }
 
 void ResultsWindow::cancelRun() {
@@ -306,7 +353,14 @@ void ResultsWindow::openSelected() {
     const std::vector<int> rows = selectedRows();
     if (rows.size() != 1 || !m_open)
         return;
-    m_open(m_model->resultsRow(rows.front()).micrograph, m_prefill);
+    const FitResultsRow& row = m_model->resultsRow(rows.front());
+    FitSettings prefill = m_prefill;
+    if (row.pixelSize > 0)
+        prefill.pixelSize = row.pixelSize;
+    else if (m_model->header().pixelSize > 0 && !(prefill.pixelSize > 0))
+        prefill.pixelSize = m_model->header().pixelSize;
+    const auto fit = m_fits.find(m_model->number(rows.front()));
+    m_open(row.micrograph, prefill, row, fit != m_fits.end() ? &fit->second : nullptr);
 }
 
 QString ResultsWindow::exportTo(const QString& path) const {

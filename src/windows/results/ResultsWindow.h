@@ -5,12 +5,14 @@
 // rows (all when none is selected) as Aberly's .txt or RELION's .star.
 
 #include "AppMenu.h"
+#include "FitResult.h"
 #include "FitResultsFile.h"
 #include "FitSettings.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -35,11 +37,19 @@ public:
     // A results file (Aberly's .txt, a CTFFIND .txt, RELION's micrographs_ctf.star); null, with
     // the reason in error, when it can't be read.
     static ResultsWindow* openFile(const QString& path, QString* error, QWidget* parent = nullptr);
+    // Several results files (CTFFIND writes one per micrograph) as the rows of one window, in the
+    // files' order, each row with its file's pixel size; the microscope is the first file's. Null
+    // when none can be read; error names each file that can't be (also when the others open).
+    static ResultsWindow* openFiles(const QStringList& paths, QString* error,
+                                    QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // Where a row's micrograph is opened (the parameter window's Open Micrograph), with the
-    // settings it was fitted with: the run's, or the microscope a results file names.
-    using OpenMicrograph = std::function<void(const QString& path, const FitSettings& prefill)>;
+    // settings it was fitted with (the run's, or the microscope a results file names), the row
+    // itself, whose fit the micrograph window shows without fitting again, and, for a row this
+    // window's run fitted, the whole fit (null for a file's row).
+    using OpenMicrograph = std::function<void(const QString& path, const FitSettings& prefill,
+                                              const FitResultsRow& saved, const FitResult* fit)>;
     void setOpenMicrograph(OpenMicrograph open) { m_open = std::move(open); }
 
     FitResultsModel* model() const { return m_model; }
@@ -47,6 +57,9 @@ public:
     QTableView* table() const { return m_table; }
     ResultsPlot* plot() const { return m_plot; }
     bool isRunning() const;
+    // Quitting while the run goes on: asks whether to quit and stop the run or go on with it.
+    // True when the window may go (no run under way, or the user chose to stop it).
+    bool mayQuit();
     // The model rows selected, in micrograph order.
     std::vector<int> selectedRows() const;
     // Writes the selected rows (all when none is) to path; an error text, empty when written.
@@ -84,8 +97,9 @@ private:
     QPushButton* m_openButton = nullptr;
     QPushButton* m_export = nullptr;
     FitRun* m_run = nullptr;
-    int m_failed = 0; // rows without a fit
-    QString m_folder; // where Export starts
+    std::map<int, FitResult> m_fits; // the run's fits by micrograph number, with their profiles
+    int m_failed = 0;                // rows without a fit
+    QString m_folder;                // where Export starts
     OpenMicrograph m_open;
     FitSettings m_prefill; // what a micrograph window opened from here starts with
 };
