@@ -66,6 +66,7 @@ private slots:
     void malformedTokensAreRefused_data();
     void malformedTokensAreRefused();
     void fileWithoutTheLineClearsTheValues();
+    void aClearedRowIsNotWritten();
     void rangesAreChecked();
 };
 
@@ -425,6 +426,22 @@ void TestAberrationFile::fileWithoutTheLineClearsTheValues() {
     QVERIFY(!document.form().corrector.any());
     QVERIFY(!document.form().focusSpread.fromCc);
     QCOMPARE(document.text().text, writeCtfText(defaultForm(), LineStyles()).text);
+}
+
+void TestAberrationFile::aClearedRowIsNotWritten() {
+    // C21 cleared in the window keeps its azimuth; a magnitude of 0 is still no aberration.
+    ParameterForm f = defaultForm();
+    f.corrector[Aberration::C21] = {0, 15};
+    QCOMPARE(sixthLine(f), QString());
+    QCOMPARE(writeCtfText(f, LineStyles()).text, writeCtfText(defaultForm(), LineStyles()).text);
+    f.corrector[Aberration::C34] = {1.5e4, 45};
+    QCOMPARE(sixthLine(f), QStringLiteral("C34=1.5um@45 Aberrations"));
+    // Read from a file that has one, the row is dropped when the file is written again.
+    ParameterDocument document;
+    QCOMPARE(
+        document.readText(withSixthLine(QStringLiteral("C21=0nm@15 C34=1.5um@45 Aberrations"))),
+        QString());
+    QCOMPARE(sixthLine(document.form()), QStringLiteral("C34=1.5um@45 Aberrations"));
 }
 
 void TestAberrationFile::rangesAreChecked() {
