@@ -149,10 +149,12 @@ void TestAberrationFile::transferKeepsTheValues() {
     restoreForm(rec, back);
     QVERIFY(back.corrector == f.corrector);
     QVERIFY(back.focusSpread == f.focusSpread);
-    // The spread field shows the spread in use.
+    // The spread field shows the spread in use to four figures, the exact number behind it.
     const double inUse = defocusSpreadInUse(rec);
     QVERIFY(std::fabs(inUse - 30) > 1);
-    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 1e-6 * inUse,
+    QCOMPARE(back.txtDefocS.value(), inUse);
+    QCOMPARE(back.txtDefocS.text(), FourFigureText(inUse));
+    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 5e-4 * inUse,
              qPrintable(back.txtDefocS.text()));
 }
 

@@ -361,9 +361,15 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     QVERIFY(named != labels.cend());
     QVERIFY2((*named)->fontMetrics().horizontalAdvance((*named)->text()) <= (*named)->width(),
              name.constData());
-    const int captionRight =
-        Data_AreaX(p.frame, 0) + QFontMetrics(plotFont()).horizontalAdvance(captionRow(p, 6));
+    // ... and its name, right-aligned before the buttons, stands clear of the caption row, a few
+    // spaces after it, so that "C52=1.99998 mm @ 0 deg" does not run into "C52".
+    const QFontMetrics fm(plotFont());
+    const int captionRight = Data_AreaX(p.frame, 0) + fm.horizontalAdvance(captionRow(p, 6));
     QVERIFY(captionRight < up->parentWidget()->mapTo(g->centralWidget(), QPoint(0, 0)).x());
+    const int nameLeft = (*named)->mapTo(g->centralWidget(), QPoint((*named)->width(), 0)).x() -
+                         (*named)->fontMetrics().horizontalAdvance((*named)->text());
+    QVERIFY2(nameLeft - captionRight >= 3 * fm.horizontalAdvance(QLatin1Char(' ')),
+             qPrintable(QStringLiteral("%1 after %2").arg(nameLeft).arg(captionRight)));
     QTest::mouseClick(direction > 0 ? up : down, Qt::LeftButton);
     // The step reaches the graph and, through it, the parameter window.
     QTRY_COMPARE(field("txtAberr_" + name)->text(), stepped);

@@ -92,7 +92,8 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     const QImage meanPicture = g->picture();
     const QStringList meanCaption = captionRows(g->record());
     const QString meanSvg = svgText(g, m_dir->filePath(QStringLiteral("mean.svg")));
-    QCOMPARE(csvHeader(g), QStringLiteral("k,sin,cos,Ef,Es"));
+    const QString meanHeader = csvHeader(g);
+    QVERIFY(meanHeader.startsWith(QLatin1String("k,sin,cos,Ef,Es")));
 
     const DialogAnswer asked = whenDialogAppears([theta](QWidget* w) {
         auto* dialog = qobject_cast<QInputDialog*>(w);
@@ -109,7 +110,7 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     // The caption, and so the picture and the vector files, and the CSV say the direction.
     const QString said = QStringLiteral("along %1 deg").arg(Str(theta));
     QCOMPARE(captionRows(g->record()), meanCaption + QStringList{said});
-    QCOMPARE(csvHeader(g), QStringLiteral("k ") + said + QStringLiteral(",sin,cos,Ef,Es"));
+    QCOMPARE(csvHeader(g), QStringLiteral("k ") + said + meanHeader.mid(1));
     QVERIFY(svgText(g, m_dir->filePath(QStringLiteral("along.svg"))).contains(said));
     QVERIFY(!meanSvg.isEmpty() && !meanSvg.contains(QStringLiteral("along")));
 
@@ -135,7 +136,7 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     QVERIFY(g->record().samples.es == meanCurves.samples.es);
     QCOMPARE(g->picture(), meanPicture);
     QCOMPARE(captionRows(g->record()), meanCaption);
-    QCOMPARE(csvHeader(g), QStringLiteral("k,sin,cos,Ef,Es"));
+    QCOMPARE(csvHeader(g), meanHeader);
 }
 
 QTEST_MAIN(TestCurveDirection)

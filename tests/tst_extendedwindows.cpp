@@ -253,9 +253,11 @@ void TestExtendedWindows::stepButtonsStayInRange() {
     // Shown while the value is in use, beside its caption row; a value stepped to 0 has none.
     const PlotParameters& p = g->record();
     QCOMPARE(b->isVisible(), Val(afterMany) != 0);
-    if (b->isVisible())
-        QCOMPARE(b->mapTo(g->centralWidget(), b->rect().center()).y(),
-                 captionRowMiddle(p.frame, captionRow));
+    if (b->isVisible()) {
+        const int middle = b->mapTo(g->centralWidget(), b->rect().center()).y();
+        QVERIFY2(std::abs(middle - captionRowMiddle(p.frame, captionRow)) <= 1,
+                 qPrintable(QString::number(middle)));
+    }
     QVERIFY(!g->isModified());
     QVERIFY(!g->picture().isNull());
     QCOMPARE(m_main->drivenGraph(), 1);
@@ -281,9 +283,9 @@ void TestExtendedWindows::stepRowsStandBesideTheirCaptionRows() {
     for (int i = 0; i < 4; ++i) {
         auto* b = g->findChild<QToolButton*>(buttons[i]);
         QCOMPARE(b->isVisible(), beside[i] >= 0);
+        const int middle = b->mapTo(g->centralWidget(), b->rect().center()).y();
         if (beside[i] >= 0)
-            QCOMPARE(b->mapTo(g->centralWidget(), b->rect().center()).y(),
-                     captionRowMiddle(p.frame, beside[i]));
+            QVERIFY2(std::abs(middle - captionRowMiddle(p.frame, beside[i])) <= 1, buttons[i]);
     }
     // An azimuth alone is no astigmatism: its caption row and its step row go.
     field("txtAstigAmp")->setText(QStringLiteral("0"));

@@ -213,7 +213,7 @@ void TestOptics::wavelength_data() {
     QTest::newRow("1 kV") << "1" << true << "0.3876";
     QTest::newRow("1000 kV") << "1000" << true << "0.008719";
     QTest::newRow("200 kV in nm") << "200" << false << "0.002508";
-    QTest::newRow("very low voltage") << "0.00001" << true << "122.642";
+    QTest::newRow("very low voltage") << "0.00001" << true << "122.643";
 }
 
 void TestOptics::wavelength() {

@@ -58,8 +58,9 @@ constexpr int kFieldLeft = 55;
 constexpr int kFieldWidth = 40;
 constexpr int kFieldHeight = 20;
 constexpr int kHeadingHeight = 20;
-// Room between the widest caption row and the panel, and around the panel in the window.
-constexpr int kCaptionGap = 6;
+// Room between the widest caption row and the panel (enough that a step row's name reads as a
+// word of its own, not as the end of "... @ 0 deg"), and around the panel in the window.
+constexpr int kCaptionGap = 14;
 constexpr int kWindowMargin = 4;
 
 // The extended model's rows, numbered on from the first five; each keeps its value inside the
