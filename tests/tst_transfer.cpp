@@ -233,9 +233,9 @@ void TestTransfer::unitChangesConvert_data() {
                                 << "500.3";
     QTest::newRow("/nm to mrad") << false << false << 0.1 << true << true << "0.2507934045"
                                  << "500.3";
-    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100082609"
+    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100082377"
                                 << "500.3";
-    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000826088"
+    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000823768"
                                  << "50.03";
     QTest::newRow("mrad stays mrad") << true << true << 0.251 << false << true << "0.251"
                                      << "50.03";
