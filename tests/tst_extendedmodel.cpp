@@ -549,9 +549,9 @@ void TestExtendedModel::captionRowsForValuesInUse_data() {
     QTest::newRow("all, Angstrom")
         << QStringList{"0.07", "90", "50", "100", "30"} << true << false
         << QStringList{"W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"};
+    // An azimuth without an astigmatism is none: no row.
     QTest::newRow("B and azimuth only, nm")
-        << QStringList{"0", "0", "0.5", "0", "45"} << false << false
-        << QStringList{"B=0.5 nm^2", "Ast=0 nm @ 45 deg"};
+        << QStringList{"0", "0", "0.5", "0", "45"} << false << false << QStringList{"B=0.5 nm^2"};
     // 200.11 nm is 2001.1000000000001 A in binary; the caption writes what the field shows.
     QTest::newRow("from nm to Angstrom")
         << QStringList{"0.07", "0", "0.503", "200.11", "30.1"} << true << true
