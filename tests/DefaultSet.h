@@ -21,7 +21,7 @@ inline PlotParameters defaultSet() {
     p.defocusSpread = 30;
     p.beamConvergence = 0.01;
     p.voltageKv = 200;
-    p.wavelength = 0.02507928229963468; // of 200 kV; the label shows 0.02508
+    p.wavelength = 0.025079340450548007; // of 200 kV; the label shows 0.02508
     p.frequencyRange = 0.5;
     p.plotHeight = 300;
     p.plotWidth = 500;
@@ -31,7 +31,7 @@ inline PlotParameters defaultSet() {
 
 // The worked example of the formulas: the same lens in Angstrom with a beam convergence of 0.5
 // mrad, at the given wavelength 0.02508 Angstrom (an input here, not a voltage's: the program
-// computes 200 kV with 0.02507928229963468); no title, voltage, size or curve chosen.
+// computes 200 kV with 0.025079340450548007); no title, voltage, size or curve chosen.
 inline PlotParameters workedSet() {
     PlotParameters p;
     p.units.angstrom = true;

@@ -66,6 +66,7 @@ private slots:
     void malformedTokensAreRefused_data();
     void malformedTokensAreRefused();
     void fileWithoutTheLineClearsTheValues();
+    void aClearedRowIsNotWritten();
     void rangesAreChecked();
 };
 
@@ -148,10 +149,12 @@ void TestAberrationFile::transferKeepsTheValues() {
     restoreForm(rec, back);
     QVERIFY(back.corrector == f.corrector);
     QVERIFY(back.focusSpread == f.focusSpread);
-    // The spread field shows the spread in use.
+    // The spread field shows the spread in use to four figures, the exact number behind it.
     const double inUse = defocusSpreadInUse(rec);
     QVERIFY(std::fabs(inUse - 30) > 1);
-    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 1e-6 * inUse,
+    QCOMPARE(back.txtDefocS.value(), inUse);
+    QCOMPARE(back.txtDefocS.text(), FourFigureText(inUse));
+    QVERIFY2(std::fabs(Val(back.txtDefocS.text()) - inUse) < 5e-4 * inUse,
              qPrintable(back.txtDefocS.text()));
 }
 
@@ -425,6 +428,22 @@ void TestAberrationFile::fileWithoutTheLineClearsTheValues() {
     QVERIFY(!document.form().corrector.any());
     QVERIFY(!document.form().focusSpread.fromCc);
     QCOMPARE(document.text().text, writeCtfText(defaultForm(), LineStyles()).text);
+}
+
+void TestAberrationFile::aClearedRowIsNotWritten() {
+    // C21 cleared in the window keeps its azimuth; a magnitude of 0 is still no aberration.
+    ParameterForm f = defaultForm();
+    f.corrector[Aberration::C21] = {0, 15};
+    QCOMPARE(sixthLine(f), QString());
+    QCOMPARE(writeCtfText(f, LineStyles()).text, writeCtfText(defaultForm(), LineStyles()).text);
+    f.corrector[Aberration::C34] = {1.5e4, 45};
+    QCOMPARE(sixthLine(f), QStringLiteral("C34=1.5um@45 Aberrations"));
+    // Read from a file that has one, the row is dropped when the file is written again.
+    ParameterDocument document;
+    QCOMPARE(
+        document.readText(withSixthLine(QStringLiteral("C21=0nm@15 C34=1.5um@45 Aberrations"))),
+        QString());
+    QCOMPARE(sixthLine(document.form()), QStringLiteral("C34=1.5um@45 Aberrations"));
 }
 
 void TestAberrationFile::rangesAreChecked() {

@@ -43,6 +43,8 @@ private slots:
     void tabPassesThroughTheRowsInOrder();
     void captionAndStepRowsForValuesInUse_data();
     void captionAndStepRowsForValuesInUse();
+    void graphWritesTheNotationShown_data();
+    void graphWritesTheNotationShown();
     void focusSpreadFromCc_data();
     void focusSpreadFromCc();
     void valuesThatCantBeDrawnAreNamed_data();
@@ -318,6 +320,9 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse_data() {
     QTest::newRow("C56 down to 0") << QByteArray("C56") << "0.4"
                                    << "0"
                                    << "C56=0.4 mm @ 0 deg" << -1 << "0";
+    QTest::newRow("C52, a long row") << QByteArray("C52") << "1.99998"
+                                     << "0"
+                                     << "C52=1.99998 mm @ 0 deg" << -1 << "0.99998";
 }
 
 void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
@@ -356,33 +361,108 @@ void TestAberrationWindow::captionAndStepRowsForValuesInUse() {
     QVERIFY(named != labels.cend());
     QVERIFY2((*named)->fontMetrics().horizontalAdvance((*named)->text()) <= (*named)->width(),
              name.constData());
-    const int captionRight =
-        Data_AreaX(p.frame, 0) + QFontMetrics(plotFont()).horizontalAdvance(captionRow(p, 6));
+    // ... and its name, right-aligned before the buttons, stands clear of the caption row, a few
+    // spaces after it, so that "C52=1.99998 mm @ 0 deg" does not run into "C52".
+    const QFontMetrics fm(plotFont());
+    const int captionRight = Data_AreaX(p.frame, 0) + fm.horizontalAdvance(captionRow(p, 6));
     QVERIFY(captionRight < up->parentWidget()->mapTo(g->centralWidget(), QPoint(0, 0)).x());
+    const int nameLeft = (*named)->mapTo(g->centralWidget(), QPoint((*named)->width(), 0)).x() -
+                         (*named)->fontMetrics().horizontalAdvance((*named)->text());
+    QVERIFY2(nameLeft - captionRight >= 3 * fm.horizontalAdvance(QLatin1Char(' ')),
+             qPrintable(QStringLiteral("%1 after %2").arg(nameLeft).arg(captionRight)));
     QTest::mouseClick(direction > 0 ? up : down, Qt::LeftButton);
     // The step reaches the graph and, through it, the parameter window.
     QTRY_COMPARE(field("txtAberr_" + name)->text(), stepped);
-    // A row stepped to no value stays in reach.
-    QVERIFY(up->isVisibleTo(g));
-    QVERIFY(
-        g->centralWidget()->rect().contains(up->mapTo(g->centralWidget(), up->rect().center())));
+    // A row stepped to 0 is not in use: its caption row goes, and its step row with it; any
+    // other stays beside its caption row.
+    const PlotParameters& after = g->record();
+    if (Val(stepped) == 0) {
+        QCOMPARE(captionRowCount(after), 6);
+        QVERIFY(!up->isVisibleTo(g) && !down->isVisibleTo(g));
+    } else {
+        QCOMPARE(captionRowCount(after), 7);
+        QVERIFY(up->isVisibleTo(g));
+        const QPoint now = up->mapTo(g->centralWidget(), up->rect().center());
+        QVERIFY(std::abs(now.y() - captionRowMiddle(after.frame, 6)) <= 1);
+    }
+}
+
+void TestAberrationWindow::graphWritesTheNotationShown_data() {
+    QTest::addColumn<bool>("haider");
+    QTest::addColumn<QByteArray>("name"); // Krivanek's, as the fields are named
+    QTest::addColumn<QString>("typed");   // in the notation shown
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("label"); // the step row's name
+    QTest::addColumn<QString>("afterStep");
+    QTest::addColumn<double>("krivanekAngstrom"); // the magnitude after one step up
+    QTest::newRow("Krivanek C21") << false << QByteArray("C21") << "120"
+                                  << "C21=120 nm @ 15 deg"
+                                  << "C21"
+                                  << "130" << 1300.0;
+    // B2 = C21 / 3: a step of 10 nm of B2 is one of 30 nm of C21.
+    QTest::newRow("Haider B2") << true << QByteArray("C21") << "40"
+                               << "B2=40 nm @ 15 deg"
+                               << "B2"
+                               << "50" << 1500.0;
+    QTest::newRow("Haider S5") << true << QByteArray("C52") << "0.3"
+                               << "S5=0.3 mm @ 15 deg"
+                               << "S5"
+                               << "1.3" << 7.8e7;
+    QTest::newRow("Haider A2, factor 1") << true << QByteArray("C23") << "35"
+                                         << "A2=35 nm @ 15 deg"
+                                         << "A2"
+                                         << "45" << 450.0;
+}
+
+void TestAberrationWindow::graphWritesTheNotationShown() {
+    QFETCH(bool, haider);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, caption);
+    QFETCH(QString, label);
+    QFETCH(QString, afterStep);
+    QFETCH(double, krivanekAngstrom);
+    openGroup();
+    if (haider)
+        QTest::mouseClick(control<QRadioButton>(m_main, "optHaider"), Qt::LeftButton);
+    type("txtAberr_" + name, typed);
+    type("txtAberrAngle_" + name, QStringLiteral("15"));
+    draw();
+    GraphWindow* g = graph(1);
+    QCOMPARE(captionRow(g->record(), 6), caption);
+    auto* up = control<QToolButton>(g, "BtnUp" + name);
+    QVERIFY(up->isVisible());
+    const QList<QLabel*> labels = up->parentWidget()->findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* l) {
+        return l->isVisible() && l->text() == label &&
+               std::abs(l->geometry().center().y() - up->geometry().center().y()) <= 1;
+    }));
+    QVERIFY(up->toolTip().startsWith(label));
+    // A step in the notation shown; the parameter window shows the result in it too.
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTRY_COMPARE(field("txtAberr_" + name)->text(), afterStep);
+    QCOMPARE(g->record().corrector[aberrationByName(name.constData(), 0)->id].magnitude,
+             krivanekAngstrom);
+    QVERIFY(captionRow(g->record(), 6).startsWith(label + QLatin1Char('=') + afterStep));
 }
 
 void TestAberrationWindow::focusSpreadFromCc_data() {
     QTest::addColumn<bool>("sigma");
     QTest::addColumn<bool>("nm");
     QTest::addColumn<double>("expected"); // in the window's length unit
+    QTest::addColumn<QString>("text");    // the field's: four significant figures
     // 300 kV, Cc 2.7 mm, dE 0.8 eV, dV/V 0.07 ppm, dI/I 0.1 ppm.
-    QTest::newRow("FWHM, Angstrom") << false << false << 53.170;
-    QTest::newRow("FWHM, nm") << false << true << 5.3170;
+    QTest::newRow("FWHM, Angstrom") << false << false << 53.170 << "53.17";
+    QTest::newRow("FWHM, nm") << false << true << 5.3170 << "5.317";
     // The same numbers as standard deviations: widths 2 sqrt(2 ln 2) times as large.
-    QTest::newRow("sigma, Angstrom") << true << false << 53.170 * 2.354820045;
+    QTest::newRow("sigma, Angstrom") << true << false << 53.170 * 2.354820045 << "125.2";
 }
 
 void TestAberrationWindow::focusSpreadFromCc() {
     QFETCH(bool, sigma);
     QFETCH(bool, nm);
     QFETCH(double, expected);
+    QFETCH(QString, text);
     if (nm) {
         ParameterForm g = m_main->form();
         QCOMPARE(applyUnit(g, UnitSetting{true, false}, UnitSetting{false, false}), QString());
@@ -405,14 +485,14 @@ void TestAberrationWindow::focusSpreadFromCc() {
     type("txtAcc", "300"); // the spread follows the voltage
     QVERIFY(spread->isReadOnly());
     QVERIFY(spread->toolTip().contains("1/e"));
-    const double shown = Val(spread->text());
-    QVERIFY2(std::abs(shown - expected) < 5e-4 * expected, qPrintable(spread->text()));
+    QCOMPARE(spread->text(), text);
     draw();
     QCOMPARE(m_main->graphCount(), 1);
     const PlotParameters& p = graph(1)->record();
     const double del = p.samples.inputs.del; // the spread the curves were drawn with
     QVERIFY2(std::abs(del - expected) < 5e-4 * expected, qPrintable(QString::number(del)));
     QCOMPARE(del, fieldNumber(m_main->form(), UnitField::DefocusSpread, p.units));
+    QCOMPARE(spread->text(), text); // as the graph gives it back, the same figures
     // Off again, the field is the user's own.
     QTest::mouseClick(control<QCheckBox>(m_main, "chkFromCc"), Qt::LeftButton);
     QVERIFY(!spread->isReadOnly());

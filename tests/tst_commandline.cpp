@@ -142,7 +142,7 @@ void TestCommandLine::infoLines() {
     QVERIFY(lines[2].startsWith(QLatin1String("first zero: 0.")));
     QVERIFY(lines[2].endsWith(QLatin1String(" /Angstrom")));
     // Ef alone falls to 1/e^2 at k = sqrt(2 sqrt 2 / (pi x 30 x lambda)); Es lowers it further.
-    const double efLimit = std::sqrt(2 * std::sqrt(2.0) / (M_PI * 30 * 0.02507928229963468));
+    const double efLimit = std::sqrt(2 * std::sqrt(2.0) / (M_PI * 30 * 0.025079340450548007));
     const double limit = Val(lines[3].mid(QStringLiteral("information limit: ").size()));
     QVERIFY(limit > 0.3 && limit <= efLimit * 1.0001);
 }

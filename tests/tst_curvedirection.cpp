@@ -1,9 +1,13 @@
 // A graph window's curves along one direction (View > Direction...) against the round curves of
 // the defocus there, and back to the azimuthal mean, through the real windows.
+#include "CsvExport.h"
 #include "CtfCurves.h"
 #include "DialogAnswerer.h"
 #include "OpenGraphs.h"
 #include "ParameterWindowFixture.h"
+#include "PlotRenderer.h"
+#include "TextFormat.h"
+#include "VectorExport.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -21,6 +25,19 @@ PlotParameters roundCurves(PlotParameters p) {
     p.samples.inputs = curveInputs(p);
     computeAllCurves(p.samples, 0);
     return p;
+}
+
+// The first line of a graph's CSV export.
+QString csvHeader(const GraphWindow* g) {
+    return samplesCsv(g->record(), g->drawnOverlays()).section(QLatin1Char('\n'), 0, 0);
+}
+
+// The text of a graph's SVG export.
+QString svgText(const GraphWindow* g, const QString& path) {
+    if (!writeSvg(g->record(), g->drawnOverlays(), path).isEmpty())
+        return QString();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 } // namespace
@@ -73,6 +90,10 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     QVERIFY(mean->isChecked() && !direction->isChecked());
     const PlotParameters meanCurves = g->record();
     const QImage meanPicture = g->picture();
+    const QStringList meanCaption = captionRows(g->record());
+    const QString meanSvg = svgText(g, m_dir->filePath(QStringLiteral("mean.svg")));
+    const QString meanHeader = csvHeader(g);
+    QVERIFY(meanHeader.startsWith(QLatin1String("k,sin,cos,Ef,Es")));
 
     const DialogAnswer asked = whenDialogAppears([theta](QWidget* w) {
         auto* dialog = qobject_cast<QInputDialog*>(w);
@@ -86,6 +107,12 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     QVERIFY(g->record().curvesAlongAzimuth);
     QCOMPARE(g->record().curveAzimuthDeg, theta);
     QVERIFY(g->picture() != meanPicture);
+    // The caption, and so the picture and the vector files, and the CSV say the direction.
+    const QString said = QStringLiteral("along %1 deg").arg(Str(theta));
+    QCOMPARE(captionRows(g->record()), meanCaption + QStringList{said});
+    QCOMPARE(csvHeader(g), QStringLiteral("k ") + said + meanHeader.mid(1));
+    QVERIFY(svgText(g, m_dir->filePath(QStringLiteral("along.svg"))).contains(said));
+    QVERIFY(!meanSvg.isEmpty() && !meanSvg.contains(QStringLiteral("along")));
 
     // The same lens without astigmatism, at the defocus of that direction.
     PlotParameters round = g->record();
@@ -108,6 +135,8 @@ void TestCurveDirection::directionWithAstigmatismIsTheRoundCurveOfItsDefocus() {
     QVERIFY(g->record().samples.sin == meanCurves.samples.sin);
     QVERIFY(g->record().samples.es == meanCurves.samples.es);
     QCOMPARE(g->picture(), meanPicture);
+    QCOMPARE(captionRows(g->record()), meanCaption);
+    QCOMPARE(csvHeader(g), meanHeader);
 }
 
 QTEST_MAIN(TestCurveDirection)

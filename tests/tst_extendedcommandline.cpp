@@ -104,6 +104,20 @@ void TestExtendedCommandLine::infoNamesTheAberrations_data() {
                        "(each a FWHM) at 300 kV",
                        "focus spread sigma: 37.597 Angstrom; defocus spread (1/e half-width): "
                        "53.17 Angstrom"};
+    // Written as the fields write numbers: 500 / 3 is not 166.66666666666669, 0.1 ppm is not
+    // 0.09999999999999999 ppm.
+    QTest::newRow("numbers as the fields write them")
+        << "C21=500nm Cc=2.7mm dE=0.8eV dV=0.1ppm dI=0.1ppm fwhm Aberrations"
+        << "         300"
+        << QStringList{"C21 / B2: 500 nm (B2 = 166.66666667 nm) at 0 deg",
+                       "focus spread from Cc: Cc 2.7 mm, dE 0.8 eV, dV/V 0.1 ppm, dI/I 0.1 ppm "
+                       "(each a FWHM) at 300 kV",
+                       "focus spread sigma: 37.61 Angstrom; defocus spread (1/e half-width): "
+                       "53.189 Angstrom"};
+    // A magnitude of 0 is no aberration, whatever its azimuth.
+    QTest::newRow("a row at magnitude 0 is not in use")
+        << "C21=0nm@15 C34=1.5um@45 Aberrations"
+        << "         200" << QStringList{"C34 / A3: 1.5 um at 45 deg"};
 }
 
 void TestExtendedCommandLine::infoNamesTheAberrations() {

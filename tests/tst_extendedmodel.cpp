@@ -199,18 +199,18 @@ void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical_data() {
     QTest::addColumn<QByteArray>("curves");
     // Taken from the program before the extended model existed, on this machine with its fonts,
     // and taken again when the curves moved from the wavelength label's four figures to the
-    // exact wavelength.
+    // exact wavelength, and once more when that wavelength took CODATA 2018's constants.
     // An optimised build folds pow(x, 2) into x * x; with the four-figure wavelength that moved a
     // few samples by an ulp and needed references of its own, with the exact one it moves none.
-    const QByteArray defaultCsv("c4f81b62e405f668af0e688579836b4767eb0f51");
-    const QByteArray defaultCurves("8dad3e0ca6f21c898a9de4c3db8c85ec5aa6b4f0");
+    const QByteArray defaultCsv("027936ec9135d81949acd6b8ce9004cfb99a76a8");
+    const QByteArray defaultCurves("c0e9f73c5536c3fc4da1e585845eb4b124e703b8");
     QTest::newRow("Default.CTF") << "Default.CTF" << defaultCsv << QSize(760, 345)
                                  << QByteArray("a5284f066b41f471f882dd7bb8a27511054b9ea2")
                                  << defaultCurves;
     QTest::newRow("nm, mrad, sign minus")
-        << "nm_mrad_minus.CTF" << QByteArray("3449fab33057a4156761866a701daa5f9fadbc9e")
-        << QSize(660, 230) << QByteArray("d7a398ed4ab6eb059d5408dc5682d0d388fbdd3f")
-        << QByteArray("cacb242e0ea11ddf378dde0a9a1cd6d795b8bc10");
+        << "nm_mrad_minus.CTF" << QByteArray("8cb3de97494ddc770363b6cc8c41f9fc5140d0c4")
+        << QSize(660, 230) << QByteArray("f4ebf0317fd1d65c2d7015fbdcc47815ea0120eb")
+        << QByteArray("f685ae09514597fd8e0b4afa7fe9472b8d090f39");
 }
 
 void TestExtendedModel::defaultsLeaveEveryOutputBitIdentical() {
@@ -549,9 +549,9 @@ void TestExtendedModel::captionRowsForValuesInUse_data() {
     QTest::newRow("all, Angstrom")
         << QStringList{"0.07", "90", "50", "100", "30"} << true << false
         << QStringList{"W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"};
+    // An azimuth without an astigmatism is none: no row.
     QTest::newRow("B and azimuth only, nm")
-        << QStringList{"0", "0", "0.5", "0", "45"} << false << false
-        << QStringList{"B=0.5 nm^2", "Ast=0 nm @ 45 deg"};
+        << QStringList{"0", "0", "0.5", "0", "45"} << false << false << QStringList{"B=0.5 nm^2"};
     // 200.11 nm is 2001.1000000000001 A in binary; the caption writes what the field shows.
     QTest::newRow("from nm to Angstrom")
         << QStringList{"0.07", "0", "0.503", "200.11", "30.1"} << true << true

@@ -6,6 +6,7 @@
 #include "ParameterWindow.h"
 #include "ParameterWindowFixture.h"
 #include "PlotLayout.h"
+#include "PlotRenderer.h"
 #include "TestData.h"
 #include "TextFormat.h"
 #include "UnitSwitching.h"
@@ -32,6 +33,7 @@ private slots:
     void ebBoxEnablesTheEnvelope();
     void stepButtonsStayInRange_data();
     void stepButtonsStayInRange();
+    void stepRowsStandBesideTheirCaptionRows();
     void graphKeepsValuesThroughActivation();
     void unitSwitchAndRedrawConvertIntoTheGraphsUnits();
     void savingAndOpeningTheFifthLine();
@@ -187,38 +189,45 @@ void TestExtendedWindows::stepButtonsStayInRange_data() {
     QTest::addColumn<QString>("stepField");
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("mainField");
+    QTest::addColumn<QString>("start");     // the value drawn: in use, so the row is shown
     QTest::addColumn<QString>("shown");     // the parameter window after one press
-    QTest::addColumn<QString>("afterMany"); // ... and after many
+    QTest::addColumn<QString>("afterMany"); // ... and after many, while the row is shown
+    QTest::addColumn<int>("captionRow");    // the caption row the step row stands beside
     QTest::newRow("W up") << "BtnUpAmpContrast"
                           << "txtStepAmpContrast"
                           << "0.01"
                           << "txtAmpContrast"
-                          << "0.01"
-                          << "1";
-    QTest::newRow("W down from 0") << "BtnDownAmpContrast"
-                                   << "txtStepAmpContrast"
-                                   << "0.01"
-                                   << "txtAmpContrast"
-                                   << "0"
-                                   << "0";
+                          << "0.5"
+                          << "0.51"
+                          << "1" << 6;
+    QTest::newRow("W down to 0") << "BtnDownAmpContrast"
+                                 << "txtStepAmpContrast"
+                                 << "0.01"
+                                 << "txtAmpContrast"
+                                 << "0.02"
+                                 << "0.01"
+                                 << "0" << 6;
     QTest::newRow("phase shift up") << "BtnUpPhaseShift"
                                     << "txtStepPhaseShift"
                                     << "10"
                                     << "txtPhaseShift"
                                     << "10"
-                                    << "180";
+                                    << "20"
+                                    << "180" << 6;
     QTest::newRow("B-factor up") << "BtnUpBfactor"
                                  << "txtStepBfactor"
                                  << "10"
                                  << "txtBfactor"
                                  << "10"
-                                 << "1110";
+                                 << "20"
+                                 << "1120" << 6;
     QTest::newRow("astigmatism down") << "BtnDownAstigAmp"
                                       << "txtStepAstigAmp"
                                       << "10"
                                       << "txtAstigAmp"
-                                      << "0"
-                                      << "0";
+                                      << "20"
+                                      << "10"
+                                      << "0" << 6;
 }
 
 void TestExtendedWindows::stepButtonsStayInRange() {
@@ -226,6 +235,10 @@ void TestExtendedWindows::stepButtonsStayInRange() {
     QFETCH(QString, stepField);
     QFETCH(QString, step);
     QFETCH(QString, mainField);
+    QFETCH(QString, start);
+    QFETCH(QString, afterMany);
+    QFETCH(int, captionRow);
+    field(qPrintable(mainField))->setText(start);
     draw();
     GraphWindow* g = graph(1);
     g->setModified(false);
@@ -234,12 +247,51 @@ void TestExtendedWindows::stepButtonsStayInRange() {
     QVERIFY(b && b->isVisible());
     QTest::mouseClick(b, Qt::LeftButton);
     QTEST(field(qPrintable(mainField))->text(), "shown");
-    for (int i = 0; i < 110; ++i)
+    for (int i = 0; i < 110 && b->isVisible(); ++i)
         QTest::mouseClick(b, Qt::LeftButton);
     QTEST(field(qPrintable(mainField))->text(), "afterMany");
+    // Shown while the value is in use, beside its caption row; a value stepped to 0 has none.
+    const PlotParameters& p = g->record();
+    QCOMPARE(b->isVisible(), Val(afterMany) != 0);
+    if (b->isVisible()) {
+        const int middle = b->mapTo(g->centralWidget(), b->rect().center()).y();
+        QVERIFY2(std::abs(middle - captionRowMiddle(p.frame, captionRow)) <= 1,
+                 qPrintable(QString::number(middle)));
+    }
     QVERIFY(!g->isModified());
     QVERIFY(!g->picture().isNull());
     QCOMPARE(m_main->drivenGraph(), 1);
+}
+
+void TestExtendedWindows::stepRowsStandBesideTheirCaptionRows() {
+    draw();
+    GraphWindow* g = graph(1);
+    const char* const buttons[] = {"BtnUpAmpContrast", "BtnUpPhaseShift", "BtnUpBfactor",
+                                   "BtnUpAstigAmp"};
+    // At the defaults none of the four values is in use: no caption row, no step row.
+    QCOMPARE(captionRowCount(g->record()), 6);
+    for (const char* name : buttons)
+        QVERIFY2(!g->findChild<QToolButton*>(name)->isVisible(), name);
+    // W and the astigmatism in use: their rows, in the caption's order, beside their caption rows.
+    field("txtAmpContrast")->setText(QStringLiteral("0.07"));
+    field("txtAstigAmp")->setText(QStringLiteral("100"));
+    field("txtAstigAngle")->setText(QStringLiteral("30"));
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
+    const PlotParameters& p = g->record();
+    QCOMPARE(captionRows(p).mid(6), (QStringList{"W=0.07", "Ast=100 A @ 30 deg"}));
+    const int beside[] = {6, -1, -1, 7};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = g->findChild<QToolButton*>(buttons[i]);
+        QCOMPARE(b->isVisible(), beside[i] >= 0);
+        const int middle = b->mapTo(g->centralWidget(), b->rect().center()).y();
+        if (beside[i] >= 0)
+            QVERIFY2(std::abs(middle - captionRowMiddle(p.frame, beside[i])) <= 1, buttons[i]);
+    }
+    // An azimuth alone is no astigmatism: its caption row and its step row go.
+    field("txtAstigAmp")->setText(QStringLiteral("0"));
+    QTest::mouseClick(control<QPushButton>(m_main, "cmdRedraw"), Qt::LeftButton);
+    QCOMPARE(captionRows(g->record()).mid(6), QStringList{"W=0.07"});
+    QVERIFY(!g->findChild<QToolButton*>("BtnUpAstigAmp")->isVisible());
 }
 
 void TestExtendedWindows::graphKeepsValuesThroughActivation() {

@@ -50,6 +50,9 @@ private slots:
 
 void TestFocusSpread::kappa() {
     QCOMPARE(std::round(focusSpreadKappa(300) * 1e6) / 1e6, 1.226929);
+    // With CODATA 2018's rest energy, 510.99895 keV, the one the wavelength takes too (510.999
+    // would give 1.4945603309202087).
+    QVERIFY(std::fabs(focusSpreadKappa(1000) - 1.494560355379202) < 1e-14);
     QCOMPARE(focusSpreadKappa(0), 1.0);
 }
 

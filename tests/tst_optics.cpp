@@ -55,6 +55,8 @@ private slots:
     void wavelength_data();
     void wavelength();
     void wavelengthUndefinedForZeroVoltage();
+    void wavelengthOfCodata2018_data();
+    void wavelengthOfCodata2018();
     void convValueWorkingFields();
     void sampleCounts_data();
     void sampleCounts();
@@ -211,7 +213,7 @@ void TestOptics::wavelength_data() {
     QTest::newRow("1 kV") << "1" << true << "0.3876";
     QTest::newRow("1000 kV") << "1000" << true << "0.008719";
     QTest::newRow("200 kV in nm") << "200" << false << "0.002508";
-    QTest::newRow("very low voltage") << "0.00001" << true << "122.642";
+    QTest::newRow("very low voltage") << "0.00001" << true << "122.643";
 }
 
 void TestOptics::wavelength() {
@@ -222,12 +224,33 @@ void TestOptics::wavelength() {
 
 void TestOptics::wavelengthUndefinedForZeroVoltage() {
     QCOMPARE(WaveLength(200, true), QStringLiteral("0.02508"));
-    QCOMPARE(electronWavelength(200, true), 0.02507928229963468);
+    QCOMPARE(electronWavelength(200, true), 0.025079340450548007);
     for (const char* text : {"0", "", "abc", "-100"}) {
         const QString label = WaveLength(Val(QString::fromLatin1(text)), true);
         QCOMPARE(label, undefinedWavelengthText());
         QVERIFY(!label.contains(QLatin1String("inf")) && !label.contains(QLatin1String("nan")));
     }
+}
+
+// lambda = h / sqrt(2 m0 e U (1 + e U / (2 m0 c^2))) with CODATA 2018's h, m0, e and c, worked
+// apart from the program to every digit of a double.
+void TestOptics::wavelengthOfCodata2018_data() {
+    QTest::addColumn<double>("kV");
+    QTest::addColumn<double>("angstrom");
+    QTest::newRow("1 kV") << 1.0 << 0.38764034152582316;
+    QTest::newRow("100 kV") << 100.0 << 0.03701436613781811;
+    QTest::newRow("200 kV") << 200.0 << 0.025079340450548007;
+    QTest::newRow("300 kV") << 300.0 << 0.019687489006848795;
+    QTest::newRow("1000 kV") << 1000.0 << 0.008719186929043306;
+}
+
+void TestOptics::wavelengthOfCodata2018() {
+    QFETCH(double, kV);
+    QFETCH(double, angstrom);
+    const double l = electronWavelength(kV, true);
+    QVERIFY2(std::fabs(l - angstrom) <= 1e-15 * angstrom, qPrintable(Str(l)));
+    QVERIFY2(std::fabs(electronWavelength(kV, false) - angstrom / 10) <= 1e-15 * angstrom,
+             qPrintable(Str(electronWavelength(kV, false))));
 }
 
 void TestOptics::convValueWorkingFields() {

@@ -1,13 +1,19 @@
 // The drawing sequence: grid, labels, legend, caption, curves in their styles, title and the
 // out-of-memory path, checked on rendered pictures.
+#include "AberrationLine.h"
+#include "CtfCurves.h"
 #include "DefaultSet.h"
+#include "PlotInfo.h"
 #include "PlotRenderer.h"
 #include "TextFormat.h"
+#include "ThonPicture.h"
 
 #include <QFontMetrics>
 #include <QtTest>
 
 using namespace aberly;
+
+Q_DECLARE_METATYPE(aberly::Aberration)
 
 namespace {
 
@@ -47,6 +53,11 @@ private slots:
     void legendRowsAndSamples();
     void captionRows_data();
     void captionRows();
+    void aRowAtMagnitudeZeroIsNotInUse_data();
+    void aRowAtMagnitudeZeroIsNotInUse();
+    void captionWritesTheParameterWindowsNotation_data();
+    void captionWritesTheParameterWindowsNotation();
+    void captionSaysTheDirection();
     void windowTitle();
     void firstDrawingCopiesStyles();
     void intToColor_data();
@@ -228,6 +239,97 @@ void TestPlotRenderer::captionRows() {
     for (int r = 0; r < 6; ++r)
         QCOMPARE(captionRow(p, r), rows[r]);
     QCOMPARE(aberly::captionRows(p), rows); // the one caption the picture and the files show
+}
+
+void TestPlotRenderer::aRowAtMagnitudeZeroIsNotInUse_data() {
+    QTest::addColumn<Aberration>("row");
+    QTest::addColumn<double>("azimuth");
+    QTest::newRow("C21 cleared, azimuth 15") << Aberration::C21 << 15.0;
+    QTest::newRow("C34 cleared, azimuth -45") << Aberration::C34 << -45.0;
+    QTest::newRow("C56 cleared, azimuth 30") << Aberration::C56 << 30.0;
+    QTest::newRow("astigmatism cleared, azimuth 30") << Aberration::A1 << 30.0;
+}
+
+void TestPlotRenderer::aRowAtMagnitudeZeroIsNotInUse() {
+    QFETCH(Aberration, row);
+    QFETCH(double, azimuth);
+    PlotParameters without = fixedSet();
+    without.showEnvelopes = without.withEf = without.withEs = true;
+    PlotParameters with = without;
+    if (row == Aberration::A1)
+        with.astigmatismAzimuthDeg = azimuth;
+    else
+        with.corrector[row] = {0, azimuth};
+    QVERIFY(!with.corrector.inUse(row));
+    // The caption, --info and the file's sixth line are those of the lens without it.
+    QCOMPARE(aberly::captionRows(with), aberly::captionRows(without));
+    QCOMPARE(plotInfoText(with, defaultDrawInputs()), plotInfoText(without, defaultDrawInputs()));
+    QVERIFY(!usesAberrationLine(with.corrector, with.focusSpread));
+    QCOMPARE(aberrationLineText(with.corrector, with.focusSpread),
+             aberrationLineText(without.corrector, without.focusSpread));
+    // The phase function takes no order for it: chi, bit for bit; the 2D view's note is silent.
+    const PhaseFunction a = phaseFunction(curveInputs(with), 0);
+    const PhaseFunction b = phaseFunction(curveInputs(without), 0);
+    for (double k : {0.05, 0.2, 0.45})
+        QVERIFY(a.chi(k * 0.6, k * 0.8) == b.chi(k * 0.6, k * 0.8));
+    QCOMPARE(thonOddAberrationNote(thonInputs(with, 0)), QString());
+    // And the picture is the same, byte for byte.
+    const DrawOutcome drawnWith = drawGraph(with, Drawing::First, defaultDrawInputs());
+    const DrawOutcome drawnWithout = drawGraph(without, Drawing::First, defaultDrawInputs());
+    QVERIFY(!drawnWith.picture.isNull());
+    QCOMPARE(drawnWith.picture, drawnWithout.picture);
+}
+
+void TestPlotRenderer::captionWritesTheParameterWindowsNotation_data() {
+    QTest::addColumn<bool>("haider");
+    QTest::addColumn<bool>("angstrom");
+    QTest::addColumn<QStringList>("rows");
+    // C21 = 3 B2, C32 = 4 S3, C52 = 6 S5; C23 = A2 and C56 = A5 keep their magnitudes.
+    QTest::newRow("Krivanek") << false << true
+                              << QStringList{"C21=120 nm @ 15 deg", "C23=35 nm @ 80 deg",
+                                             "C32=2 um @ 0 deg", "C52=1.8 mm @ 10 deg"};
+    QTest::newRow("Haider") << true << true
+                            << QStringList{"B2=40 nm @ 15 deg", "A2=35 nm @ 80 deg",
+                                           "S3=0.5 um @ 0 deg", "S5=0.3 mm @ 10 deg"};
+    QTest::newRow("Haider, nm graph") << true << false
+                                      << QStringList{"B2=40 nm @ 15 deg", "A2=35 nm @ 80 deg",
+                                                     "S3=0.5 um @ 0 deg", "S5=0.3 mm @ 10 deg"};
+}
+
+void TestPlotRenderer::captionWritesTheParameterWindowsNotation() {
+    QFETCH(bool, haider);
+    QFETCH(bool, angstrom);
+    QFETCH(QStringList, rows);
+    PlotParameters p = fixedSet();
+    p.units.angstrom = angstrom;
+    p.haiderNotation = haider;
+    p.corrector[Aberration::C21] = {1200, 15};
+    p.corrector[Aberration::C23] = {350, 80};
+    p.corrector[Aberration::C32] = {2e4, 0};
+    p.corrector[Aberration::C52] = {1.8e7, 10};
+    QCOMPARE(aberly::captionRows(p).mid(6), rows);
+    QCOMPARE(correctorCaptionRow(p, Aberration::C32), 8);
+}
+
+void TestPlotRenderer::captionSaysTheDirection() {
+    PlotParameters p = fixedSet();
+    const QStringList mean = aberly::captionRows(p);
+    const QImage meanPicture = drawGraph(p, Drawing::First, defaultDrawInputs()).picture;
+    p.curvesAlongAzimuth = true;
+    p.curveAzimuthDeg = 17;
+    QCOMPARE(aberly::captionRows(p), mean + QStringList{"along 17 deg"});
+    p.curveAzimuthDeg = -22.5;
+    QCOMPARE(aberly::captionRows(p).last(), QStringLiteral("along -22.5 deg"));
+    // Drawn below the other rows, where the mean's picture has none.
+    const QImage picture = drawGraph(p, Drawing::First, defaultDrawInputs()).picture;
+    const int y = Data_AreaY(p.frame, float(6 * 20));
+    const QRect row(Data_AreaX(p.frame, 0), y - 10, 60, 12);
+    QVERIFY(picture.rect().contains(row));
+    QVERIFY(inkBox(picture, row).width() > 30);
+    QVERIFY(!meanPicture.rect().contains(row) || inkBox(meanPicture, row).isEmpty());
+    // Back to the mean: the caption it always had.
+    p.curvesAlongAzimuth = false;
+    QCOMPARE(aberly::captionRows(p), mean);
 }
 
 void TestPlotRenderer::windowTitle() {

@@ -28,6 +28,8 @@ private slots:
     void numberText_data();
     void numberText();
     void numberTextFitsAndReadsBack();
+    void fourFigureText_data();
+    void fourFigureText();
     void addDecimal_data();
     void addDecimal();
 };
@@ -246,6 +248,27 @@ void TestTextFormat::numberText() {
     QFETCH(double, x);
     QFETCH(QString, expected);
     QCOMPARE(NumberText(x), expected);
+}
+
+void TestTextFormat::fourFigureText_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the worked spread, A") << 53.170188425 << "53.17";
+    QTest::newRow("the worked spread, nm") << 5.3170188425 << "5.317";
+    QTest::newRow("rounds up") << 125.20622549961696 << "125.2";
+    QTest::newRow("trailing zeros dropped") << 40.00001 << "40";
+    QTest::newRow("more integer digits than four") << 123456.7 << "123457";
+    QTest::newRow("below one") << 0.000123456 << "0.0001235";
+    QTest::newRow("negative") << -53.170188425 << "-53.17";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("too small for the columns: as NumberText") << 1.23456e-20 << "1.23456e-20";
+    QTest::newRow("not a number") << std::nan("") << "nan";
+}
+
+void TestTextFormat::fourFigureText() {
+    QFETCH(double, x);
+    QFETCH(QString, expected);
+    QCOMPARE(FourFigureText(x), expected);
 }
 
 void TestTextFormat::numberTextFitsAndReadsBack() {

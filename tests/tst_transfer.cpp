@@ -57,9 +57,10 @@ template <class Make> ParameterForm everyKindOfValue(UnitSetting u, FormValue de
 
 QStringList recordNumbers(const PlotParameters& p) {
     QStringList n;
-    for (double v : {p.c3Mm, p.c5Mm, p.defocus, p.defocusSpread, p.beamConvergence,
-                     p.frequencyRange, p.voltageKv, p.wavelength, p.amplitudeContrast, p.phaseShiftDeg,
-                     p.bFactor, p.astigmatism, p.astigmatismAzimuthDeg, double(p.plotHeight), double(p.plotWidth)})
+    for (double v :
+         {p.c3Mm, p.c5Mm, p.defocus, p.defocusSpread, p.beamConvergence, p.frequencyRange,
+          p.voltageKv, p.wavelength, p.amplitudeContrast, p.phaseShiftDeg, p.bFactor, p.astigmatism,
+          p.astigmatismAzimuthDeg, double(p.plotHeight), double(p.plotWidth)})
         n << Str(v);
     return n;
 }
@@ -100,7 +101,7 @@ void TestTransfer::firstCaptureTakesTheWindowsSetting() {
     QCOMPARE(rec.defocus, 500.0);
     QCOMPARE(rec.c5Mm, 0.0); // an empty C5 enters as 0
     // The wavelength of 200 kV itself, not the label's four figures.
-    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.02507928229963468"));
+    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.025079340450548007"));
     QVERIFY(rec.showEnvelopes);
     f.windowTitle = QStringLiteral("other.CTF-CTF"); // the caption is set once
     captureForm(f, rec);
@@ -131,7 +132,7 @@ void TestTransfer::laterCaptureConvertsIntoThePlotsUnits() {
     QCOMPARE(rec.defocus, 500.0);
     QCOMPARE(rec.defocusSpread, 30.0);
     QCOMPARE(rec.frequencyRange, 0.5);
-    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.02507928229963468"));
+    QCOMPARE(Str(rec.wavelength), QStringLiteral("0.025079340450548007"));
 }
 
 void TestTransfer::equalSettingsLeaveEveryValue_data() {
@@ -172,8 +173,8 @@ void TestTransfer::equalSettingsLeaveEveryValue() {
     QCOMPARE(Str(rec.defocus), QStringLiteral("13.6"));
     QCOMPARE(Str(rec.defocusSpread), QStringLiteral("3.4"));
     QCOMPARE(Str(rec.frequencyRange), QStringLiteral("0.057"));
-    QCOMPARE(Str(rec.wavelength), angstrom ? QStringLiteral("0.02507928229963468")
-                                           : QStringLiteral("0.002507928229963468"));
+    QCOMPARE(Str(rec.wavelength), angstrom ? QStringLiteral("0.025079340450548007")
+                                           : QStringLiteral("0.002507934045054801"));
     for (auto field : {&ParameterForm::txtSph, &ParameterForm::txtDefocV, &ParameterForm::txtDefocS,
                        &ParameterForm::txtBeam, &ParameterForm::txtAper, &ParameterForm::txtAcc,
                        &ParameterForm::txtHeight, &ParameterForm::txtWidth}) {
@@ -226,15 +227,15 @@ void TestTransfer::unitChangesConvert_data() {
                                          << "50.03";
     QTest::newRow("/nm to /A, directly") << false << false << 0.1 << true << false << "0.01"
                                          << "500.3";
-    // Through mrad with the wavelength of 200 kV, 0.02507928229963468 Angstrom, written with
+    // Through mrad with the wavelength of 200 kV, 0.025079340450548007 Angstrom, written with
     // as many figures as a field holds.
-    QTest::newRow("/A to mrad") << true << false << 0.01 << true << true << "0.250792823"
+    QTest::newRow("/A to mrad") << true << false << 0.01 << true << true << "0.2507934045"
                                 << "500.3";
-    QTest::newRow("/nm to mrad") << false << false << 0.1 << true << true << "0.250792823"
+    QTest::newRow("/nm to mrad") << false << false << 0.1 << true << true << "0.2507934045"
                                  << "500.3";
-    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100082609"
+    QTest::newRow("mrad to /A") << true << true << 0.251 << true << false << "0.0100082377"
                                 << "500.3";
-    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000826088"
+    QTest::newRow("mrad to /nm") << true << true << 0.251 << false << false << "0.1000823768"
                                  << "50.03";
     QTest::newRow("mrad stays mrad") << true << true << 0.251 << false << true << "0.251"
                                      << "50.03";
@@ -346,7 +347,7 @@ void TestTransfer::curvesUseTheExactWavelength_data() {
 }
 
 // 300 kV (label 0.01969 Angstrom), C3 1.2 mm, 1.5 um underfocus: at 0.45 /Angstrom the phase CTF
-// is sin chi with the wavelength 0.019687440981482646 Angstrom, 0.2390963786705633; the
+// is sin chi with the wavelength 0.019687489006848795 Angstrom, 0.23869327618531655; the
 // label's four figures would give 0.2176.
 void TestTransfer::curvesUseTheExactWavelength() {
     QFETCH(UnitSetting, units);
@@ -376,7 +377,7 @@ void TestTransfer::curvesUseTheExactWavelength() {
     const double k = units.angstrom ? 0.45 : 4.5;
     double sinValue = 0, cosValue = 0, ef = 0, es = 0, eb = 0;
     curvesAt(curveInputs(p), 0, &k, 1, {&sinValue, &cosValue, &ef, &es, &eb});
-    QVERIFY2(qAbs(sinValue - 0.2390963786705633) < 1e-9, qPrintable(Str(sinValue)));
+    QVERIFY2(qAbs(sinValue - 0.23869327618531655) < 1e-9, qPrintable(Str(sinValue)));
 }
 
 void TestTransfer::numbersOnlyDrawAndSaveAsTyped_data() {

@@ -26,7 +26,7 @@ QStringList values(const ParameterForm& f) {
 
 // One physical parameter set as the parameter window shows it in each unit setting: 500
 // Angstrom, 30 Angstrom, 0.5 /Angstrom at 200 kV, with a beam convergence of 0.01 /Angstrom,
-// which is 0.2507928229963468 mrad at the wavelength of 200 kV (0.02507928229963468 Angstrom),
+// which is 0.2507934045054801 mrad at the wavelength of 200 kV (0.025079340450548007 Angstrom),
 // written in the twelve columns of a field.
 ParameterForm shownIn(UnitSetting units) {
     ParameterForm f;
@@ -38,7 +38,7 @@ ParameterForm shownIn(UnitSetting units) {
     f.txtDefocS = FormValue::typed(nm ? QStringLiteral("3") : QStringLiteral("30"));
     f.txtAper = FormValue::typed(nm ? QStringLiteral("5") : QStringLiteral("0.5"));
     f.lblWaveLength = nm ? QStringLiteral("0.002508") : QStringLiteral("0.02508");
-    f.txtBeam = FormValue::typed(mrad ? QStringLiteral("0.250792823")
+    f.txtBeam = FormValue::typed(mrad ? QStringLiteral("0.2507934045")
                                  : nm ? QStringLiteral("0.1")
                                       : QStringLiteral("0.01"));
     return f;
@@ -70,21 +70,21 @@ void TestUnitSwitching::everyTransition_data() {
     QTest::addColumn<UnitSetting>("to");
     QTest::addColumn<QString>("beam"); // the beam convergence after the change
     // Every value is written with as many figures as a field's twelve columns hold: into mrad
-    // 0.2507928229963468 shows as 0.250792823; out of mrad, 0.250792823 mrad is
-    // 0.010000000000145665 /Angstrom, which shows as 0.01. A change of length unit alone
+    // 0.2507934045054801 shows as 0.2507934045; out of mrad, 0.2507934045 mrad is
+    // 0.009999999999781491 /Angstrom, which shows as 0.01. A change of length unit alone
     // multiplies or divides by 10.
-    QTest::newRow("A -> A mrad, into mrad") << kAngstrom << kAngstromMrad << "0.250792823";
+    QTest::newRow("A -> A mrad, into mrad") << kAngstrom << kAngstromMrad << "0.2507934045";
     QTest::newRow("A mrad -> A, out of mrad") << kAngstromMrad << kAngstrom << "0.01";
-    QTest::newRow("nm -> nm mrad, into mrad") << kNm << kNmMrad << "0.250792823";
+    QTest::newRow("nm -> nm mrad, into mrad") << kNm << kNmMrad << "0.2507934045";
     QTest::newRow("nm mrad -> nm, out of mrad") << kNmMrad << kNm << "0.1";
     QTest::newRow("A -> nm, Angstrom to nm") << kAngstrom << kNm << "0.1";
     QTest::newRow("nm -> A, nm to Angstrom") << kNm << kAngstrom << "0.01";
-    QTest::newRow("A mrad -> nm mrad, mrad stays") << kAngstromMrad << kNmMrad << "0.250792823";
-    QTest::newRow("nm mrad -> A mrad, mrad stays") << kNmMrad << kAngstromMrad << "0.250792823";
-    QTest::newRow("A -> nm mrad, to nm and mrad") << kAngstrom << kNmMrad << "0.250792823";
+    QTest::newRow("A mrad -> nm mrad, mrad stays") << kAngstromMrad << kNmMrad << "0.2507934045";
+    QTest::newRow("nm mrad -> A mrad, mrad stays") << kNmMrad << kAngstromMrad << "0.2507934045";
+    QTest::newRow("A -> nm mrad, to nm and mrad") << kAngstrom << kNmMrad << "0.2507934045";
     QTest::newRow("nm mrad -> A, from nm and mrad") << kNmMrad << kAngstrom << "0.01";
     QTest::newRow("A mrad -> nm, from mrad to nm") << kAngstromMrad << kNm << "0.1";
-    QTest::newRow("nm -> A mrad, to Angstrom and mrad") << kNm << kAngstromMrad << "0.250792823";
+    QTest::newRow("nm -> A mrad, to Angstrom and mrad") << kNm << kAngstromMrad << "0.2507934045";
 }
 
 void TestUnitSwitching::everyTransition() {

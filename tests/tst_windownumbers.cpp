@@ -63,8 +63,8 @@ void TestWindowNumbers::graphsKeepTheirNumbers() {
     GraphWindow* g = m_main->graphWindow(1);
     QVERIFY(g && QTest::qWaitForWindowActive(g));
     const PlotParameters drawn = g->record();
-    QCOMPARE(Str(drawn.wavelength), from.angstrom ? QStringLiteral("0.019687440981482646")
-                                                  : QStringLiteral("0.0019687440981482644"));
+    QCOMPARE(Str(drawn.wavelength), from.angstrom ? QStringLiteral("0.019687489006848795")
+                                                  : QStringLiteral("0.0019687489006848793"));
     const auto numbers = [](const PlotParameters& p) {
         return QStringList{Str(p.defocus),         Str(p.defocusSpread), Str(p.frequencyRange),
                            Str(p.beamConvergence), Str(p.astigmatism),   Str(p.bFactor),

@@ -245,13 +245,31 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
                                         .arg(x)
                                         .arg(y)));
     }
-    QVERIFY(checked >= 9 * 3 + 1);
+    // The caption row of a step row's value, -1 when the value has none (it is not in use).
+    const auto ownRow = [&](const StepRowNames& names) {
+        int own = -1;
+        for (int r = 0; r < captions.size(); ++r)
+            if (captions[r].startsWith(QLatin1String(names.caption)))
+                own = r;
+        return own;
+    };
+    int shownRows = 0;
+    for (const StepRowNames& names : kStepRowNames)
+        shownRows += ownRow(names) >= 0 ? 1 : 0;
+    QVERIFY(shownRows >= 5);
+    QVERIFY(checked >= shownRows * 3 + 1);
 
     QList<QRect> rows;
     for (const StepRowNames& names : kStepRowNames) {
         const auto* up = g->findChild<QToolButton*>(QLatin1String(names.up));
         const auto* down = g->findChild<QToolButton*>(QLatin1String(names.down));
         QVERIFY(up && down);
+        // A value not in use has no caption row, and its step row is not shown.
+        const int own = ownRow(names);
+        if (own < 0) {
+            QVERIFY2(!up->isVisibleTo(g) && !down->isVisibleTo(g), names.up);
+            continue;
+        }
         // Reachable: a click on its middle lands on the button itself.
         for (const QToolButton* b : {up, down}) {
             QVERIFY2(b->height() >= 12, names.up);
@@ -262,29 +280,16 @@ void TestWindowReach::stepRowsBesideTheirCaptionRows() {
         for (const QRect& other : rows)
             QVERIFY2(!row.intersects(other), names.up);
         rows << row;
-        // Beside its own caption row, and beside no other row when its value has none.
+        // Beside its own caption row.
         const int middle = row.center().y();
-        int own = -1;
-        for (int r = 0; r < captions.size(); ++r)
-            if (captions[r].startsWith(QLatin1String(names.caption)))
-                own = r;
-        if (own >= 0) {
-            const auto [top, bottom] = band(own);
-            QVERIFY2(middle >= top && middle <= bottom,
-                     qPrintable(QStringLiteral("%1 at %2, %3 from %4 to %5")
-                                    .arg(names.up)
-                                    .arg(middle)
-                                    .arg(captions[own])
-                                    .arg(top)
-                                    .arg(bottom)));
-        } else {
-            for (int r = 0; r < captions.size(); ++r) {
-                const auto [top, bottom] = band(r);
-                QVERIFY2(
-                    middle < top || middle > bottom,
-                    qPrintable(QLatin1String(names.up) + QLatin1String(" beside ") + captions[r]));
-            }
-        }
+        const auto [top, bottom] = band(own);
+        QVERIFY2(middle >= top && middle <= bottom,
+                 qPrintable(QStringLiteral("%1 at %2, %3 from %4 to %5")
+                                .arg(names.up)
+                                .arg(middle)
+                                .arg(captions[own])
+                                .arg(top)
+                                .arg(bottom)));
     }
 }
 

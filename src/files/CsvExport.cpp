@@ -39,7 +39,12 @@ QString samplesCsv(const PlotParameters& p, const std::vector<PlotOverlay>& over
     // A plot that uses the extended model gains the B-factor envelope after Es; one without it
     // keeps the five columns it always had.
     const bool withEB = usesExtendedModel(p);
-    QString out = QStringLiteral("k,sin,cos,Ef,Es");
+    // Curves along a direction name it in the k column ("k along 17 deg", as the caption says);
+    // the azimuthal mean's column is "k".
+    QString out = QStringLiteral("k");
+    if (p.curvesAlongAzimuth)
+        out += QLatin1Char(' ') + directionCaption(p);
+    out += QStringLiteral(",sin,cos,Ef,Es");
     if (withEB)
         out += QStringLiteral(",EB");
     // A column for each overlaid graph, its samples at this plot's k; measured data stays out.

@@ -1,6 +1,7 @@
 #pragma once
 // The samples of a plot as comma-separated values: "k,sin,cos,Ef,Es" (and ",EB" for the extended
-// model), a column per overlaid graph, and one row per sample.
+// model; "k along 17 deg" for curves along a direction), a column per overlaid graph, and one row
+// per sample.
 
 #include "PlotRenderer.h"
 

@@ -76,4 +76,11 @@ struct NamedAberration {
 };
 std::optional<NamedAberration> aberrationByName(std::string_view name, double magnitude);
 
+// Whether a row with this magnitude is in use: a magnitude of 0 is no aberration, whatever its
+// azimuth says. The caption, --info, the file writer, the phase function and the 2D view's note
+// all ask this.
+inline bool aberrationInUse(double magnitude) {
+    return magnitude != 0;
+}
+
 } // namespace aberly

@@ -7,8 +7,7 @@ bool CorrectorAberrations::isCorrectorRow(Aberration a) {
 }
 
 bool CorrectorAberrations::inUse(Aberration a) const {
-    const Value& v = (*this)[a];
-    return isCorrectorRow(a) && (v.magnitude != 0 || v.azimuthDeg != 0);
+    return isCorrectorRow(a) && aberrationInUse((*this)[a].magnitude);
 }
 
 bool CorrectorAberrations::any() const {

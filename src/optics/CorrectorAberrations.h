@@ -26,7 +26,8 @@ struct CorrectorAberrations {
 
     // Whether a row is one of these (not C1, A1, C3 or C5).
     static bool isCorrectorRow(Aberration a);
-    // Whether a row holds a value: a nonzero magnitude or azimuth.
+    // Whether a row is in use: one of these with a magnitude that is not 0 (aberrationInUse); an
+    // azimuth alone is no aberration.
     bool inUse(Aberration a) const;
     // Whether any of these rows holds a value.
     bool any() const;

@@ -50,6 +50,13 @@ void writeField(ParameterForm& form, UnitField field, double v, UnitSetting unit
     form.value(field) = FormValue::exact(v, units, wavelengthAngstrom, text);
 }
 
+void writeComputedField(ParameterForm& form, UnitField field, double v, UnitSetting units,
+                        double wavelengthAngstrom) {
+    const QString text =
+        FourFigureText(convertField(field, v, units, form.units(), wavelengthAngstrom));
+    form.value(field) = FormValue::exact(v, units, wavelengthAngstrom, text);
+}
+
 bool beamStillExact(const FormValue& beam, UnitSetting shownUnits, double wavelengthAngstrom) {
     const std::optional<UnitSetting> units = beam.units();
     return !units || units->mrad == shownUnits.mrad ||

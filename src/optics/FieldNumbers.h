@@ -22,6 +22,11 @@ double fieldNumber(const ParameterForm& form, UnitField field, UnitSetting units
 void writeField(ParameterForm& form, UnitField field, double v, UnitSetting units,
                 double wavelengthAngstrom);
 
+// Writes v as writeField does, spelled with FourFigureText: a value Aberly computed (the defocus
+// spread from Cc), exact behind a text that shows only its meaningful figures.
+void writeComputedField(ParameterForm& form, UnitField field, double v, UnitSetting units,
+                        double wavelengthAngstrom);
+
 // Whether a beam convergence Aberly converted between an angle and a reciprocal length still
 // stands for its exact number: only at the wavelength it was converted with. A voltage changed
 // since then leaves the field standing for the number it shows, which the window reads again.

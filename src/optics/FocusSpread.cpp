@@ -1,5 +1,7 @@
 #include "FocusSpread.h"
 
+#include "PhysicalConstants.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -9,7 +11,6 @@ namespace aberly {
 
 namespace {
 
-constexpr double kRestEnergyKev = 510.999;
 constexpr double kAngstromPerMm = 1e7;
 
 // FWHM / sigma of a Gaussian: 2 sqrt(2 ln 2).
@@ -27,7 +28,7 @@ QString badValue(const char* name, double value) {
 } // namespace
 
 double focusSpreadKappa(double kilovolts) {
-    const double r = kilovolts / kRestEnergyKev;
+    const double r = kilovolts / kElectronRestEnergyKev;
     return (1.0 + r) / (1.0 + r / 2.0);
 }
 

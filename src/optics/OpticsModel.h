@@ -23,9 +23,9 @@ struct OpticsModel {
     // The voltage as the caption writes it: as the parameter window showed it when the graph was
     // drawn (empty: the number).
     QString voltageText;
-    double wavelength = 0;      // length: the electron wavelength of voltageKv, full precision
-    double frequencyRange = 0;  // the largest spatial frequency plotted, reciprocal length
-    int32_t plotHeight = 0;     // the requested plot size in pixels
+    double wavelength = 0;     // length: the electron wavelength of voltageKv, full precision
+    double frequencyRange = 0; // the largest spatial frequency plotted, reciprocal length
+    int32_t plotHeight = 0;    // the requested plot size in pixels
     int32_t plotWidth = 0;
     bool showSin = false;       // the phase CTF
     bool showCos = false;       // the amplitude CTF
@@ -57,6 +57,9 @@ struct OpticsModel {
     // from the whole gradient of chi there.
     bool curvesAlongAzimuth = false;
     double curveAzimuthDeg = 0;
+    // The notation the caption writes the corrected lens's rows in, as the parameter window
+    // showed them when the graph was drawn: Haider's (B2 = C21 / 3, ...) or Krivanek's (false).
+    bool haiderNotation = false;
 };
 
 // The defocus spread in the model's length unit: defocusSpread, or the one Cc gives at the

@@ -56,6 +56,9 @@ struct ParameterForm {
     // defocus spread is computed from Cc: numbers, not texts.
     CorrectorAberrations corrector;
     FocusSpreadSetting focusSpread;
+    // The notation the corrected lens's magnitude fields show (Haider's, else Krivanek's); a
+    // graph drawn from the form writes its caption in it.
+    bool haiderNotation = false;
 
     // The value of a unit field.
     FormValue& value(UnitField field);

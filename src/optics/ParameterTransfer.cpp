@@ -70,10 +70,13 @@ void restoreForm(const OpticsModel& rec, ParameterForm& form) {
     // Redraw captures exactly what the plot holds.
     const double wavelength = wavelengthForVoltage(rec.voltageKv, true);
     writeField(form, UnitField::Defocus, rec.defocus, rec.units, wavelength);
-    // A spread computed from Cc shows as the number in use.
+    // A spread computed from Cc shows as the number in use, to its meaningful figures.
     const double spread = defocusSpreadInUse(rec);
-    writeField(form, UnitField::DefocusSpread, std::isfinite(spread) ? spread : rec.defocusSpread,
-               rec.units, wavelength);
+    if (rec.focusSpread.fromCc && std::isfinite(spread))
+        writeComputedField(form, UnitField::DefocusSpread, spread, rec.units, wavelength);
+    else
+        writeField(form, UnitField::DefocusSpread,
+                   std::isfinite(spread) ? spread : rec.defocusSpread, rec.units, wavelength);
     writeField(form, UnitField::Range, rec.frequencyRange, rec.units, wavelength);
     writeField(form, UnitField::Beam, rec.beamConvergence, rec.units, wavelength);
     form.lblWaveLength = WaveLength(rec.voltageKv, form.units().angstrom);
@@ -99,6 +102,7 @@ void captureExtendedModel(const ParameterForm& form, OpticsModel& rec) {
     rec.withEB = form.chkEB;
     rec.corrector = form.corrector;
     rec.focusSpread = form.focusSpread;
+    rec.haiderNotation = form.haiderNotation;
 }
 
 void restoreExtendedModel(const OpticsModel& rec, ParameterForm& form) {

@@ -31,7 +31,7 @@ PhaseFunction::PhaseFunction(double wavelength, const AberrationSet& aberrations
     // An order takes part when it has a round row (its term is then always summed, as the
     // curves always have) or any row set; a zero term added would only turn a -0 into +0.
     for (const AberrationRow& row : aberrationTable()) {
-        if (row.symmetry == 0 || set_[row.id].magnitude != 0)
+        if (row.symmetry == 0 || aberrationInUse(set_[row.id].magnitude))
             orderUsed_[row.order] = true;
     }
 }

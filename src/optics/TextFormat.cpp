@@ -383,6 +383,13 @@ QString NumberText(double x) {
     return Str(x); // not reached: one figure with an exponent always fits
 }
 
+QString FourFigureText(double x) {
+    if (!std::isfinite(x) || x == 0)
+        return NumberText(x);
+    const QString text = FormatSignificantFigures(x, 4);
+    return text.size() <= kNumberColumns ? text : NumberText(x);
+}
+
 int Decimals(double x) {
     if (!std::isfinite(x) || x == 0)
         return 0;

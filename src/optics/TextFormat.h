@@ -26,6 +26,11 @@ constexpr int kNumberColumns = 12;
 // figures that fit.
 QString NumberText(double x);
 
+// The text of a value Aberly derives from others (the defocus spread from Cc) for a person to
+// read: four significant figures, trailing zeros dropped (53.170188425 gives 53.17); NumberText
+// where that takes more than the twelve columns or x is not a finite number other than 0.
+QString FourFigureText(double x);
+
 // Decimal places of x as NumberText's 15 figures show it: 1.2 has 1, 500 has 0, 1e-20 has 20.
 int Decimals(double x);
 

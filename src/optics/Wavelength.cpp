@@ -1,5 +1,6 @@
 #include "Wavelength.h"
 
+#include "PhysicalConstants.h"
 #include "TextFormat.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,10 @@
 namespace aberly {
 
 double electronWavelength(double kilovolts, bool angstrom) {
-    const double e = kilovolts / 510.997; // electron rest energy, keV
-    const double w = e * (e + 2);
-    const double compton = std::pow(10.0, -2) * 2.42631; // Angstrom
-    const double inAngstrom = compton / std::sqrt(w);
+    // lambda = h / sqrt(2 m0 e U (1 + e U / (2 m0 c^2))), in m, then in Angstrom.
+    const double h = kPlanckJs, m0 = kElectronMassKg, e = kElementaryChargeC, c = kLightSpeedMs;
+    const double u = kilovolts * 1e3; // V
+    const double inAngstrom = h / std::sqrt(2 * m0 * e * u * (1 + e * u / (2 * m0 * c * c))) * 1e10;
     return angstrom ? inAngstrom : inAngstrom / 10;
 }
 

@@ -68,7 +68,7 @@ QString number(double v) {
 
 // A magnitude in Angstrom in a row's unit, as a text with the unit.
 QString inRowUnit(double angstrom, AberrationUnit unit) {
-    return QStringLiteral("%1 %2").arg(Str(angstrom / aberrationUnitAngstrom(unit, true)),
+    return QStringLiteral("%1 %2").arg(NumberText(angstrom / aberrationUnitAngstrom(unit, true)),
                                        QLatin1String(aberrationUnitName(unit, true)));
 }
 
@@ -92,18 +92,19 @@ QString correctorInfoText(const OpticsModel& p) {
         else
             out += QCoreApplication::translate("PlotInfo", "%1 / %2: %3%4 at %5 deg\n")
                        .arg(QLatin1String(row.name), QLatin1String(row.haiderName),
-                            inRowUnit(v.magnitude, row.unit), haider, Str(v.azimuthDeg));
+                            inRowUnit(v.magnitude, row.unit), haider, NumberText(v.azimuthDeg));
     }
     if (p.focusSpread.fromCc) {
         FocusSpreadInputs in = p.focusSpread.inputs;
         in.kilovolts = p.voltageKv;
         const QString width = in.fwhm ? QCoreApplication::translate("PlotInfo", "FWHM")
                                       : QCoreApplication::translate("PlotInfo", "sigma");
-        out += QCoreApplication::translate("PlotInfo", "focus spread from Cc: Cc %1 mm, dE %2 eV, "
-                                                       "dV/V %3 ppm, dI/I %4 ppm (each a %5) at "
-                                                       "%6 kV\n")
-                   .arg(Str(in.ccMm), Str(in.energyEv), Str(in.voltageRel * 1e6),
-                        Str(in.currentRel * 1e6), width, Str(in.kilovolts));
+        out +=
+            QCoreApplication::translate("PlotInfo", "focus spread from Cc: Cc %1 mm, dE %2 eV, "
+                                                    "dV/V %3 ppm, dI/I %4 ppm (each a %5) at "
+                                                    "%6 kV\n")
+                .arg(NumberText(in.ccMm), NumberText(in.energyEv), NumberText(in.voltageRel * 1e6),
+                     NumberText(in.currentRel * 1e6), width, NumberText(in.kilovolts));
         out += QCoreApplication::translate("PlotInfo", "focus spread sigma: %1 Angstrom; defocus "
                                                        "spread (1/e half-width): %2 Angstrom\n")
                    .arg(number(focusSpreadSigma(in)), number(defocusSpreadFromCc(in)));
@@ -175,16 +176,16 @@ QString plotInfoText(const OpticsModel& p, const DrawInputs& in) {
                .arg(number(zero), std::isnan(zero) ? QString() : QLatin1Char(' ') + perLength);
     if (p.amplitudeContrast != 0)
         out += QCoreApplication::translate("PlotInfo", "amplitude contrast W: %1\n")
-                   .arg(Str(p.amplitudeContrast));
+                   .arg(NumberText(p.amplitudeContrast));
     if (p.phaseShiftDeg != 0)
         out += QCoreApplication::translate("PlotInfo", "phase shift: %1 deg\n")
-                   .arg(Str(p.phaseShiftDeg));
+                   .arg(NumberText(p.phaseShiftDeg));
     if (p.bFactor != 0)
         out += QCoreApplication::translate("PlotInfo", "B-factor: %1 %2^2\n")
-                   .arg(Str(p.bFactor), length);
-    if (p.astigmatism != 0 || p.astigmatismAzimuthDeg != 0)
+                   .arg(NumberText(p.bFactor), length);
+    if (aberrationInUse(p.astigmatism))
         out += QCoreApplication::translate("PlotInfo", "astigmatism: %1 %2 at %3 deg\n")
-                   .arg(Str(p.astigmatism), length, Str(p.astigmatismAzimuthDeg));
+                   .arg(NumberText(p.astigmatism), length, NumberText(p.astigmatismAzimuthDeg));
     out += correctorInfoText(p);
     const double limit = informationLimit(p, in.defocusSign, kMax);
     out += QCoreApplication::translate("PlotInfo", "information limit: %1%2\n")

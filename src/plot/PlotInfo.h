@@ -17,7 +17,8 @@ double informationLimit(const OpticsModel& p, int defocusSign, double kMax);
 // 1.2 sqrt(C3 lambda) of underfocus, signed for the sign convention (plus: positive).
 double scherzerDefocus(const OpticsModel& p, int defocusSign);
 
-// "name: value unit" lines for a captured model.
+// "name: value unit" lines for a captured model; the values given are written as the fields
+// write them (NumberText), the computed ones to five significant figures.
 QString plotInfoText(const OpticsModel& p, const DrawInputs& in);
 
 } // namespace aberly

@@ -162,16 +162,9 @@ namespace {
 QString rowCaption(Aberration a) {
     return QCoreApplication::translate("PlotRenderer", aberrationRow(a).caption);
 }
-} // namespace
 
-QStringList captionRows(const OpticsModel& m) {
-    QStringList rows;
-    for (int r = 0; r < 6; ++r)
-        rows << captionRow(m, r);
-    return rows + extendedCaptionRows(m);
-}
-
-QString captionRow(const OpticsModel& p, int r) {
+// Caption rows 0 to 5: Cs, C5, Z, DZ, DQ and A.V.
+QString classicCaptionRow(const OpticsModel& p, int r) {
     const QString u = p.units.angstrom ? QStringLiteral("A") : QStringLiteral("nm");
     const QString b = p.units.mrad ? QStringLiteral("mrad") : QStringLiteral("/") + u;
     switch (r) {
@@ -192,10 +185,30 @@ QString captionRow(const OpticsModel& p, int r) {
                (p.voltageText.isEmpty() ? NumberText(p.voltageKv) : p.voltageText) +
                QStringLiteral(" kV");
     }
-    const QStringList extra = extendedCaptionRows(p);
-    if (r >= 6 && r - 6 < extra.size())
-        return extra[r - 6];
     return QString();
+}
+} // namespace
+
+QStringList captionRows(const OpticsModel& m) {
+    QStringList rows;
+    for (int r = 0; r < 6; ++r)
+        rows << classicCaptionRow(m, r);
+    rows += extendedCaptionRows(m);
+    if (m.curvesAlongAzimuth)
+        rows << directionCaption(m);
+    return rows;
+}
+
+QString captionRow(const OpticsModel& p, int r) {
+    if (r >= 0 && r < 6)
+        return classicCaptionRow(p, r);
+    const QStringList rows = captionRows(p);
+    return r >= 0 && r < rows.size() ? rows[r] : QString();
+}
+
+QString directionCaption(const OpticsModel& p) {
+    return QCoreApplication::translate("PlotRenderer", "along %1 deg")
+        .arg(NumberText(p.curveAzimuthDeg));
 }
 
 namespace {
@@ -209,7 +222,7 @@ bool extendedValueShown(const OpticsModel& p, int i) {
     case 2:
         return p.bFactor != 0;
     default:
-        return p.astigmatism != 0 || p.astigmatismAzimuthDeg != 0;
+        return aberrationInUse(p.astigmatism); // an azimuth alone is no astigmatism
     }
 }
 constexpr int kExtendedValues = 4;
@@ -225,9 +238,14 @@ int correctorRowsInUse(const OpticsModel& p) {
 QString correctorCaption(const OpticsModel& p, Aberration a) {
     const AberrationRow& row = aberrationRow(a);
     const CorrectorAberrations::Value& v = p.corrector[a];
-    QString text = QCoreApplication::translate("PlotRenderer", row.caption) +
-                   NumberText(v.magnitude / aberrationUnitAngstrom(row.unit, p.units.angstrom)) +
-                   QLatin1Char(' ') + QLatin1String(aberrationUnitName(row.unit, p.units.angstrom));
+    // Haider's coefficient is Krivanek's divided by the row's factor (B2 = C21 / 3).
+    const QString name = p.haiderNotation
+                             ? QString::fromLatin1(row.haiderName) + QLatin1Char('=')
+                             : QCoreApplication::translate("PlotRenderer", row.caption);
+    const double perUnit = aberrationUnitAngstrom(row.unit, p.units.angstrom) *
+                           (p.haiderNotation ? row.haiderFactor : 1.0);
+    QString text = name + NumberText(v.magnitude / perUnit) + QLatin1Char(' ') +
+                   QLatin1String(aberrationUnitName(row.unit, p.units.angstrom));
     if (row.symmetry > 0)
         text += QCoreApplication::translate("PlotRenderer", " @ ") + NumberText(v.azimuthDeg) +
                 QStringLiteral(" deg");
@@ -273,21 +291,17 @@ QStringList extendedCaptionRows(const OpticsModel& p) {
 
 int stepRowCaptionRow(const OpticsModel& p, int r) {
     constexpr int kClassicRows = 6; // Cs, C5, Z, DZ, DQ, then A.V, which has no step row
+    if (r < 0 || r >= kClassicRows - 1 + kExtendedValues)
+        return -1;
     if (r < kClassicRows - 1)
         return r;
-    const int value = std::min(r - (kClassicRows - 1), kExtendedValues - 1);
+    const int value = r - (kClassicRows - 1);
+    if (!extendedValueShown(p, value))
+        return -1; // a value not in use has no caption row, and so no step row
     int shownBefore = 0;
-    int hiddenBefore = 0;
-    int shown = 0;
-    for (int i = 0; i < kExtendedValues; ++i) {
-        if (i < value)
-            (extendedValueShown(p, i) ? shownBefore : hiddenBefore)++;
-        shown += int(extendedValueShown(p, i));
-    }
-    if (extendedValueShown(p, value))
-        return kClassicRows + shownBefore;
-    // Below the whole caption, the corrected lens's rows included.
-    return kClassicRows + shown + correctorRowsInUse(p) + hiddenBefore;
+    for (int i = 0; i < value; ++i)
+        shownBefore += int(extendedValueShown(p, i));
+    return kClassicRows + shownBefore;
 }
 
 QString plotWindowTitle(const OpticsModel& p) {

@@ -69,26 +69,31 @@ QColor IntToColor(int32_t n);
 QString legendLabel(const OpticsModel& m, Series s);
 
 // The caption of a model, one text per row: "Cs=", "C5=", "Z=", "DZ=", "DQ=", "A.V=", then the
-// rows of extendedCaptionRows. The picture, the vector files and the graph window's step panel
-// all take it from here.
+// rows of extendedCaptionRows, then, for curves along a direction, directionCaption. The
+// picture, the vector files and the graph window's step panel all take it from here.
 QStringList captionRows(const OpticsModel& m);
-// Text of caption row r (0 ... 5, then the rows of extendedCaptionRows); empty past the last.
+// Text of caption row r (0 ... 5, then the rows that follow); empty past the last.
 QString captionRow(const OpticsModel& m, int r);
 
-// The caption rows of the extended model's values that differ from their defaults, in the order
-// W, phase shift, B-factor, astigmatism ("W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"),
-// then the corrected lens's rows that hold a value (correctorCaption).
+// The caption row of curves taken along a direction ("along 17 deg"); the azimuthal mean has
+// none.
+QString directionCaption(const OpticsModel& m);
+
+// The caption rows of the extended model's values in use (not 0), in the order W, phase shift,
+// B-factor, astigmatism ("W=0.07", "PS=90 deg", "B=50 A^2", "Ast=100 A @ 30 deg"), then the
+// corrected lens's rows in use (correctorCaption).
 QStringList extendedCaptionRows(const OpticsModel& p);
 
-// The caption row beside which step row r sits: rows 0 to 4 (C3, C5, defocus, defocus spread,
-// beam convergence) beside their own; the extended model's W, phase shift, B-factor and
-// astigmatism (step rows 5 to 8) beside their caption rows while these are shown, else in the
-// rows that follow the caption, in their order.
+// The caption row beside which step row r sits, or -1 when it has none: rows 0 to 4 (C3, C5,
+// defocus, defocus spread, beam convergence) beside their own; the extended model's W, phase
+// shift, B-factor and astigmatism (step rows 5 to 8) beside theirs while the value is in use,
+// and none (the step row is not shown) while it is 0.
 int stepRowCaptionRow(const OpticsModel& p, int r);
 
-// The corrected lens's rows (C21 ... C56) that hold a value, and the caption row of one of them
-// (after the extended model's rows, in the table's order; -1 when the row holds no value) with
-// its text, the table's caption text and the value in the row's unit ("C21=12 nm @ 30 deg").
+// The corrected lens's rows (C21 ... C56) in use, and the caption row of one of them (after the
+// extended model's rows, in the table's order; -1 when the row is not in use) with its text: the
+// name and the magnitude in the row's unit in the notation the model's haiderNotation says,
+// Krivanek's ("C21=12 nm @ 30 deg") or Haider's ("B2=4 nm @ 30 deg").
 int correctorRowsInUse(const OpticsModel& p);
 int correctorCaptionRow(const OpticsModel& p, Aberration a);
 QString correctorCaption(const OpticsModel& p, Aberration a);

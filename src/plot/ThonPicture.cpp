@@ -174,7 +174,7 @@ QString thonOddAberrationNote(const ThonInputs& in) {
     const PhaseFunction phase = thonPhase(in);
     QStringList set;
     for (const AberrationRow& row : aberrationTable()) {
-        if (row.order % 2 == 0 && phase.aberrations()[row.id].magnitude != 0)
+        if (row.order % 2 == 0 && aberrationInUse(phase.aberrations()[row.id].magnitude))
             set << QString::fromLatin1(row.name);
     }
     if (set.isEmpty())

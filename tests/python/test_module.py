@@ -150,8 +150,8 @@ def test_the_samples_file_header_reads_as_names_in_numpy(tmp_path):
 
 
 def test_wavelength():
-    assert aberly.wavelength(200) == 0.02507928229963468
-    assert aberly.wavelength(kv=300) == 0.019687440981482646  # the label shows 0.01969
+    assert aberly.wavelength(200) == 0.025079340450548007
+    assert aberly.wavelength(kv=300) == 0.019687489006848795  # the label shows 0.01969
     assert aberly.wavelength(1000) == pytest.approx(0.008719, abs=5e-7)
     for kv in (0, -5, math.nan, math.inf):
         with pytest.raises(ValueError, match="gives no wavelength"):
@@ -478,10 +478,10 @@ def test_thon_is_the_same_lens_in_either_sign_convention():
 @pytest.mark.parametrize("unit, k", [("angstrom", 0.45), ("nm", 4.5)])
 def test_curves_use_the_exact_wavelength(unit, k):
     # 300 kV, C3 1.2 mm, 1.5 um underfocus: sin chi at 0.45 /A with the wavelength
-    # 0.019687440981482646 A is 0.2390963786705633; the label's 0.01969 would give 0.2176.
+    # 0.019687489006848795 A is 0.23869327618531655; the label's 0.01969 would give 0.2176.
     p = aberly.Parameters(voltage_kv=300, c3_mm=1.2, unit=unit)
     p.defocus = 15000 if unit == "angstrom" else 1500
-    assert aberly.curves(p, k=[k])["sin"][0] == pytest.approx(0.2390963786705633, abs=1e-9)
+    assert aberly.curves(p, k=[k])["sin"][0] == pytest.approx(0.23869327618531655, abs=1e-9)
 def test_a_forked_process_computes_without_its_parents_threads():
     # thon() and curves() split their work over a thread pool; a child forked (as
     # multiprocessing does) after the pool has threads has none of them and must not wait for

@@ -59,13 +59,14 @@ constexpr int kFieldLeft = 55;
 constexpr int kFieldWidth = 40;
 constexpr int kFieldHeight = 20;
 constexpr int kHeadingHeight = 20;
-// Room between the widest caption row and the panel, and around the panel in the window.
-constexpr int kCaptionGap = 6;
+// Room between the widest caption row and the panel (enough that a step row's name reads as a
+// word of its own, not as the end of "... @ 0 deg"), and around the panel in the window.
+constexpr int kCaptionGap = 14;
 constexpr int kWindowMargin = 4;
 
 // The extended model's rows, numbered on from the first five; each keeps its value inside the
-// range it can be drawn in, and carries a short name since the caption rows beside the panel
-// show these values only while they differ from 0.
+// range it can be drawn in, and carries a short name. Like the corrected lens's rows, each is
+// shown only beside its value's caption row, that is while the value is not 0.
 struct ExtraStepRow {
     const char* up;
     const char* down;
@@ -249,15 +250,9 @@ void GraphWindow::buildCorrectorStepRows(QWidget* page) {
         w.field->setObjectName(QStringLiteral("txtStep") + key);
         w.field->setText(NumberText(t.step));
         w.field->setFont(small);
-        const QString tip =
-            tr("%1 (%2), magnitude in %3")
-                .arg(key, QString::fromLatin1(t.haiderName),
-                     QString::fromLatin1(aberrationUnitName(t.unit, record().units.angstrom)));
         for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
-                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)}) {
-            c->setToolTip(tip);
+                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)})
             c->hide();
-        }
         connect(w.up, &StepButton::step, this, [this, index] { stepCorrector(index, +1); });
         connect(w.down, &StepButton::step, this, [this, index] { stepCorrector(index, -1); });
         m_correctorRows.push_back({t.id, w});
@@ -268,14 +263,15 @@ void GraphWindow::stepCorrector(int index, int direction) {
     const CorrectorStepRow& r = m_correctorRows[size_t(index)];
     const AberrationRow& t = aberrationRow(r.id);
     const double s = Val(r.widgets.field->text());
-    // Stepped in the row's own unit as a person adds decimals, kept within its range.
+    // Stepped in the row's own unit and in the notation the caption writes (a step of B2 is a
+    // third of one of C21), as a person adds decimals, kept within the row's range.
     PlotParameters p = record();
+    const double factor = p.haiderNotation ? t.haiderFactor : 1.0;
     const double perUnit = aberrationUnitAngstrom(t.unit, p.units.angstrom);
     double& magnitude = p.corrector[r.id].magnitude;
-    const double next = AddDecimal(magnitude / perUnit, direction > 0 ? s : -s);
+    const double next = AddDecimal(magnitude / (perUnit * factor), direction > 0 ? s : -s);
     if (std::isfinite(next))
-        magnitude = std::clamp(next, t.minimum, t.maximum) * perUnit;
-    m_correctorRows[size_t(index)].stepped = true; // stays in reach if stepped to 0
+        magnitude = std::clamp(next * factor, t.minimum, t.maximum) * perUnit;
     drawValues(p);
     emit stepped();
 }
@@ -436,7 +432,16 @@ void GraphWindow::placeStepPanel() {
     int bottom = kHeadingHeight;
     for (int row = 0; row < kStepRows + kExtraStepRows; ++row) {
         const StepRowWidgets& w = m_rowWidgets[row];
-        const int middle = captionRowMiddle(p.frame, stepRowCaptionRow(p, row)) - top;
+        // A value not in use has no caption row, and no step row beside nothing.
+        const int captionRow = stepRowCaptionRow(p, row);
+        for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
+                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)}) {
+            if (c)
+                c->setVisible(captionRow >= 0);
+        }
+        if (captionRow < 0)
+            continue;
+        const int middle = captionRowMiddle(p.frame, captionRow) - top;
         const int rowTop = middle - height / 2;
         if (w.name) {
             w.name->setGeometry(0, rowTop, 16, height);
@@ -449,20 +454,25 @@ void GraphWindow::placeStepPanel() {
         w.field->setGeometry(kFieldLeft, middle - fieldHeight / 2, kFieldWidth, fieldHeight);
         bottom = std::max(bottom, rowTop + height);
     }
-    // The corrected lens's rows beside their caption rows while they hold a value; a row
-    // stepped back to 0 keeps its buttons, below the caption and the extended model's rows.
-    int below = captionRowCount(p) + kExtraStepRows - int(extendedCaptionRows(p).size()) +
-                correctorRowsInUse(p);
+    // The corrected lens's rows beside their caption rows while they are in use, named in the
+    // notation the caption writes; a row stepped to 0 leaves the caption, and its buttons with it.
     for (CorrectorStepRow& r : m_correctorRows) {
         const StepRowWidgets& w = r.widgets;
-        int captionRow = correctorCaptionRow(p, r.id);
-        r.stepped = r.stepped && captionRow < 0;
-        if (captionRow < 0 && r.stepped)
-            captionRow = below++;
+        const int captionRow = correctorCaptionRow(p, r.id);
         const bool shown = captionRow >= 0;
+        const AberrationRow& t = aberrationRow(r.id);
+        const QString name = QString::fromLatin1(p.haiderNotation ? t.haiderName : t.name);
+        const QString other = QString::fromLatin1(p.haiderNotation ? t.name : t.haiderName);
+        const QString tip =
+            tr("%1 (%2), magnitude in %3")
+                .arg(name, other,
+                     QString::fromLatin1(aberrationUnitName(t.unit, p.units.angstrom)));
+        w.name->setText(name);
         for (QWidget* c : {static_cast<QWidget*>(w.name), static_cast<QWidget*>(w.up),
-                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)})
+                           static_cast<QWidget*>(w.down), static_cast<QWidget*>(w.field)}) {
             c->setVisible(shown);
+            c->setToolTip(tip);
+        }
         if (!shown)
             continue;
         const int middle = captionRowMiddle(p.frame, captionRow) - top;

@@ -130,7 +130,6 @@ private:
     struct CorrectorStepRow {
         Aberration id;
         StepRowWidgets widgets;
-        bool stepped = false; // stepped to no value: still shown, below the caption
     };
     std::vector<CorrectorStepRow> m_correctorRows;
     QLabel* m_stepHeading = nullptr;

@@ -302,12 +302,12 @@ void ParameterPanel::showComputedSpread() {
         txtDefocS->clear(); // no spread to show: Draw waits for inputs that give one
         return;
     }
-    // Written as a unit change writes a field: the exact number stays behind the text.
+    // The exact number stays behind the text, which shows four significant figures.
     ParameterForm f = form();
     UnitSetting angstrom = f.units();
     angstrom.angstrom = true;
-    writeField(f, UnitField::DefocusSpread, defocusSpreadFromCc(spread.inputs), angstrom,
-               f.wavelengthAngstrom());
+    writeComputedField(f, UnitField::DefocusSpread, defocusSpreadFromCc(spread.inputs), angstrom,
+                       f.wavelengthAngstrom());
     m_given[size_t(UnitField::DefocusSpread)] = f.txtDefocS;
     if (txtDefocS->text() != f.txtDefocS.text())
         txtDefocS->setText(f.txtDefocS.text());
@@ -378,6 +378,7 @@ ParameterForm ParameterPanel::form() const {
     f.txtAstigAngle = FormValue::typed(txtAstigAngle->text());
     f.chkEB = chkEB->isChecked();
     f.corrector = m_aberrations->corrector();
+    f.haiderNotation = m_aberrations->haiderNotation();
     f.focusSpread = m_aberrations->focusSpread(f.txtAcc.value());
     return f;
 }
