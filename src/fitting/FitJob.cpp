@@ -107,8 +107,13 @@ FitJobOutcome runFitJob(const QStringList& files, const FitSettings& settings,
     std::vector<Slot> places(size_t(files.size()));
     std::vector<bool> used(kept.size(), false);
     std::vector<int> toFit;
+    const auto overridden = [&options](int i) {
+        return size_t(i) < options.overrides.size() ? &options.overrides[size_t(i)] : nullptr;
+    };
     for (int i = 0; i < files.size(); ++i) {
-        const auto found = keptByPath.constFind(key(files[i]));
+        // (a listed micrograph is kept by the name the summary gives it)
+        const auto found = keptByPath.constFind(
+            key(overridden(i) && !overridden(i)->name.isEmpty() ? overridden(i)->name : files[i]));
         if (found != keptByPath.constEnd() && !used[*found]) {
             places[size_t(i)].m = kept[*found];
             used[*found] = true;
@@ -155,7 +160,19 @@ FitJobOutcome runFitJob(const QStringList& files, const FitSettings& settings,
             }
             clock.restart();
         };
-        places[size_t(i)] = fitOne(files[i], each, stage);
+        const MicrographOverride* own = overridden(i);
+        FitSettings mine = own ? own->settings : each;
+        mine.threads = each.threads;
+        places[size_t(i)] = fitOne(files[i], mine, stage);
+        if (own) {
+            FittedMicrograph& m = places[size_t(i)].m;
+            if (!own->name.isEmpty())
+                m.file = own->name;
+            m.optics = own->optics;
+            m.optics.voltage = mine.voltage;
+            m.optics.cs = mine.cs;
+            m.optics.amplitudeContrast = mine.amplitudeContrast;
+        }
         const std::lock_guard<std::mutex> lock(report);
         ++done;
         if (options.progress)

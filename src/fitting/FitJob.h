@@ -16,6 +16,14 @@
 
 namespace aberly {
 
+// A micrograph's own part of a run, as a micrograph list gives it: the settings of its optics
+// group, the name the outputs give it (the list's, not the path read) and the group.
+struct MicrographOverride {
+    FitSettings settings;
+    QString name;
+    MicrographOptics optics;
+};
+
 struct FitJobOptions {
     // Cores the run may use: micrographs fitted at once times the threads of each fit stays
     // within it. 0: every core.
@@ -28,6 +36,10 @@ struct FitJobOptions {
     // After each micrograph fitted (or not): how many of those to fit are done. Called from the
     // fitting threads, one call at a time.
     std::function<void(int done, int total)> progress;
+    // Empty, or one per micrograph given, in its order: what it is fitted with and named as
+    // instead of the run's settings and its path. The summary's settings lines are the run's;
+    // a micrograph's line names its own microscope where it differs.
+    std::vector<MicrographOverride> overrides;
 };
 
 struct FitJobOutcome {

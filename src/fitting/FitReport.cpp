@@ -1,8 +1,11 @@
 #include "FitReport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace aberly {
 
@@ -12,6 +15,10 @@ QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
+bool finite(const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettings& s,
                const QString& what) {
     QString t = QStringLiteral("# Aberly %1: %2\n").arg(QStringLiteral(ABERLY_VERSION), what);
@@ -19,13 +26,15 @@ QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettin
         t += line + QLatin1Char('\n');
     for (size_t i = 0; i < micrographs.size(); ++i) {
         const FittedMicrograph& m = micrographs[i];
-        if (!m.result.error.isEmpty())
-            t += QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(i + 1).arg(m.result.error);
+        const QString reason = notFittedReason(m);
+        if (!reason.isEmpty())
+            t += QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(i + 1).arg(reason);
         else {
             t += QStringLiteral("# Micrograph %1: %2 ; pixel size: %3 Angstroms ; frames: %4")
                      .arg(i + 1)
                      .arg(m.file, number(m.result.pixelSize, 4))
                      .arg(m.frames);
+            t += micrographOpticsText(m.optics, s.voltage, s.cs, s.amplitudeContrast);
             if (m.result.aliasingFrom > 0)
                 t += QStringLiteral(" ; CTF rings alias beyond %1 Angstroms")
                          .arg(number(m.result.aliasingFrom, 2));
@@ -36,6 +45,37 @@ QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettin
 }
 
 } // namespace
+
+QString notFittedReason(const FittedMicrograph& m) {
+    const FitResult& r = m.result;
+    if (!r.error.isEmpty())
+        return r.error;
+    const double values[] = {r.ctf.defocus1, r.ctf.defocus2,  r.ctf.azimuth,  r.ctf.phaseShift,
+                             r.score,        r.fitResolution, r.aliasingFrom, r.pixelSize};
+    const bool numbers = std::all_of(std::begin(values), std::end(values),
+                                     [](double v) { return std::isfinite(v); }) &&
+                         finite(r.k) && finite(r.rotational) && finite(r.alongRings) &&
+                         finite(r.fit) && finite(r.correlation) && finite(r.noiseLevel);
+    return numbers ? QString()
+                   : QStringLiteral("%1: %2").arg(
+                         m.file, QCoreApplication::translate(
+                                     "FitReport", "the fit gave a value that is not a number"));
+}
+
+QString micrographOpticsText(const MicrographOptics& o, double voltage, double cs,
+                             double amplitudeContrast) {
+    QString t;
+    if (o.group > 0)
+        t += QStringLiteral(" ; optics group: %1 %2").arg(o.group).arg(o.groupName);
+    // The microscope, when it is not the one of the settings line (as that writes it).
+    if (o.voltage > 0 &&
+        (number(o.voltage, 1) != number(voltage, 1) || number(o.cs, 2) != number(cs, 2) ||
+         number(o.amplitudeContrast, 3) != number(amplitudeContrast, 3)))
+        t += QStringLiteral(" ; voltage: %1 keV ; spherical aberration: %2 mm ; amplitude "
+                            "contrast: %3")
+                 .arg(number(o.voltage, 1), number(o.cs, 2), number(o.amplitudeContrast, 3));
+    return t;
+}
 
 QStringList fitSettingsLines(const FitSettings& s) {
     QString range =
@@ -70,7 +110,7 @@ QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const F
     t += fitSummaryColumnsLine();
     for (size_t i = 0; i < micrographs.size(); ++i) {
         const FitResult& r = micrographs[i].result;
-        if (!r.error.isEmpty())
+        if (!notFittedReason(micrographs[i]).isEmpty())
             continue;
         t +=
             QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
@@ -100,7 +140,7 @@ QString fitProfilesText(const std::vector<FittedMicrograph>& micrographs, const 
     };
     for (const FittedMicrograph& m : micrographs) {
         const FitResult& r = m.result;
-        if (!r.error.isEmpty())
+        if (!notFittedReason(m).isEmpty())
             continue;
         t += row(r.k) + row(r.rotational) + row(r.alongRings) + row(r.fit) + row(r.correlation) +
              row(r.noiseLevel);
