@@ -71,7 +71,11 @@ struct NamedMicrograph {
 // given. A list that can't be read is an error.
 std::vector<NamedMicrograph> micrographsNamed(const QStringList& arguments, QString& error) {
     std::vector<NamedMicrograph> files;
-    const auto add = [&files](const QString& path) { files.push_back(NamedMicrograph{path}); };
+    const auto add = [&files](const QString& path) {
+        NamedMicrograph m;
+        m.path = path;
+        files.push_back(m);
+    };
     for (const QString& a : arguments) {
         if (a.endsWith(QLatin1String(".star"), Qt::CaseInsensitive)) {
             const MicrographList list = readMicrographList(a);
@@ -80,7 +84,9 @@ std::vector<NamedMicrograph> micrographsNamed(const QStringList& arguments, QStr
                 return {};
             }
             for (int i = 0; i < list.paths.size(); ++i) {
-                NamedMicrograph m{list.paths[i], list.names[i]};
+                NamedMicrograph m;
+                m.path = list.paths[i];
+                m.name = list.names[i];
                 if (size_t(i) < list.optics.size()) {
                     m.grouped = true;
                     m.optics = list.optics[size_t(i)];
