@@ -430,8 +430,9 @@ void TestBatchFit::micrographsFromStarFile() {
     const QString out = m_dir.filePath(QStringLiteral("fromstar.txt"));
     const Run r = runAberly(fitCall(out, {list}));
     QVERIFY2(r.code == 0, r.err.constData());
-    QCOMPARE(namedMicrographs(out), (QStringList{project + QStringLiteral("/MotionCorr/m4.mrc"),
-                                                 project + QStringLiteral("/MotionCorr/m1.mrc")}));
+    // Named in the summary as the list names them.
+    QCOMPARE(namedMicrographs(out), (QStringList{QStringLiteral("MotionCorr/m4.mrc"),
+                                                 QStringLiteral("MotionCorr/m1.mrc")}));
     const QStringList lines = dataLines(out);
     QCOMPARE(lines.size(), 2);
     QVERIFY(std::fabs(lines[0].split(QLatin1Char(' '))[1].toDouble() - 24000) < 480);

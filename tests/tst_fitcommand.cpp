@@ -1,5 +1,6 @@
 // aberly --fit as a user runs it: both files in their layouts, an unreadable micrograph named on
 // standard error without stopping the others, and wrong calls refused with exit status 2.
+#include "FitResultsFile.h"
 #include "MicrographFile.h"
 #include "MrcFile.h"
 #include "RunAberly.h"
@@ -7,8 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace aberly;
 
@@ -31,6 +36,12 @@ private slots:
     void unwritableOutputIsSaidFirst_data();
     void unwritableOutputIsSaidFirst();
     void headerNamesTheBoxUsed();
+    void micrographsWithoutRingsAreNotFitted_data();
+    void micrographsWithoutRingsAreNotFitted();
+    void starNamesRelionCantReadAreRefused_data();
+    void starNamesRelionCantReadAreRefused();
+    void micrographListGivesTheOptics_data();
+    void micrographListGivesTheOptics();
 };
 
 void TestFitCommand::initTestCase() {
@@ -290,6 +301,185 @@ void TestFitCommand::headerNamesTheBoxUsed() {
     r = runAberly(call);
     QVERIFY2(r.code == 0, r.err.constData());
     QVERIFY2(r.err.contains("1 of the micrographs are in"), r.err.constData());
+}
+
+void TestFitCommand::micrographsWithoutRingsAreNotFitted_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: fitted
+    QTest::newRow("all zero") << QStringLiteral("zero") << QStringLiteral("the image is blank");
+    QTest::newRow("white noise") << QStringLiteral("noise")
+                                 << QStringLiteral("no CTF rings found: the fit's score");
+    QTest::newRow("rings and a pixel of 3e38") << QStringLiteral("hot") << QString();
+}
+
+// A micrograph without rings is named on standard error with its reason and left out of every
+// result as one that was not fitted (the summary's comment lines say why); no file holds a value
+// that is not a number, and Aberly's readers take both files back.
+void TestFitCommand::micrographsWithoutRingsAreNotFitted() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Simulation sim;
+    sim.size = 512;
+    sim.pixelSize = 1.2;
+    sim.defocus1 = 16000;
+    sim.defocus2 = 15000;
+    sim.signal = kind == QLatin1String("noise") ? 0 : 3;
+    Micrograph image = simulatedMicrograph(sim);
+    if (kind == QLatin1String("zero"))
+        std::fill(image.pixels.begin(), image.pixels.end(), 0.f);
+    if (kind == QLatin1String("hot"))
+        image.pixels[1000] = 3e38f;
+    const QString bad = m_dir.filePath(kind + QStringLiteral(".mrc"));
+    QCOMPARE(writeMicrographBytes(bad, mrcBytes(image, 2)), QString());
+    const QString out = m_dir.filePath(kind + QStringLiteral("_fit.txt"));
+    const QString star = m_dir.filePath(kind + QStringLiteral("_fit.star"));
+    const Run r =
+        runAberly({QStringLiteral("--fit"), out, bad, m_micrograph, QStringLiteral("--voltage"),
+                   QStringLiteral("300"), QStringLiteral("--cs"), QStringLiteral("2.7"),
+                   QStringLiteral("--star"), star});
+    const bool fitted = reason.isEmpty();
+    QCOMPARE(r.code, fitted ? 0 : 1);
+    const QString notFitted = QStringLiteral("# Micrograph 1: not fitted: %1: %2").arg(bad, reason);
+    if (!fitted) {
+        QVERIFY2(QString::fromUtf8(r.err).contains(bad + QStringLiteral(": ") + reason),
+                 r.err.constData());
+        QFile summary(out);
+        QVERIFY(summary.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(summary.readAll()).contains(notFitted));
+    }
+    const int rows = fitted ? 2 : 1;
+    QCOMPARE(dataLines(out).size(), rows);
+    QCOMPARE(dataLines(m_dir.filePath(kind + QStringLiteral("_fit_avrot.txt"))).size(), 6 * rows);
+    for (const QString& file :
+         {out, m_dir.filePath(kind + QStringLiteral("_fit_avrot.txt")), star}) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll().toLower();
+        QVERIFY2(!text.contains("nan") && !text.contains("inf"), qPrintable(file));
+    }
+    for (const QString& file : {out, star}) {
+        const FitResultsRead read = readFitResults(file);
+        QCOMPARE(read.error, QString());
+        size_t fittedRows = 0;
+        for (const FitResultsRow& row : read.table.rows)
+            fittedRows += row.error.isEmpty() ? 1 : 0;
+        QCOMPARE(fittedRows, size_t(rows));
+    }
+}
+
+void TestFitCommand::starNamesRelionCantReadAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed"); // named by a micrograph list (relative, in quotes)
+    QTest::newRow("a space") << QStringLiteral("a space.mrc") << false;
+    QTest::newRow("loop_ inside") << QStringLiteral("loop_1.mrc") << false;
+    QTest::newRow("listed as _underscore.mrc") << QStringLiteral("_underscore.mrc") << true;
+}
+
+// --star with a micrograph RELION can't read the name of: the summary is written, the STAR file
+// is not, and the message names the micrograph.
+void TestFitCommand::starNamesRelionCantReadAreRefused() {
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    const QString micrograph = m_dir.filePath(name);
+    QFile::remove(micrograph);
+    QVERIFY(QFile::copy(m_micrograph, micrograph));
+    QString named = micrograph;
+    if (listed) {
+        named = m_dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".star"));
+        QFile list(named);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("data_micrographs\nloop_\n_rlnMicrographName #1\n\"" + name.toUtf8() + "\"\n");
+    }
+    const QString out = m_dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".txt"));
+    const QString star = m_dir.filePath(QStringLiteral("named.star"));
+    QFile::remove(star);
+    const Run r = runAberly({QStringLiteral("--fit"), out, named, QStringLiteral("--voltage"),
+                             QStringLiteral("300"), QStringLiteral("--cs"), QStringLiteral("2.7"),
+                             QStringLiteral("--star"), star});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(
+                 QStringLiteral("\"%1\"").arg(listed ? name : micrograph)) &&
+                 r.err.contains("RELION can't read the name"),
+             r.err.constData());
+    QVERIFY(!QFile::exists(star));
+    QCOMPARE(dataLines(out).size(), 1);
+}
+
+void TestFitCommand::micrographListGivesTheOptics_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<double>("amplitudeContrast"); // as written for both groups
+    QTest::newRow("the list's values") << QStringList{} << 0.07;
+    QTest::newRow("--amplitude-contrast overrides")
+        << QStringList{QStringLiteral("--amplitude-contrast"), QStringLiteral("0.1")} << 0.1;
+}
+
+// RELION 3.1's micrographs.star of two optics groups, each micrograph's header giving a wrong
+// pixel size: each is fitted with its group's pixel size, voltage, C3 and amplitude contrast
+// (no --voltage or --cs needed), named in the outputs as the list names it, and the STAR file
+// keeps the groups; a second run keeps both fits by those names.
+void TestFitCommand::micrographListGivesTheOptics() {
+    QFETCH(QStringList, options);
+    QFETCH(double, amplitudeContrast);
+    QDir(m_dir.path()).mkpath(QStringLiteral("project/MotionCorr"));
+    const auto simulate = [this](const char* name, double pixel, double kv, double d1, double d2) {
+        Simulation sim;
+        sim.size = 512;
+        sim.pixelSize = pixel;
+        sim.voltage = kv;
+        sim.defocus1 = d1;
+        sim.defocus2 = d2;
+        sim.signal = 3;
+        Micrograph image = simulatedMicrograph(sim);
+        image.pixelSize = 1.0; // the header's, wrong
+        return writeMicrographBytes(
+            m_dir.filePath(QStringLiteral("project/MotionCorr/") + QLatin1String(name)),
+            mrcBytes(image, 2));
+    };
+    QCOMPARE(simulate("a.mrc", 1.2, 300, 16000, 15000), QString());
+    QCOMPARE(simulate("b.mrc", 1.5, 200, 12000, 11500), QString());
+    const QString list = m_dir.filePath(QStringLiteral("project/micrographs.star"));
+    QFile f(list);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\n# version 30001\n\ndata_optics\n\nloop_\n_rlnOpticsGroupName #1\n"
+            "_rlnOpticsGroup #2\n_rlnMicrographOriginalPixelSize #3\n_rlnVoltage #4\n"
+            "_rlnSphericalAberration #5\n_rlnAmplitudeContrast #6\n_rlnMicrographPixelSize #7\n"
+            "krios 1 0.6 300 2.7 0.07 1.2\nglacios 2 0.75 200 2.7 0.07 1.5\n\n"
+            "# version 30001\n\ndata_micrographs\n\nloop_\n_rlnMicrographName #1\n"
+            "_rlnOpticsGroup #2\nMotionCorr/a.mrc 1\nMotionCorr/b.mrc 2\n");
+    f.close();
+    const QString out = m_dir.filePath(QStringLiteral("listed.txt"));
+    const QString star = m_dir.filePath(QStringLiteral("listed.star"));
+    QFile::remove(out);
+    const QStringList args =
+        QStringList{QStringLiteral("--fit"), out, list, QStringLiteral("--star"), star} + options;
+    const Run r = runAberly(args);
+    QCOMPARE(r.code, 0);
+    const QStringList summary = dataLines(out);
+    QCOMPARE(summary.size(), 2);
+    for (const auto& [row, d1, d2] : {std::tuple{0, 16000.0, 15000.0}, {1, 12000.0, 11500.0}}) {
+        const QStringList columns = summary[row].split(QLatin1Char(' '));
+        QVERIFY2(std::fabs(columns[1].toDouble() - d1) < 0.01 * d1 &&
+                     std::fabs(columns[2].toDouble() - d2) < 0.01 * d2,
+                 qPrintable(summary[row]));
+    }
+    const FitResultsRead read = readFitResults(star);
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.table.rows.size(), size_t(2));
+    for (const auto& [row, name, group, groupName, pixel, kv] :
+         {std::tuple{0, "MotionCorr/a.mrc", 1, "krios", 1.2, 300.0},
+          {1, "MotionCorr/b.mrc", 2, "glacios", 1.5, 200.0}}) {
+        const FitResultsRow& got = read.table.rows[size_t(row)];
+        QCOMPARE(got.micrograph, QLatin1String(name));
+        QCOMPARE(got.optics.group, group);
+        QCOMPARE(got.optics.groupName, QLatin1String(groupName));
+        QVERIFY(std::fabs(got.pixelSize - pixel) < 1e-4);
+        QVERIFY(std::fabs(got.optics.voltage - kv) < 1e-4);
+        QVERIFY(std::fabs(got.optics.amplitudeContrast - amplitudeContrast) < 1e-4);
+    }
+    // Run again: both are in the summary by the names the list gives them.
+    const Run again = runAberly(args);
+    QCOMPARE(again.code, 0);
+    QVERIFY2(again.err.contains("2 of the micrographs are in"), again.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestFitCommand)

@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace aberly;
 
 Q_DECLARE_METATYPE(Simulation)
+Q_DECLARE_METATYPE(std::vector<float>)
 
 namespace {
 
@@ -49,6 +51,12 @@ private slots:
     void medianErrorsMeetTheirTargets();
     void warnsWhereRingsAlias_data();
     void warnsWhereRingsAlias();
+    void pixelClipKeepsTheImageNotItsOutliers_data();
+    void pixelClipKeepsTheImageNotItsOutliers();
+    void outlierPixelsDoNotMoveTheFit_data();
+    void outlierPixelsDoNotMoveTheFit();
+    void imagesWithoutRingsAreNotFitted_data();
+    void imagesWithoutRingsAreNotFitted();
 };
 
 void TestFitting::fittedValuesMapOntoAberlysParameters_data() {
@@ -269,6 +277,170 @@ void TestFitting::warnsWhereRingsAlias() {
     QVERIFY(r.aliasingFrom > 0);
     QVERIFY2(std::fabs(1 / r.aliasingFrom - from) <= 1.5 * step,
              qPrintable(QStringLiteral("%1 Å, not %2 Å").arg(r.aliasingFrom).arg(1 / from)));
+}
+
+void TestFitting::pixelClipKeepsTheImageNotItsOutliers_data() {
+    // A small image made of a repeated pattern and some outliers; which values stay as they are.
+    QTest::addColumn<std::vector<float>>("pattern");  // repeated over 256 × 256 pixels
+    QTest::addColumn<std::vector<float>>("outliers"); // each put in once
+    QTest::addColumn<std::vector<float>>("kept");
+    QTest::addColumn<std::vector<float>>("replaced");
+    const float huge = 3e38f, nan = std::nanf(""), inf = HUGE_VALF;
+    std::vector<float> gaussian;
+    std::mt19937 random(3);
+    std::normal_distribution<float> gauss(100.f, 10.f);
+    for (int i = 0; i < 4096; ++i)
+        gaussian.push_back(gauss(random));
+    // (the spread of this sample is within a few percent of 10)
+    QTest::newRow("Gaussian: 5.5 sigma kept, 6.5 replaced")
+        << gaussian << std::vector<float>{huge, -huge, nan, inf, 100 + 1e6f * 10}
+        << std::vector<float>{45.f, 155.f} << std::vector<float>{35.f, 165.f, huge, nan, inf};
+    // A counting frame: more than half of the pixels 0, so the deviation from the median is 0
+    // and the standard deviation bounds it (mean 0.5, σ 0.67: 1 to 4 are kept).
+    QTest::newRow("sparse counts: the standard deviation")
+        << std::vector<float>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 0}
+        << std::vector<float>{1000, 2000, huge} << std::vector<float>{0, 1, 2, 4}
+        << std::vector<float>{1000, huge, -huge};
+}
+
+// pixelClip's bounds keep an image's own values and replace its outliers, Gaussian or counted.
+void TestFitting::pixelClipKeepsTheImageNotItsOutliers() {
+    QFETCH(std::vector<float>, pattern);
+    QFETCH(std::vector<float>, outliers);
+    QFETCH(std::vector<float>, kept);
+    QFETCH(std::vector<float>, replaced);
+    Micrograph m;
+    m.width = m.height = 256;
+    m.pixelSize = 1;
+    m.pixels.resize(size_t(m.width) * size_t(m.height));
+    for (size_t i = 0; i < m.pixels.size(); ++i)
+        m.pixels[i] = pattern[i % pattern.size()];
+    for (size_t i = 0; i < outliers.size(); ++i)
+        m.pixels[1000 + 7919 * i] = outliers[i];
+    const PixelClip clip = pixelClip(m);
+    QVERIFY(!clip.constant);
+    QVERIFY(std::isfinite(clip.replacement) && clip.replacement >= clip.low &&
+            clip.replacement <= clip.high);
+    const auto within = [&clip](float v) { return v >= clip.low && v <= clip.high; };
+    for (const float v : kept)
+        QVERIFY2(within(v), qPrintable(QStringLiteral("%1 replaced (bounds %2 to %3)")
+                                           .arg(double(v))
+                                           .arg(double(clip.low))
+                                           .arg(double(clip.high))));
+    for (const float v : replaced)
+        QVERIFY2(!within(v), qPrintable(QStringLiteral("%1 kept (bounds %2 to %3)")
+                                            .arg(double(v))
+                                            .arg(double(clip.low))
+                                            .arg(double(clip.high))));
+}
+
+void TestFitting::outlierPixelsDoNotMoveTheFit_data() {
+    // Pixel (x, y) set to the value, in units of the image's standard deviation from its mean
+    // (sigmas) or as it is (value, when sigmas is 0).
+    QTest::addColumn<double>("sigmas");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("column"); // a whole column, not one pixel
+    QTest::newRow("none") << 0.0 << 100.f << false;
+    QTest::newRow("a hot pixel at 1e6 sigma") << 1e6 << 0.f << false;
+    QTest::newRow("a hot pixel at 1e20 sigma") << 1e20 << 0.f << false;
+    QTest::newRow("the largest float, 3e38") << 0.0 << 3e38f << false;
+    QTest::newRow("not a number") << 0.0 << std::nanf("") << false;
+    QTest::newRow("infinite") << 0.0 << -HUGE_VALF << false;
+    QTest::newRow("a dead column") << 0.0 << 0.f << true;
+}
+
+// The micrograph's defocus as fitted without the outlier, within 0.5 %, and a finite score.
+void TestFitting::outlierPixelsDoNotMoveTheFit() {
+    QFETCH(double, sigmas);
+    QFETCH(float, value);
+    QFETCH(bool, column);
+    Simulation sim;
+    sim.size = 2048;
+    sim.defocus1 = 20000;
+    sim.defocus2 = 19500;
+    sim.signal = 3;
+    Micrograph m = simulatedMicrograph(sim);
+    double sum = 0, squares = 0;
+    for (const float v : m.pixels) {
+        sum += v;
+        squares += double(v) * v;
+    }
+    const double n = double(m.pixels.size()), mean = sum / n;
+    const double deviation = std::sqrt(squares / n - mean * mean);
+    const float v = sigmas > 0 ? float(mean + sigmas * deviation) : value;
+    if (column) {
+        for (int y = 0; y < m.height; ++y)
+            m.pixels[size_t(y) * size_t(m.width) + 700] = v;
+    } else {
+        m.pixels[size_t(1000) * size_t(m.width) + 1000] = v;
+    }
+    FitSettings s;
+    s.pixelSize = sim.pixelSize;
+    const SpectrumResult spectrum = averagedPowerSpectrum(m, s.box, s.pixelSize);
+    QCOMPARE(spectrum.error, QString());
+    const FitResult r = fitCtf(spectrum.spectrum, s);
+    QCOMPARE(r.error, QString());
+    qInfo("defocus %.1f %.1f, score %.4f", r.ctf.defocus1, r.ctf.defocus2, r.score);
+    QVERIFY(std::isfinite(r.score) && r.score > 0.5);
+    QVERIFY2(std::fabs(r.ctf.defocus1 - 20000) < 100 && std::fabs(r.ctf.defocus2 - 19500) < 100,
+             qPrintable(QStringLiteral("%1 %2").arg(r.ctf.defocus1).arg(r.ctf.defocus2)));
+}
+
+void TestFitting::imagesWithoutRingsAreNotFitted_data() {
+    QTest::addColumn<Simulation>("sim");
+    QTest::addColumn<float>("constant"); // NaN: the simulation; otherwise every pixel this
+    QTest::addColumn<float>("outlier");  // one pixel of this value, 0: none
+    QTest::addColumn<double>("maxDefocus");
+    QTest::addColumn<QString>("reason");
+    Simulation noise;
+    noise.size = 1024;
+    noise.signal = 0;
+    const float simulated = std::nanf("");
+    QTest::newRow("all zero") << noise << 0.f << 0.f << 50000.0 << "the image is blank";
+    QTest::newRow("constant") << noise << 0.1f << 0.f << 50000.0 << "the image is blank";
+    QTest::newRow("constant with a 3e38 pixel")
+        << noise << 0.1f << 3e38f << 50000.0 << "the image is blank";
+    for (unsigned seed : {21u, 22u, 23u}) {
+        noise.seed = seed;
+        QTest::addRow("white noise, seed %u", seed)
+            << noise << simulated << 0.f << 50000.0 << "no CTF rings found: the fit's score";
+    }
+    Simulation beyond;
+    beyond.size = 1024;
+    beyond.defocus1 = 16000;
+    beyond.defocus2 = 15800;
+    beyond.signal = 3;
+    QTest::newRow("rings just beyond the defocus searched")
+        << beyond << simulated << 0.f << 15000.0 << "at or beyond an end of the range";
+    beyond.defocus1 = 30000;
+    beyond.defocus2 = 29500;
+    QTest::newRow("rings far beyond the defocus searched")
+        << beyond << simulated << 0.f << 15000.0 << "no CTF rings found";
+}
+
+// A micrograph without rings is an error, with its reason, not a fit at the search's bound.
+void TestFitting::imagesWithoutRingsAreNotFitted() {
+    QFETCH(Simulation, sim);
+    QFETCH(float, constant);
+    QFETCH(float, outlier);
+    QFETCH(double, maxDefocus);
+    QFETCH(QString, reason);
+    Micrograph m = simulatedMicrograph(sim);
+    if (!std::isnan(constant))
+        std::fill(m.pixels.begin(), m.pixels.end(), constant);
+    if (outlier != 0)
+        m.pixels[5000] = outlier;
+    FitSettings s;
+    s.pixelSize = sim.pixelSize;
+    s.maxDefocus = maxDefocus;
+    const SpectrumResult spectrum = averagedPowerSpectrum(m, s.box, s.pixelSize);
+    QString error = spectrum.error;
+    if (error.isEmpty()) {
+        const FitResult r = fitCtf(spectrum.spectrum, s);
+        qInfo("defocus %.1f %.1f, score %.4f", r.ctf.defocus1, r.ctf.defocus2, r.score);
+        error = r.error;
+    }
+    QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestFitting)

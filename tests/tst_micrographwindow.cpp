@@ -209,7 +209,7 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         const QString averages = m_dir.filePath(QStringLiteral("m_avrot.txt"));
         QCOMPARE(writeMicrographBytes(
                      averages,
-                     fitProfilesText({FittedMicrograph{m_file, 1, w->result(), {}}}, w->settings())
+                     fitProfilesText({FittedMicrograph{m_file, 1, w->result(), {}, {}}}, w->settings())
                          .toUtf8()),
                  QString());
         QCOMPARE(g->overlays()->addDataFile(averages), QString());

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <tuple>
 
 using namespace aberly;
 
@@ -21,8 +23,8 @@ class TestResultsFile : public QObject {
 private slots:
     void starIsReadByRelion_data();
     void starIsReadByRelion();
-    void spacedNamesAreQuoted_data();
-    void spacedNamesAreQuoted();
+    void starNamesAreThoseRelionReads_data();
+    void starNamesAreThoseRelionReads();
     void tablesReadBack_data();
     void tablesReadBack();
     void ctffindSummary_data();
@@ -34,6 +36,12 @@ private slots:
     void hugeFileIsRefusedUnread();
     void micrographList_data();
     void micrographList();
+    void micrographListGivesEachItsOpticsGroup_data();
+    void micrographListGivesEachItsOpticsGroup();
+    void opticsGroupsAreKept_data();
+    void opticsGroupsAreKept();
+    void valuesNotNumbersAreNotWritten_data();
+    void valuesNotNumbersAreNotWritten();
 };
 
 namespace {
@@ -201,50 +209,65 @@ void TestResultsFile::starIsReadByRelion() {
         3);
 }
 
-void TestResultsFile::spacedNamesAreQuoted_data() {
+void TestResultsFile::starNamesAreThoseRelionReads_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("written"); // as the STAR row has it; empty: refused
-    // Whether RELION 3.1 writes it back as it reads it (it writes tabs as spaces, and names
-    // beginning with _ or # without their quotation marks).
-    QTest::addColumn<bool>("relionKeepsIt");
-    QTest::newRow("a space") << QStringLiteral("Data set/a 1.mrc")
-                             << QStringLiteral("\"Data set/a 1.mrc\"") << true;
-    QTest::newRow("a tab") << QStringLiteral("a\t1.mrc") << QStringLiteral("\"a\t1.mrc\"") << false;
+    QTest::addColumn<QString>("refusal"); // why it is refused; empty: written as it is
+    // Written bare, and RELION 3.1 reads them as they are.
+    QTest::newRow("a path") << QStringLiteral("Movies/a_1.mrc") << QString();
+    QTest::newRow("a quotation mark inside") << QStringLiteral("a\"1.mrc") << QString();
+    QTest::newRow("an apostrophe inside") << QStringLiteral("a'1.mrc") << QString();
+    QTest::newRow("# inside") << QStringLiteral("a#1.mrc") << QString();
+    QTest::newRow("; first") << QStringLiteral(";a.mrc") << QString();
+    QTest::newRow("not ASCII") << QStringLiteral("Ångström/ü.mrc") << QString();
+    // What RELION can't read back however it is written.
+    QTest::newRow("a space") << QStringLiteral("Data set/a 1.mrc") << QStringLiteral("white space");
+    QTest::newRow("a tab") << QStringLiteral("a\t1.mrc") << QStringLiteral("white space");
     QTest::newRow("begins like a label")
-        << QStringLiteral("_a.mrc") << QStringLiteral("\"_a.mrc\"") << false;
+        << QStringLiteral("_underscore.mrc") << QStringLiteral("it begins with _");
     QTest::newRow("begins like a comment")
-        << QStringLiteral("#a.mrc") << QStringLiteral("\"#a.mrc\"") << false;
-    QTest::newRow("a quotation mark inside, no space")
-        << QStringLiteral("a\"1.mrc") << QStringLiteral("a\"1.mrc") << true;
-    QTest::newRow("a space and a quotation mark")
-        << QStringLiteral("a \"1.mrc") << QString() << false;
+        << QStringLiteral("#a.mrc") << QStringLiteral("it begins with #");
+    QTest::newRow("begins with a quotation mark")
+        << QStringLiteral("\"a.mrc") << QStringLiteral("it begins with \"");
+    QTest::newRow("begins with an apostrophe")
+        << QStringLiteral("'a.mrc'") << QStringLiteral("it begins with '");
+    QTest::newRow("begins like a block")
+        << QStringLiteral("data_1.mrc") << QStringLiteral("it begins with data_");
+    QTest::newRow("holds loop_") << QStringLiteral("Movies/loop_1.mrc")
+                                 << QStringLiteral("it holds loop_");
 }
 
-void TestResultsFile::spacedNamesAreQuoted() {
+// A STAR file names each micrograph so that RELION's readers take it: relion_star_printtable
+// (awk, white space only) and its programs (relion_star_handler) read the name and the values
+// after it; a name they can't read is refused, naming it, and nothing is written.
+void TestResultsFile::starNamesAreThoseRelionReads() {
     QFETCH(QString, name);
-    QFETCH(QString, written);
-    QFETCH(bool, relionKeepsIt);
+    QFETCH(QString, refusal);
     FitResultsTable table = sampleTable(false, false, false);
     table.rows[1].micrograph = name;
-    const QString star = m_dir.filePath(QStringLiteral("spaced.star"));
+    const QString star = m_dir.filePath(QStringLiteral("names.star"));
     QFile::remove(star);
     const QString error = writeFitResults(star, table);
-    if (written.isEmpty()) {
-        QVERIFY2(error.contains(QLatin1String("can't be a name in a STAR file")),
+    if (!refusal.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(name)) && error.contains(refusal),
                  qPrintable(error));
         QVERIFY(!QFile::exists(star)); // nothing half written
         return;
     }
     QCOMPARE(error, QString());
-    QVERIFY(contents(star).contains('\n' + written.toUtf8() + " 1 "));
+    QVERIFY(contents(star).contains('\n' + name.toUtf8() + " 1 "));
     const FitResultsRead read = readFitResults(star);
     QCOMPARE(read.error, QString());
     QCOMPARE(read.table.rows.size(), size_t(3));
     QCOMPARE(read.table.rows[1].micrograph, name);
-    if (!relionKeepsIt)
-        return;
-    // RELION's own reader takes it and writes it again as the same name.
-    const QString copy = m_dir.filePath(QStringLiteral("spacedcopy.star"));
+    if (QStandardPaths::findExecutable(QStringLiteral("relion_star_printtable")).isEmpty())
+        QSKIP("RELION (relion_star_printtable) is not installed");
+    const QList<QStringList> rows =
+        relionTable(star, QStringLiteral("data_micrographs"),
+                    {QStringLiteral("rlnMicrographName"), QStringLiteral("rlnDefocusU")});
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1], (QStringList{name, QStringLiteral("15500.000000")}));
+    // RELION's programs read it and write it again as the same name.
+    const QString copy = m_dir.filePath(QStringLiteral("namescopy.star"));
     QFile::remove(copy);
     QProcess handler;
     handler.start(QStringLiteral("relion_star_handler"),
@@ -253,10 +276,11 @@ void TestResultsFile::spacedNamesAreQuoted() {
                    QStringLiteral("--minval"), QStringLiteral("0")});
     QVERIFY(handler.waitForFinished(30000));
     QVERIFY2(handler.exitCode() == 0, handler.readAllStandardError().constData());
-    const FitResultsRead again = readFitResults(copy);
-    QCOMPARE(again.error, QString());
-    QCOMPARE(again.table.rows.size(), size_t(3));
-    QCOMPARE(again.table.rows[1].micrograph, name);
+    const QList<QStringList> again =
+        relionTable(copy, QStringLiteral("data_micrographs"),
+                    {QStringLiteral("rlnMicrographName"), QStringLiteral("rlnDefocusU")});
+    QCOMPARE(again.size(), 3);
+    QCOMPARE(again[1], rows[1]);
 }
 
 void TestResultsFile::tablesReadBack_data() {
@@ -586,6 +610,145 @@ void TestResultsFile::micrographList() {
                          ? e
                          : QDir::cleanPath(m_dir.filePath(QStringLiteral("Select/job005/")) + e));
     QCOMPARE(list.paths, absolute);
+    QCOMPARE(list.names, expected); // as the list gives them
+}
+
+void TestResultsFile::micrographListGivesEachItsOpticsGroup_data() {
+    QTest::addColumn<QByteArray>("pixelLabels");
+    QTest::addColumn<QByteArray>("pixelValues"); // group 1's, then group 2's
+    QTest::addColumn<double>("pixel1");
+    QTest::addColumn<double>("pixel2");
+    // RELION 3.1's layout: the movies' pixel size, then the micrographs' (binned by 2 here).
+    QTest::newRow("micrograph pixel size, not the original")
+        << QByteArray("_rlnMicrographOriginalPixelSize #6\n_rlnMicrographPixelSize #7\n")
+        << QByteArray("0.53 1.06|0.415 0.83") << 1.06 << 0.83;
+    QTest::newRow("image pixel size")
+        << QByteArray("_rlnImagePixelSize #6\n") << QByteArray("1.06|0.83") << 1.06 << 0.83;
+    QTest::newRow("none: the files' headers") << QByteArray() << QByteArray("|") << 0.0 << 0.0;
+}
+
+void TestResultsFile::micrographListGivesEachItsOpticsGroup() {
+    QFETCH(QByteArray, pixelLabels);
+    QFETCH(QByteArray, pixelValues);
+    QFETCH(double, pixel1);
+    QFETCH(double, pixel2);
+    const QList<QByteArray> pixels = pixelValues.split('|');
+    const QByteArray text =
+        "\n# version 30001\n\ndata_optics\n\nloop_\n_rlnOpticsGroupName #1\n_rlnOpticsGroup #2\n"
+        "_rlnVoltage #3\n_rlnSphericalAberration #4\n_rlnAmplitudeContrast #5\n" +
+        pixelLabels + "krios 1 300 2.7 0.1 " + pixels[0] + "\nglacios 2 200 1.4 0.07 " + pixels[1] +
+        "\n\n# version 30001\n\ndata_micrographs\n\nloop_\n_rlnMicrographName #1\n"
+        "_rlnOpticsGroup #2\nMotionCorr/a.mrc 2\nMotionCorr/b.mrc 1\n";
+    const QString path = m_dir.filePath(QStringLiteral("optics_micrographs.star"));
+    QCOMPARE(write(path, text), QString());
+    const MicrographList list = readMicrographList(path);
+    QCOMPARE(list.error, QString());
+    QCOMPARE(list.names,
+             (QStringList{QStringLiteral("MotionCorr/a.mrc"), QStringLiteral("MotionCorr/b.mrc")}));
+    QCOMPARE(list.optics.size(), size_t(2));
+    QCOMPARE(list.pixelSizes.size(), size_t(2));
+    const MicrographOptics &a = list.optics[0], &b = list.optics[1];
+    QCOMPARE(a.group, 2);
+    QCOMPARE(a.groupName, QStringLiteral("glacios"));
+    QVERIFY(near(a.voltage, 200) && near(a.cs, 1.4) && near(a.amplitudeContrast, 0.07));
+    QCOMPARE(b.group, 1);
+    QCOMPARE(b.groupName, QStringLiteral("krios"));
+    QVERIFY(near(b.voltage, 300) && near(b.cs, 2.7) && near(b.amplitudeContrast, 0.1));
+    QVERIFY(near(list.pixelSizes[0], pixel2));
+    QVERIFY(near(list.pixelSizes[1], pixel1));
+}
+
+void TestResultsFile::opticsGroupsAreKept_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("STAR") << QStringLiteral("groups.star");
+    QTest::newRow("Aberly's summary") << QStringLiteral("groups.txt");
+}
+
+// The optics groups micrographs were listed in, numbers, names and microscopes, go into the
+// files as they came (not one group per pixel size) and are read back.
+void TestResultsFile::opticsGroupsAreKept() {
+    QFETCH(QString, name);
+    FitResultsTable table = sampleTable(false, false, false);
+    const auto group = [](int number, const char* groupName, double voltage, double cs, double w) {
+        MicrographOptics o;
+        o.group = number;
+        o.groupName = QLatin1String(groupName);
+        o.voltage = voltage;
+        o.cs = cs;
+        o.amplitudeContrast = w;
+        return o;
+    };
+    table.rows[0].optics = group(3, "krios", 300, 2.7, 0.1);
+    table.rows[1].optics = group(3, "krios", 300, 2.7, 0.1);
+    table.rows[3].optics = group(1, "glacios", 200, 1.4, 0.07);
+    table.rows[3].pixelSize = 0.83;
+    const QString path = m_dir.filePath(name);
+    QCOMPARE(writeFitResults(path, table), QString());
+    const FitResultsRead read = readFitResults(path);
+    QCOMPARE(read.error, QString());
+    std::vector<const FitResultsRow*> fitted;
+    for (const FitResultsRow& r : read.table.rows) {
+        if (r.error.isEmpty())
+            fitted.push_back(&r);
+    }
+    QCOMPARE(fitted.size(), size_t(3));
+    for (const auto& [i, number, groupName, voltage] :
+         {std::tuple{0, 3, "krios", 300.0}, {1, 3, "krios", 300.0}, {2, 1, "glacios", 200.0}}) {
+        const FitResultsRow& r = *fitted[size_t(i)];
+        QCOMPARE(r.optics.group, number);
+        QCOMPARE(r.optics.groupName, QLatin1String(groupName));
+        // (a summary names a micrograph's microscope where it is not the settings line's)
+        QVERIFY(near(r.optics.voltage > 0 ? r.optics.voltage : read.table.voltage, voltage));
+    }
+    QVERIFY(near(fitted[2]->pixelSize, 0.83));
+    QVERIFY(near(fitted[2]->optics.cs, 1.4));
+    if (!name.endsWith(QLatin1String(".star")))
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("relion_star_printtable")).isEmpty())
+        QSKIP("RELION (relion_star_printtable) is not installed");
+    const QList<QStringList> optics = relionTable(
+        path, QStringLiteral("data_optics"),
+        {QStringLiteral("rlnOpticsGroupName"), QStringLiteral("rlnOpticsGroup"),
+         QStringLiteral("rlnMicrographPixelSize"), QStringLiteral("rlnVoltage"),
+         QStringLiteral("rlnSphericalAberration"), QStringLiteral("rlnAmplitudeContrast")});
+    QCOMPARE(optics.size(), 2);
+    QCOMPARE(optics[0].mid(0, 2), (QStringList{QStringLiteral("glacios"), QStringLiteral("1")}));
+    QVERIFY(near(optics[0][2].toDouble(), 0.83) && near(optics[0][3].toDouble(), 200) &&
+            near(optics[0][4].toDouble(), 1.4) && near(optics[0][5].toDouble(), 0.07));
+    QCOMPARE(optics[1].mid(0, 2), (QStringList{QStringLiteral("krios"), QStringLiteral("3")}));
+    QVERIFY(near(optics[1][2].toDouble(), 1.06) && near(optics[1][3].toDouble(), 300) &&
+            near(optics[1][4].toDouble(), 2.7) && near(optics[1][5].toDouble(), 0.1));
+    const QList<QStringList> rows =
+        relionTable(path, QStringLiteral("data_micrographs"), {QStringLiteral("rlnOpticsGroup")});
+    QCOMPARE(rows, (QList<QStringList>{
+                       {QStringLiteral("3")}, {QStringLiteral("3")}, {QStringLiteral("1")}}));
+}
+
+void TestResultsFile::valuesNotNumbersAreNotWritten_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("STAR") << QStringLiteral("nan.star");
+    QTest::newRow("Aberly's summary") << QStringLiteral("nan.txt");
+}
+
+// A row whose fit gave a value that is not a number (a table from Python, say) is written as not
+// fitted: no file holds "nan" or "inf", and the file reads back.
+void TestResultsFile::valuesNotNumbersAreNotWritten() {
+    QFETCH(QString, name);
+    FitResultsTable table = sampleTable(false, false, false);
+    table.rows[0].score = std::nan("");
+    table.rows[1].defocus2 = HUGE_VAL;
+    const QString path = m_dir.filePath(name);
+    QCOMPARE(writeFitResults(path, table), QString());
+    const QByteArray text = contents(path).toLower();
+    QVERIFY2(!text.contains("nan") && !text.contains("inf"), text.constData());
+    const FitResultsRead read = readFitResults(path);
+    QCOMPARE(read.error, QString());
+    const bool star = name.endsWith(QLatin1String(".star"));
+    QCOMPARE(read.table.rows.size(), size_t(star ? 1 : 4));
+    if (!star) {
+        QVERIFY(read.table.rows[0].error.contains(QLatin1String("not a number")));
+        QVERIFY(read.table.rows[1].error.contains(QLatin1String("not a number")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultsFile)

@@ -10,10 +10,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <signal.h>
 #include <unistd.h>
@@ -57,12 +59,28 @@ QString duration(double seconds) {
     return QStringLiteral("%1 s").arg(s);
 }
 
+// A micrograph the arguments name: the file to read and, when a micrograph list names it, the
+// name it has there and its optics group.
+struct NamedMicrograph {
+    QString path;
+    QString name; // empty: not from a list
+    bool grouped = false;
+    MicrographOptics optics; // voltage 0, C3 and amplitude contrast NaN: not in the list
+    double pixelSize = 0;    // 0: not in the list
+};
+
 // The micrographs the arguments name: a micrograph list (.star) read, a quoted pattern such as
 // "Movies/*.mrc" (when no file has that very name) expanded as a shell would; anything else as
 // given. A list that can't be read is an error; the patterns that match nothing are put in
 // unmatched.
-QStringList micrographsNamed(const QStringList& arguments, QString& error, QStringList& unmatched) {
-    QStringList files;
+std::vector<NamedMicrograph> micrographsNamed(const QStringList& arguments, QString& error,
+                                              QStringList& unmatched) {
+    std::vector<NamedMicrograph> files;
+    const auto add = [&files](const QString& path) {
+        NamedMicrograph m;
+        m.path = path;
+        files.push_back(m);
+    };
     for (const QString& a : arguments) {
         if (a.endsWith(QLatin1String(".star"), Qt::CaseInsensitive)) {
             const MicrographList list = readMicrographList(a);
@@ -70,7 +88,17 @@ QStringList micrographsNamed(const QStringList& arguments, QString& error, QStri
                 error = list.error;
                 return {};
             }
-            files += list.paths;
+            for (int i = 0; i < list.paths.size(); ++i) {
+                NamedMicrograph m;
+                m.path = list.paths[i];
+                m.name = list.names[i];
+                if (size_t(i) < list.optics.size()) {
+                    m.grouped = true;
+                    m.optics = list.optics[size_t(i)];
+                    m.pixelSize = list.pixelSizes[size_t(i)];
+                }
+                files.push_back(m);
+            }
             continue;
         }
         const int slash = int(a.lastIndexOf(QLatin1Char('/')));
@@ -79,7 +107,7 @@ QStringList micrographsNamed(const QStringList& arguments, QString& error, QStri
         const bool wild = pattern.contains(QLatin1Char('*')) ||
                           pattern.contains(QLatin1Char('?')) || pattern.contains(QLatin1Char('['));
         if (!wild || QFileInfo::exists(a)) {
-            files << a;
+            add(a);
             continue;
         }
         const QStringList names =
@@ -90,7 +118,7 @@ QStringList micrographsNamed(const QStringList& arguments, QString& error, QStri
             continue;
         }
         for (const QString& name : names)
-            files << folder + name;
+            add(folder + name);
     }
     return files;
 }
@@ -275,8 +303,32 @@ int FitCommand::run(const QStringList& arguments) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
-    if (parser.positionalArguments().isEmpty() || !parser.isSet(voltage) || !parser.isSet(cs)) {
-        say(tr("--fit OUT needs micrographs, --voltage KV and --cs MM (see --help)"));
+    const QString needs = tr("--fit OUT needs micrographs, --voltage KV and --cs MM (see --help)");
+    if (parser.positionalArguments().isEmpty()) {
+        say(needs);
+        return 2;
+    }
+    QString listError;
+    QStringList unmatched;
+    const std::vector<NamedMicrograph> named =
+        micrographsNamed(parser.positionalArguments(), listError, unmatched);
+    if (!listError.isEmpty()) {
+        say(listError);
+        return 2;
+    }
+    // The microscope: the options', else each micrograph's optics group's (a micrograph list's
+    // data_optics); the run's own values (the summary's settings lines) are the first
+    // micrograph's then.
+    const auto everyGroupGives = [&named](const std::function<bool(const NamedMicrograph&)>& has) {
+        return std::all_of(named.begin(), named.end(),
+                           [&has](const NamedMicrograph& m) { return m.grouped && has(m); });
+    };
+    const bool groupVoltages =
+        everyGroupGives([](const NamedMicrograph& m) { return m.optics.voltage > 0; });
+    const bool groupCs =
+        everyGroupGives([](const NamedMicrograph& m) { return std::isfinite(m.optics.cs); });
+    if ((!parser.isSet(voltage) && !groupVoltages) || (!parser.isSet(cs) && !groupCs)) {
+        say(needs);
         return 2;
     }
     FitSettings s;
@@ -287,14 +339,21 @@ int FitCommand::run(const QStringList& arguments) {
     if (parser.isSet(pixel) && (!readNumber(parser.value(pixel), s.pixelSize) || s.pixelSize <= 0))
         return wrong(QStringLiteral("--pixel"),
                      tr("a pixel size in Å above 0, not \"%1\"").arg(parser.value(pixel)));
-    if (!readNumber(parser.value(voltage), s.voltage))
+    if (!parser.isSet(voltage))
+        s.voltage = named.front().optics.voltage;
+    else if (!readNumber(parser.value(voltage), s.voltage))
         return wrong(QStringLiteral("--voltage"),
                      tr("a voltage in kV, not \"%1\"").arg(parser.value(voltage)));
-    if (!readNumber(parser.value(cs), s.cs))
+    if (!parser.isSet(cs))
+        s.cs = named.front().optics.cs;
+    else if (!readNumber(parser.value(cs), s.cs))
         return wrong(QStringLiteral("--cs"), tr("C3 in mm, not \"%1\"").arg(parser.value(cs)));
     if (!readNumber(parser.value(amplitude), s.amplitudeContrast))
         return wrong(QStringLiteral("--amplitude-contrast"),
                      tr("a fraction, not \"%1\"").arg(parser.value(amplitude)));
+    if (!parser.isSet(amplitude) && named.front().grouped &&
+        std::isfinite(named.front().optics.amplitudeContrast))
+        s.amplitudeContrast = named.front().optics.amplitudeContrast;
     if (!readRange(parser.value(resolution), s.lowResolution, s.highResolution))
         return wrong(QStringLiteral("--resolution"),
                      tr("LOW:HIGH in Å, such as 30:5, not \"%1\"").arg(parser.value(resolution)));
@@ -321,13 +380,41 @@ int FitCommand::run(const QStringList& arguments) {
         say(problem);
         return 2;
     }
-    QString listError;
-    QStringList unmatched;
-    const QStringList micrographs =
-        micrographsNamed(parser.positionalArguments(), listError, unmatched);
-    if (!listError.isEmpty()) {
-        say(listError);
-        return 2;
+    // A listed micrograph is fitted with its group's values where the options give none, and
+    // named in the outputs as the list names it.
+    QStringList micrographs;
+    std::vector<MicrographOverride> overrides;
+    const bool listed = std::any_of(named.begin(), named.end(),
+                                    [](const NamedMicrograph& m) { return !m.name.isEmpty(); });
+    for (const NamedMicrograph& m : named) {
+        micrographs << m.path;
+        if (!listed)
+            continue;
+        MicrographOverride o{s, m.name.isEmpty() ? m.path : m.name, {}};
+        if (m.grouped) {
+            o.optics.group = m.optics.group;
+            o.optics.groupName = m.optics.groupName;
+            if (!parser.isSet(pixel) && m.pixelSize > 0)
+                o.settings.pixelSize = m.pixelSize;
+            if (!parser.isSet(voltage))
+                o.settings.voltage = m.optics.voltage;
+            if (!parser.isSet(cs))
+                o.settings.cs = m.optics.cs;
+            if (!parser.isSet(amplitude) && std::isfinite(m.optics.amplitudeContrast))
+                o.settings.amplitudeContrast = m.optics.amplitudeContrast;
+            FitSettings own = o.settings;
+            if (!(own.pixelSize > 0))
+                own.pixelSize = 1;
+            const QString groupProblem = fitSettingsProblem(own);
+            if (!groupProblem.isEmpty()) {
+                say(tr("%1 (optics group %2): %3")
+                        .arg(m.name)
+                        .arg(m.optics.group)
+                        .arg(groupProblem));
+                return 2;
+            }
+        }
+        overrides.push_back(o);
     }
     if (!unmatched.isEmpty()) {
         for (const QString& pattern : unmatched)
@@ -354,6 +441,7 @@ int FitCommand::run(const QStringList& arguments) {
     const bool timed = parser.isSet(timing);
     FitJobOptions options;
     options.resume = true;
+    options.overrides = overrides;
     if (parser.isSet(threads)) {
         bool ok = false;
         options.cores = parser.value(threads).toInt(&ok);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,13 @@ QString tr(const char* text) {
 }
 
 constexpr double kFitResolutionThreshold = 0.75;
+
+// The least score of a fit that found rings. Chosen on simulated micrographs (box 512, fitted
+// range 30 to 5 Å, 1024² and 2048² pixels of 0.8 to 1.5 Å): fits to white noise alone scored
+// 0.022 to 0.034 and landed anywhere; micrographs of a third of the accuracy tests' weakest
+// signal, whose fits found the defocus, scored 0.044 and more (the accuracy tests' own 0.8 and
+// more). A larger box spreads the same signal over more frequencies and scores lower.
+constexpr double kMinRingScore = 0.04;
 
 // The phase's polynomial with both defoci at `defocus`: the 1D model's phase at that defocus,
 // without its constant part, is its radial(k² + blur).
@@ -466,6 +474,37 @@ std::vector<double> fadingRate(const std::vector<double>& envelope,
     return rate;
 }
 
+bool allFinite(const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Why a fit found no CTF rings (empty when it found them): a value that is not a number, a score
+// below kMinRingScore, or a mean defocus at an end of the range searched (where the search stops
+// rather than finds a best).
+QString noRingsReason(const FitResult& r, const FitSettings& s, double dfStep) {
+    const double values[] = {r.ctf.defocus1, r.ctf.defocus2,  r.ctf.azimuth, r.ctf.phaseShift,
+                             r.score,        r.fitResolution, r.aliasingFrom};
+    if (!std::all_of(std::begin(values), std::end(values),
+                     [](double v) { return std::isfinite(v); }) ||
+        !allFinite(r.k) || !allFinite(r.rotational) || !allFinite(r.alongRings) ||
+        !allFinite(r.fit) || !allFinite(r.correlation) || !allFinite(r.noiseLevel))
+        return tr("no CTF rings found: the fit gave a value that is not a number");
+    if (r.score < kMinRingScore)
+        return tr("no CTF rings found: the fit's score %1 is below %2")
+            .arg(r.score, 0, 'f', 4)
+            .arg(kMinRingScore, 0, 'f', 2);
+    const double mean = 0.5 * (r.ctf.defocus1 + r.ctf.defocus2);
+    if (mean < s.minDefocus + dfStep || mean > s.maxDefocus - dfStep)
+        return tr("no CTF rings found: the fitted defocus %1 Å lies at or beyond an end of the "
+                  "range "
+                  "searched "
+                  "(%2 to %3 Å)")
+            .arg(mean, 0, 'f', 0)
+            .arg(s.minDefocus, 0, 'f', 0)
+            .arg(s.maxDefocus, 0, 'f', 0);
+    return {};
+}
+
 } // namespace
 
 double astigmatismPenalty(double astigmatism, double expected) {
@@ -747,6 +786,7 @@ FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings, const 
     if (hooks.stageDone)
         hooks.stageDone("diagnostics");
     progress(1);
+    result.error = noRingsReason(result, settings, dfStep);
     return result;
 }
 

@@ -31,7 +31,9 @@ double astigmatismPenalty(double astigmatism, double expected);
 // Why the settings can't be fitted (empty when they can); pixelSize must be set by now.
 QString fitSettingsProblem(const FitSettings& settings);
 
-// The fit of the averaged power spectrum (as averagedPowerSpectrum gives it).
+// The fit of the averaged power spectrum (as averagedPowerSpectrum gives it). A fit that found no
+// CTF rings (a score below 0.04, a mean defocus at or beyond an end of the range searched, a
+// value that is not a number) keeps its values but has its error set, with the reason.
 FitResult fitCtf(const PowerSpectrum& power, const FitSettings& settings,
                  const FitHooks& hooks = {});
 

@@ -99,7 +99,9 @@ QString settingsDifference(const QStringList& there, const QStringList& now) {
 // nothing to keep. Sets outcome.refusal when the file is not Aberly's summary, or when going on
 // would lose the fits of micrographs this run does not name.
 std::vector<FittedMicrograph> keptFits(const QString& summaryPath, const FitSettings& settings,
-                                       const QStringList& files, FitJobOutcome& outcome) {
+                                       const QStringList& names,
+                                       const QHash<QString, QString>& pathOf,
+                                       FitJobOutcome& outcome) {
     if (!QFileInfo::exists(summaryPath))
         return {};
     FitSummaryRead read = readFitSummary(summaryPath);
@@ -111,7 +113,7 @@ std::vector<FittedMicrograph> keptFits(const QString& summaryPath, const FitSett
         return {};
     }
     QSet<QString> named;
-    for (const QString& f : files)
+    for (const QString& f : names)
         named.insert(key(f));
     if (!read.error.isEmpty()) {
         // Its micrographs from the summary alone: those not named now would be lost.
@@ -175,7 +177,7 @@ std::vector<FittedMicrograph> keptFits(const QString& summaryPath, const FitSett
     for (FittedMicrograph& m : read.micrographs) {
         if (!named.contains(key(m.file))) {
             kept.push_back(std::move(m));
-        } else if (m.fileStamp.isEmpty() || m.fileStamp != micrographFileStamp(m.file)) {
+        } else if (m.fileStamp.isEmpty() || m.fileStamp != micrographFileStamp(pathOf.value(key(m.file), m.file))) {
             changed << m.file;
         } else if (settings.pixelSize > 0 && QString::number(m.result.pixelSize, 'f', 4) != pixel) {
             otherPixel << m.file;
@@ -217,8 +219,9 @@ QString writeBothWhole(const QString& summaryPath, const QString& summary,
 // The two files a run appends to as it goes, each micrograph's lines in one write.
 class AppendedFiles {
 public:
-    AppendedFiles(const QString& summaryPath, const QString& profilesPath)
-        : m_summary(summaryPath), m_profiles(profilesPath) {}
+    AppendedFiles(const QString& summaryPath, const QString& profilesPath,
+                  const FitSettings& settings)
+        : m_summary(summaryPath), m_profiles(profilesPath), m_settings(settings) {}
     QString open() {
         for (QFile* f : {&m_summary, &m_profiles}) {
             if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
@@ -230,12 +233,12 @@ public:
     void append(int place, const FittedMicrograph& m) {
         if (!m_error.isEmpty())
             return;
-        const QByteArray profiles = fitProfilesBlock(place, m).toUtf8();
+        const QByteArray profiles = fitProfilesBlock(place, m, m_settings).toUtf8();
         if (m_profiles.write(profiles) != profiles.size()) {
             fail(m_profiles);
             return;
         }
-        const QByteArray summary = fitSummaryBlock(place, m).toUtf8();
+        const QByteArray summary = fitSummaryBlock(place, m, m_settings).toUtf8();
         if (m_summary.write(summary) != summary.size())
             fail(m_summary);
     }
@@ -249,6 +252,7 @@ private:
         return m_error;
     }
     QFile m_summary, m_profiles;
+    FitSettings m_settings;
     QString m_error; // appending stopped at the first error
 };
 
@@ -260,9 +264,17 @@ FitJobOutcome runFitJob(const QStringList& given, const FitSettings& settings,
                         const FitJobOptions& options) {
     FitJobOutcome outcome;
     // Each path once, at its first place.
-    QStringList files, twice;
+    // A listed micrograph keeps its settings and the name the list gives it (overrides), and is
+    // known to a run that goes on by that name.
+    QStringList files, names, twice;
+    std::vector<MicrographOverride> overrides;
+    QHash<QString, QString> pathOf; // by the key of its name
     QSet<QString> seen;
-    for (const QString& f : given) {
+    for (int i = 0; i < given.size(); ++i) {
+        const QString& f = given[i];
+        const MicrographOverride* own =
+            size_t(i) < options.overrides.size() ? &options.overrides[size_t(i)] : nullptr;
+        const QString name = own && !own->name.isEmpty() ? own->name : f;
         const QString k = key(f);
         if (seen.contains(k)) {
             if (!twice.contains(f))
@@ -271,13 +283,19 @@ FitJobOutcome runFitJob(const QStringList& given, const FitSettings& settings,
         }
         seen.insert(k);
         files << f;
+        names << name;
+        pathOf.insert(key(name), f);
+        if (own)
+            overrides.push_back(*own);
     }
+    if (!overrides.empty() && overrides.size() != size_t(files.size()))
+        overrides.clear(); // overrides are given for every micrograph or for none
     if (!twice.isEmpty())
         outcome.notes << tr("given more than once, fitted once: %1").arg(someOf(twice));
     outcome.given = int(files.size());
     std::vector<FittedMicrograph> kept;
     if (options.resume) {
-        kept = keptFits(summaryPath, settings, files, outcome);
+        kept = keptFits(summaryPath, settings, names, pathOf, outcome);
         if (!outcome.refusal.isEmpty())
             return outcome;
     }
@@ -289,8 +307,12 @@ FitJobOutcome runFitJob(const QStringList& given, const FitSettings& settings,
     std::vector<Slot> places(size_t(files.size()));
     std::vector<bool> used(kept.size(), false);
     std::vector<int> toFit;
+    const auto overridden = [&overrides](int i) {
+        return size_t(i) < overrides.size() ? &overrides[size_t(i)] : nullptr;
+    };
     for (int i = 0; i < files.size(); ++i) {
-        const auto found = keptByPath.constFind(key(files[i]));
+        // (a listed micrograph is kept by the name the summary gives it)
+        const auto found = keptByPath.constFind(key(names[i]));
         if (found != keptByPath.constEnd() && !used[*found]) {
             places[size_t(i)].m = kept[*found];
             used[*found] = true;
@@ -325,15 +347,15 @@ FitJobOutcome runFitJob(const QStringList& given, const FitSettings& settings,
         QString summary = fitSummaryHead(settings), profiles = fitProfilesHead(settings);
         for (size_t i = 0; i < places.size(); ++i) {
             if (finished[i]) {
-                summary += fitSummaryBlock(int(i) + 1, places[i].m);
-                profiles += fitProfilesBlock(int(i) + 1, places[i].m);
+                summary += fitSummaryBlock(int(i) + 1, places[i].m, settings);
+                profiles += fitProfilesBlock(int(i) + 1, places[i].m, settings);
             }
         }
         outcome.writeError = writeBothWhole(summaryPath, summary, profilesPath, profiles);
         if (!outcome.writeError.isEmpty())
             return outcome;
     }
-    AppendedFiles appended(summaryPath, profilesPath);
+    AppendedFiles appended(summaryPath, profilesPath, settings);
     appended.open();
 
     // The cores: as many micrographs at once as there are cores (each micrograph's pixels in
@@ -361,7 +383,19 @@ FitJobOutcome runFitJob(const QStringList& given, const FitSettings& settings,
             }
             clock.restart();
         };
-        Slot slot = fitOne(files[i], each, stage, options.stop);
+        const MicrographOverride* own = overridden(i);
+        FitSettings mine = own ? own->settings : each;
+        mine.threads = each.threads;
+        Slot slot = fitOne(files[i], mine, stage, options.stop);
+        if (own) {
+            FittedMicrograph& m = slot.m;
+            if (!own->name.isEmpty())
+                m.file = own->name;
+            m.optics = own->optics;
+            m.optics.voltage = mine.voltage;
+            m.optics.cs = mine.cs;
+            m.optics.amplitudeContrast = mine.amplitudeContrast;
+        }
         const std::lock_guard<std::mutex> lock(report);
         // A fit that failed once the run was told to stop is taken as not done.
         if (!slot.m.result.error.isEmpty() && stopped())
@@ -388,7 +422,7 @@ FitJobOutcome runFitJob(const QStringList& given, const FitSettings& settings,
         Slot& s = places[i];
         if (!finished[i]) {
             outcome.stopped = true;
-            s.m.file = files[int(i)];
+            s.m.file = names[int(i)];
             s.m.result.error =
                 tr("%1: the run was stopped before it was fitted").arg(files[int(i)]);
         } else {

@@ -18,6 +18,14 @@
 
 namespace aberly {
 
+// A micrograph's own part of a run, as a micrograph list gives it: the settings of its optics
+// group, the name the outputs give it (the list's, not the path read) and the group.
+struct MicrographOverride {
+    FitSettings settings;
+    QString name;
+    MicrographOptics optics;
+};
+
 struct FitJobOptions {
     // Cores the run may use: micrographs fitted at once times the threads of each fit stays
     // within it. 0: every core.
@@ -35,6 +43,10 @@ struct FitJobOptions {
     // Once set (a signal, a Cancel): no further micrograph is started and those being fitted
     // stop; the ones done stay in the files.
     const std::atomic<bool>* stop = nullptr;
+    // Empty, or one per micrograph given, in its order: what it is fitted with and named as
+    // instead of the run's settings and its path. The summary's settings lines are the run's;
+    // a micrograph's line names its own microscope where it differs.
+    std::vector<MicrographOverride> overrides;
 };
 
 struct FitJobOutcome {

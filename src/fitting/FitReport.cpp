@@ -1,10 +1,13 @@
 #include "FitReport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace aberly {
 
@@ -12,6 +15,10 @@ namespace {
 
 QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
+}
+
+bool finite(const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 // The box every fitted micrograph used when they all used one; else the one asked for.
@@ -36,13 +43,15 @@ QStringList settingsLines(const FitSettings& s, int box) {
 }
 
 // A micrograph's comment line, its box named when it is not the header's.
-QString micrographLine(int place, const FittedMicrograph& m, int headerBox) {
-    if (!m.result.error.isEmpty())
-        return QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(place).arg(m.result.error);
+QString micrographLine(int place, const FittedMicrograph& m, int headerBox, const FitSettings& s) {
+    const QString reason = notFittedReason(m);
+    if (!reason.isEmpty())
+        return QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(place).arg(reason);
     QString t = QStringLiteral("# Micrograph %1: %2 ; pixel size: %3 Angstroms ; frames: %4")
                     .arg(place)
                     .arg(m.file, number(m.result.pixelSize, 4))
                     .arg(m.frames);
+    t += micrographOpticsText(m.optics, s.voltage, s.cs, s.amplitudeContrast);
     if (m.result.box > 0 && m.result.box != headerBox)
         t += QStringLiteral(" ; box: %1 pixels").arg(m.result.box);
     if (m.result.aliasingFrom > 0)
@@ -64,7 +73,7 @@ QString header(const std::vector<FittedMicrograph>& micrographs, const FitSettin
     for (const QString& line : settingsLines(s, box))
         t += line + QLatin1Char('\n');
     for (size_t i = 0; i < micrographs.size(); ++i)
-        t += micrographLine(int(i) + 1, micrographs[i], box);
+        t += micrographLine(int(i) + 1, micrographs[i], box, s);
     return t;
 }
 
@@ -103,6 +112,37 @@ const QString profilesTitle = QStringLiteral("CTF fit rotational averages");
 
 } // namespace
 
+QString notFittedReason(const FittedMicrograph& m) {
+    const FitResult& r = m.result;
+    if (!r.error.isEmpty())
+        return r.error;
+    const double values[] = {r.ctf.defocus1, r.ctf.defocus2,  r.ctf.azimuth,  r.ctf.phaseShift,
+                             r.score,        r.fitResolution, r.aliasingFrom, r.pixelSize};
+    const bool numbers = std::all_of(std::begin(values), std::end(values),
+                                     [](double v) { return std::isfinite(v); }) &&
+                         finite(r.k) && finite(r.rotational) && finite(r.alongRings) &&
+                         finite(r.fit) && finite(r.correlation) && finite(r.noiseLevel);
+    return numbers ? QString()
+                   : QStringLiteral("%1: %2").arg(
+                         m.file, QCoreApplication::translate(
+                                     "FitReport", "the fit gave a value that is not a number"));
+}
+
+QString micrographOpticsText(const MicrographOptics& o, double voltage, double cs,
+                             double amplitudeContrast) {
+    QString t;
+    if (o.group > 0)
+        t += QStringLiteral(" ; optics group: %1 %2").arg(o.group).arg(o.groupName);
+    // The microscope, when it is not the one of the settings line (as that writes it).
+    if (o.voltage > 0 &&
+        (number(o.voltage, 1) != number(voltage, 1) || number(o.cs, 2) != number(cs, 2) ||
+         number(o.amplitudeContrast, 3) != number(amplitudeContrast, 3)))
+        t += QStringLiteral(" ; voltage: %1 keV ; spherical aberration: %2 mm ; amplitude "
+                            "contrast: %3")
+                 .arg(number(o.voltage, 1), number(o.cs, 2), number(o.amplitudeContrast, 3));
+    return t;
+}
+
 QStringList fitSettingsLines(const FitSettings& s) {
     QString range =
         QStringLiteral("# Box size: %1 pixels ; min. res.: %2 Angstroms ; max. res.: %3 "
@@ -135,7 +175,7 @@ QString fitSummaryText(const std::vector<FittedMicrograph>& micrographs, const F
     QString t = header(micrographs, s, summaryTitle);
     t += fitSummaryColumnsLine();
     for (size_t i = 0; i < micrographs.size(); ++i) {
-        if (micrographs[i].result.error.isEmpty())
+        if (notFittedReason(micrographs[i]).isEmpty())
             t += summaryRow(int(i) + 1, micrographs[i].result);
     }
     return t;
@@ -145,7 +185,7 @@ QString fitProfilesText(const std::vector<FittedMicrograph>& micrographs, const 
     QString t = header(micrographs, s, profilesTitle);
     t += profilesColumnsLine();
     for (const FittedMicrograph& m : micrographs) {
-        if (m.result.error.isEmpty())
+        if (notFittedReason(m).isEmpty())
             t += profileRows(m.result);
     }
     return t;
@@ -161,16 +201,16 @@ QString fitProfilesHead(const FitSettings& s) {
            profilesColumnsLine();
 }
 
-QString fitSummaryBlock(int number, const FittedMicrograph& m) {
-    QString t = micrographLine(number, m, 0);
-    if (m.result.error.isEmpty())
+QString fitSummaryBlock(int number, const FittedMicrograph& m, const FitSettings& s) {
+    QString t = micrographLine(number, m, 0, s);
+    if (notFittedReason(m).isEmpty())
         t += summaryRow(number, m.result);
     return t;
 }
 
-QString fitProfilesBlock(int number, const FittedMicrograph& m) {
-    QString t = micrographLine(number, m, 0);
-    if (m.result.error.isEmpty())
+QString fitProfilesBlock(int number, const FittedMicrograph& m, const FitSettings& s) {
+    QString t = micrographLine(number, m, 0, s);
+    if (notFittedReason(m).isEmpty())
         t += profileRows(m.result);
     return t;
 }

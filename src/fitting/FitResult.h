@@ -25,7 +25,7 @@ struct FitResult {
     std::vector<double> fit;         // CTF² of the fit at the mean defocus
     std::vector<double> correlation; // windowed correlation of alongRings and fit
     std::vector<double> noiseLevel;  // twice the correlation's standard deviation for noise
-    QString error;                   // why there is no fit (empty when there is one)
+    QString error; // why there is no fit (empty when there is one): no rings found, the values kept
 };
 
 } // namespace aberly

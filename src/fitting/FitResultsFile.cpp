@@ -192,6 +192,54 @@ const StarTable* starTable(const std::vector<StarTable>& tables, const char* blo
     return nullptr;
 }
 
+// A number of a STAR table's row: true when the column is not there (v is left as it is) or holds
+// a number; otherwise false, with error naming the table, row and column.
+bool starNumber(const StarTable& t, const QStringList& row, const char* label, double& v, int line,
+                const QString& path, QString& error) {
+    const int c = t.column(label);
+    if (c < 0)
+        return true;
+    if (readNumber(row[c], v))
+        return true;
+    error = QStringLiteral("%1: %2").arg(path, tr("data_%1, row %2: _%3 is not a number: \"%4\"")
+                                                   .arg(t.block)
+                                                   .arg(line)
+                                                   .arg(QLatin1String(label), row[c]));
+    return false;
+}
+
+// The data_optics table of RELION 3.1 (with _rlnOpticsGroup), or none.
+const StarTable* opticsTable(const std::vector<StarTable>& tables) {
+    const StarTable* o = nullptr;
+    for (const StarTable& t : tables) {
+        if (t.block == QLatin1String("optics") && t.column("rlnOpticsGroup") >= 0)
+            o = &t;
+    }
+    return o;
+}
+
+// The optics group a micrograph row names (_rlnOpticsGroup), found in groups; false with error
+// when it is not there.
+template <class Group>
+bool groupOf(const StarTable& m, const QStringList& row, int line,
+             const std::map<int, Group>& groups, const QString& path, QString& error, int& number,
+             const Group*& group) {
+    const int column = m.column("rlnOpticsGroup");
+    bool ok = false;
+    number = column >= 0 ? row[column].toInt(&ok) : 0;
+    const auto found = groups.find(number);
+    if (!ok || found == groups.end()) {
+        error = QStringLiteral("%1: %2").arg(
+            path, tr("data_%1, row %2: no optics group \"%3\" in data_optics")
+                      .arg(m.block)
+                      .arg(line)
+                      .arg(column >= 0 ? row[column] : QString()));
+        return false;
+    }
+    group = &found->second;
+    return true;
+}
+
 FitResultsRead readStarResults(const QString& path, const QString& text) {
     FitResultsRead read;
     const std::vector<StarTable> tables = parseStar(text, path, read.error);
@@ -214,27 +262,14 @@ FitResultsRead readStarResults(const QString& path, const QString& text) {
     // Optics groups: by number, the microscope and pixel size (RELION 3.0 keeps them in the
     // micrographs' own table instead).
     struct Optics {
+        QString name;
         double pixel = 0, voltage = 0, cs = 0, amplitude = 0;
     };
     std::map<int, Optics> groups;
-    const StarTable* o = nullptr;
-    for (const StarTable& t : tables) {
-        if (t.block == QLatin1String("optics") && t.column("rlnOpticsGroup") >= 0)
-            o = &t;
-    }
+    const StarTable* o = opticsTable(tables);
     const auto value = [&](const StarTable& t, const QStringList& row, const char* label, double& v,
                            int line) {
-        const int c = t.column(label);
-        if (c < 0)
-            return true;
-        if (readNumber(row[c], v))
-            return true;
-        read.error =
-            QStringLiteral("%1: %2").arg(path, tr("data_%1, row %2: _%3 is not a number: \"%4\"")
-                                                   .arg(t.block)
-                                                   .arg(line)
-                                                   .arg(QLatin1String(label), row[c]));
-        return false;
+        return starNumber(t, row, label, v, line, path, read.error);
     };
     const auto opticsOf = [&](const StarTable& t, const QStringList& row, int line, Optics& g) {
         if (!value(t, row, "rlnMicrographOriginalPixelSize", g.pixel, line) ||
@@ -254,6 +289,8 @@ FitResultsRead readStarResults(const QString& path, const QString& text) {
             if (!value(*o, o->rows[r], "rlnOpticsGroup", number, int(r + 1)) ||
                 !opticsOf(*o, o->rows[r], int(r + 1), g))
                 return read;
+            if (o->column("rlnOpticsGroupName") >= 0)
+                g.name = o->rows[r][o->column("rlnOpticsGroupName")];
             groups[int(number)] = g;
         }
     }
@@ -284,18 +321,14 @@ FitResultsRead readStarResults(const QString& path, const QString& text) {
             out.ctfImage = row[m->column("rlnCtfImage")];
         Optics g;
         if (groupColumn >= 0 && o) {
-            bool ok = false;
-            const int number = row[groupColumn].toInt(&ok);
-            const auto found = groups.find(number);
-            if (!ok || found == groups.end()) {
-                read.error = QStringLiteral("%1: %2").arg(
-                    path, tr("data_%1, row %2: no optics group \"%3\" in data_optics")
-                              .arg(m->block)
-                              .arg(line)
-                              .arg(row[groupColumn]));
+            const Optics* found = nullptr;
+            if (!groupOf(*m, row, line, groups, path, read.error, out.optics.group, found))
                 return read;
-            }
-            g = found->second;
+            g = *found;
+            out.optics.groupName = g.name;
+            out.optics.voltage = g.voltage;
+            out.optics.cs = g.cs;
+            out.optics.amplitudeContrast = g.amplitude;
         } else if (!opticsOf(*m, row, line, g)) {
             return read;
         }
@@ -403,6 +436,20 @@ bool micrographLine(const QString& line, MicrographLine& out) {
         return false;
     fieldAfter(fields, QStringLiteral("frames"), frames);
     out.m.frames = int(frames);
+    static const QString group = QStringLiteral(" ; optics group: ");
+    const int groupAt = int(fields.indexOf(group));
+    if (groupAt >= 0) {
+        const QString named =
+            fields.mid(groupAt + group.size()).section(QLatin1String(" ; "), 0, 0);
+        out.m.optics.group = named.section(QLatin1Char(' '), 0, 0).toInt();
+        out.m.optics.groupName = named.section(QLatin1Char(' '), 1);
+    }
+    // The micrograph's own microscope, when it was not the settings line's.
+    MicrographOptics& o = out.m.optics;
+    if (fieldAfter(fields, QStringLiteral(" ; voltage"), o.voltage) &&
+        !(fieldAfter(fields, QStringLiteral("spherical aberration"), o.cs) &&
+          fieldAfter(fields, QStringLiteral("amplitude contrast"), o.amplitudeContrast)))
+        o.voltage = 0;
     static const QString alias = QStringLiteral(" ; CTF rings alias beyond ");
     const int aliasAt = int(fields.indexOf(alias));
     if (aliasAt >= 0)
@@ -576,57 +623,103 @@ QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
-// A name as a STAR value: as it is, or in double quotation marks when it has spaces or begins
-// like a comment, label or quoted value (RELION reads and writes such names); empty when it can't
-// be written (it needs quoting and holds a double quotation mark).
-QString starValue(const QString& name) {
-    bool quoted = name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\'')) ||
-                  name.startsWith(QLatin1Char('#')) || name.startsWith(QLatin1Char('_'));
-    for (const QChar c : name)
-        quoted = quoted || c.isSpace();
-    if (!quoted)
-        return name;
-    if (name.contains(QLatin1Char('"')))
-        return {};
-    return QLatin1Char('"') + name + QLatin1Char('"');
+// Why a row is written as not fitted: its error, or a value that is not a finite number.
+QString rowNotFitted(const FitResultsRow& r) {
+    if (!r.error.isEmpty())
+        return r.error;
+    for (const double v :
+         {r.defocus1, r.defocus2, r.azimuth, r.phaseShift, r.score, r.fitResolution, r.pixelSize,
+          r.optics.voltage, r.optics.cs, r.optics.amplitudeContrast}) {
+        if (!std::isfinite(v))
+            return QStringLiteral("%1: %2").arg(r.micrograph,
+                                                tr("a value of its fit is not a number"));
+    }
+    return {};
 }
 
 QString starText(const QString& path, const FitResultsTable& table, QString& error) {
     std::vector<const FitResultsRow*> fitted;
     bool everyImage = true;
     for (const FitResultsRow& r : table.rows) {
-        if (!r.error.isEmpty())
+        if (!rowNotFitted(r).isEmpty())
             continue;
-        // STAR values are separated by white space; RELION reads no quoted names.
-        for (const QString& name : {r.micrograph, r.ctfImage}) {
-            if (!name.isEmpty() && starValue(name).isEmpty()) {
-                error = QStringLiteral("%1: %2").arg(
-                    path, tr("\"%1\" can't be a name in a STAR file (a space and a double "
-                             "quotation mark)")
-                              .arg(name));
-                return {};
-            }
-        }
-        if (r.micrograph.isEmpty()) {
-            error = QStringLiteral("%1: %2").arg(path, tr("a fitted micrograph has no name"));
+        const QString problem = starNameProblem(r.micrograph);
+        const QString imageProblem = r.ctfImage.isEmpty() ? QString() : starNameProblem(r.ctfImage);
+        if (!problem.isEmpty() || !imageProblem.isEmpty()) {
+            error = QStringLiteral("%1: %2").arg(
+                path,
+                !problem.isEmpty()
+                    ? tr("not written: RELION can't read the name of the micrograph \"%1\" (%2)")
+                          .arg(r.micrograph, problem)
+                    : tr("not written: RELION can't read the name of the CTF image \"%1\" of "
+                         "the micrograph \"%2\" (%3)")
+                          .arg(r.ctfImage, r.micrograph, imageProblem));
             return {};
         }
         everyImage = everyImage && !r.ctfImage.isEmpty();
         fitted.push_back(&r);
     }
     const bool images = everyImage && !fitted.empty();
-    // One optics group per pixel size as written (a size read from a file's header and the
-    // same size read back from a summary differ in the last bits).
-    QStringList pixels;
-    const auto pixelOf = [&](const FitResultsRow& r) {
-        return number(r.pixelSize > 0 ? r.pixelSize : table.pixelSize, 6);
+    // The optics groups: a micrograph's own (from the micrograph list it came in) keeps its
+    // number and name as long as its values are the same; the others get one group per pixel
+    // size and microscope as written (a size read from a file's header and the same size read
+    // back from a summary differ in the last bits), numbered after them.
+    struct Group {
+        int number = 0;
+        QString name;
+        QStringList values; // pixel size, voltage, C3, amplitude contrast as written
     };
-    for (const FitResultsRow* r : fitted) {
-        if (!pixels.contains(pixelOf(*r)))
-            pixels << pixelOf(*r);
+    std::vector<Group> groups;
+    std::vector<int> groupOfRow(fitted.size(), 0);
+    const auto valuesOf = [&](const FitResultsRow& r) {
+        const bool own = r.optics.voltage > 0;
+        return QStringList{number(r.pixelSize > 0 ? r.pixelSize : table.pixelSize, 6),
+                           number(own ? r.optics.voltage : table.voltage, 6),
+                           number(own ? r.optics.cs : table.cs, 6),
+                           number(own ? r.optics.amplitudeContrast : table.amplitudeContrast, 6)};
+    };
+    const auto numberTaken = [&](int n) {
+        return std::any_of(groups.begin(), groups.end(),
+                           [n](const Group& g) { return g.number == n; });
+    };
+    for (const bool listed : {true, false}) {
+        for (size_t i = 0; i < fitted.size(); ++i) {
+            const FitResultsRow& r = *fitted[i];
+            if ((r.optics.group > 0) != listed)
+                continue;
+            const QStringList values = valuesOf(r);
+            const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                return g.values == values &&
+                       (!listed || (g.number == r.optics.group && g.name == r.optics.groupName));
+            });
+            if (same != groups.end()) {
+                groupOfRow[i] = same->number;
+                continue;
+            }
+            Group g;
+            g.values = values;
+            g.number = listed && !numberTaken(r.optics.group) ? r.optics.group : 1;
+            while (numberTaken(g.number))
+                ++g.number;
+            g.name = listed && !r.optics.groupName.isEmpty() && g.number == r.optics.group
+                         ? r.optics.groupName
+                         : QStringLiteral("opticsGroup%1").arg(g.number);
+            const QString problem = starNameProblem(g.name);
+            if (!problem.isEmpty()) {
+                error = QStringLiteral("%1: %2").arg(
+                    path, tr("not written: RELION can't read the name of the optics group \"%1\" "
+                             "(%2)")
+                              .arg(g.name, problem));
+                return {};
+            }
+            groups.push_back(g);
+            groupOfRow[i] = g.number;
+        }
     }
-    if (pixels.isEmpty())
-        pixels << number(table.pixelSize, 6);
+    if (groups.empty())
+        groups.push_back(Group{1, QStringLiteral("opticsGroup1"), valuesOf(FitResultsRow())});
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.number < b.number; });
     QString t = QStringLiteral("\n# version 30001\n\ndata_optics\n\nloop_\n");
     const char* opticsLabels[] = {"rlnOpticsGroupName",     "rlnOpticsGroup",
                                   "rlnMicrographPixelSize", "rlnVoltage",
@@ -634,11 +727,11 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
     int column = 0;
     for (const char* l : opticsLabels)
         t += QStringLiteral("_%1 #%2\n").arg(QLatin1String(l)).arg(++column);
-    for (int g = 0; g < pixels.size(); ++g)
-        t += QStringLiteral("opticsGroup%1 %1 %2 %3 %4 %5\n")
-                 .arg(g + 1)
-                 .arg(pixels[g], number(table.voltage, 6), number(table.cs, 6),
-                      number(table.amplitudeContrast, 6));
+    for (const Group& g : groups)
+        t += QStringLiteral("%1 %2 %3\n")
+                 .arg(g.name)
+                 .arg(g.number)
+                 .arg(g.values.join(QLatin1Char(' ')));
     t += QStringLiteral("\n\n# version 30001\n\ndata_micrographs\n\nloop_\n");
     QStringList labels{QStringLiteral("rlnMicrographName"), QStringLiteral("rlnOpticsGroup")};
     if (images)
@@ -650,11 +743,11 @@ QString starText(const QString& path, const FitResultsTable& table, QString& err
         labels << QStringLiteral("rlnPhaseShift");
     for (int i = 0; i < labels.size(); ++i)
         t += QStringLiteral("_%1 #%2\n").arg(labels[i]).arg(i + 1);
-    for (const FitResultsRow* r : fitted) {
-        const int group = int(pixels.indexOf(pixelOf(*r))) + 1;
-        QStringList values{starValue(r->micrograph), QString::number(group)};
+    for (size_t i = 0; i < fitted.size(); ++i) {
+        const FitResultsRow* r = fitted[i];
+        QStringList values{r->micrograph, QString::number(groupOfRow[i])};
         if (images)
-            values << starValue(r->ctfImage);
+            values << r->ctfImage;
         values << number(r->defocus1, 6) << number(r->defocus2, 6)
                << number(std::fabs(r->defocus1 - r->defocus2), 6) << number(r->azimuth, 6)
                << number(r->score, 6) << number(r->fitResolution, 6);
@@ -678,13 +771,15 @@ QString summaryText(const FitResultsTable& table) {
              .arg(table.phaseShiftFitted ? QStringLiteral("yes") : QStringLiteral("no"));
     for (size_t i = 0; i < table.rows.size(); ++i) {
         const FitResultsRow& r = table.rows[i];
-        if (!r.error.isEmpty()) {
-            t += QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(i + 1).arg(r.error);
+        const QString reason = rowNotFitted(r);
+        if (!reason.isEmpty()) {
+            t += QStringLiteral("# Micrograph %1: not fitted: %2\n").arg(i + 1).arg(reason);
             continue;
         }
         t += QStringLiteral("# Micrograph %1: %2 ; pixel size: %3 Angstroms")
                  .arg(i + 1)
                  .arg(r.micrograph, number(r.pixelSize > 0 ? r.pixelSize : table.pixelSize, 4));
+        t += micrographOpticsText(r.optics, table.voltage, table.cs, table.amplitudeContrast);
         if (r.warning)
             t += QStringLiteral(" ; CTF rings alias");
         t += QLatin1Char('\n');
@@ -692,7 +787,7 @@ QString summaryText(const FitResultsTable& table) {
     t += fitSummaryColumnsLine();
     for (size_t i = 0; i < table.rows.size(); ++i) {
         const FitResultsRow& r = table.rows[i];
-        if (!r.error.isEmpty())
+        if (!rowNotFitted(r).isEmpty())
             continue;
         t += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                  .arg(number(double(i + 1), 6), number(r.defocus1, 2), number(r.defocus2, 2),
@@ -709,8 +804,9 @@ FitResultsRow fitResultsRow(const FittedMicrograph& m) {
     FitResultsRow row;
     const FitResult& r = m.result;
     row.micrograph = m.file;
-    row.error = r.error;
-    if (!r.error.isEmpty())
+    row.optics = m.optics;
+    row.error = notFittedReason(m);
+    if (!row.error.isEmpty())
         return row;
     row.defocus1 = r.ctf.defocus1;
     row.defocus2 = r.ctf.defocus2;
@@ -754,9 +850,12 @@ FitResultsRead readResultsFile(const QString& path) {
         FitResultsTable& t = read.table;
         const SummaryText s = splitSummary(text);
         for (const QString& c : s.comments) {
-            fieldAfter(c, QStringLiteral("Acceleration voltage"), t.voltage);
-            fieldAfter(c, QStringLiteral("spherical aberration"), t.cs);
-            fieldAfter(c, QStringLiteral("amplitude contrast"), t.amplitudeContrast);
+            // (a micrograph's line may name its own microscope)
+            if (c.startsWith(QLatin1String("# Acceleration voltage:"))) {
+                fieldAfter(c, QStringLiteral("Acceleration voltage"), t.voltage);
+                fieldAfter(c, QStringLiteral("spherical aberration"), t.cs);
+                fieldAfter(c, QStringLiteral("amplitude contrast"), t.amplitudeContrast);
+            }
             if (c.contains(QLatin1String("phase shift fitted: yes"), Qt::CaseInsensitive))
                 t.phaseShiftFitted = true;
         }
@@ -798,6 +897,31 @@ FitResultsRead readFitResults(const QString& path) {
     return read;
 }
 
+// Why a name can't be a value of the STAR files we write, empty when it can. The values are
+// written bare: RELION 3.1 reads quotation marks as part of a name (relion_star_printtable, which
+// also splits a quoted name at its spaces) or strips them (its own programs), so no name is quoted
+// and those that would need it are refused. Tried against RELION 3.1.3: white space splits the
+// value; a name beginning with _ is taken for a label and its row dropped; one beginning with #
+// is a comment to its programs (the row is too short); one beginning with ' or " loses the
+// quotation marks; "data_" at the start ends the table and "loop_" anywhere drops the row for
+// relion_star_printtable. Quotation marks, # and ; inside a name are read as they are.
+QString starNameProblem(const QString& name) {
+    if (name.isEmpty())
+        return tr("an empty name");
+    for (const QChar c : name) {
+        if (c.isSpace())
+            return tr("white space");
+    }
+    if (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('#')) ||
+        name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\'')))
+        return tr("it begins with %1").arg(name.left(1));
+    if (name.startsWith(QLatin1String("data_")))
+        return tr("it begins with data_");
+    if (name.contains(QLatin1String("loop_")))
+        return tr("it holds loop_");
+    return {};
+}
+
 QString writeFitResults(const QString& path, const FitResultsTable& table) {
     if (path.endsWith(QLatin1String(".star"), Qt::CaseInsensitive)) {
         QString error;
@@ -821,10 +945,52 @@ MicrographList readMicrographList(const QString& starPath) {
             starPath, tr("no table with the column _rlnMicrographName"));
         return list;
     }
+    // Each micrograph's optics group: RELION 3.1's data_optics, by number.
+    struct Optics {
+        MicrographOptics optics;
+        double pixel = 0;
+    };
+    std::map<int, Optics> groups;
+    const StarTable* o = opticsTable(tables);
+    if (o) {
+        for (size_t r = 0; r < o->rows.size(); ++r) {
+            const QStringList& row = o->rows[r];
+            const int line = int(r + 1);
+            double number = 0, image = 0;
+            Optics g;
+            g.optics.cs = g.optics.amplitudeContrast = std::nan("");
+            if (!starNumber(*o, row, "rlnOpticsGroup", number, line, starPath, list.error) ||
+                !starNumber(*o, row, "rlnMicrographPixelSize", g.pixel, line, starPath,
+                            list.error) ||
+                !starNumber(*o, row, "rlnImagePixelSize", image, line, starPath, list.error) ||
+                !starNumber(*o, row, "rlnVoltage", g.optics.voltage, line, starPath, list.error) ||
+                !starNumber(*o, row, "rlnSphericalAberration", g.optics.cs, line, starPath,
+                            list.error) ||
+                !starNumber(*o, row, "rlnAmplitudeContrast", g.optics.amplitudeContrast, line,
+                            starPath, list.error))
+                return list;
+            if (!(g.pixel > 0))
+                g.pixel = image;
+            g.optics.group = int(number);
+            if (o->column("rlnOpticsGroupName") >= 0)
+                g.optics.groupName = row[o->column("rlnOpticsGroupName")];
+            groups[int(number)] = g;
+        }
+    }
     const QDir folder = QFileInfo(starPath).absoluteDir();
     const int c = m->column("rlnMicrographName");
-    for (const QStringList& row : m->rows) {
+    for (size_t r = 0; r < m->rows.size(); ++r) {
+        const QStringList& row = m->rows[r];
         const QString& name = row[c];
+        if (o && m->column("rlnOpticsGroup") >= 0) {
+            int number = 0;
+            const Optics* group = nullptr;
+            if (!groupOf(*m, row, int(r + 1), groups, starPath, list.error, number, group))
+                return list;
+            list.optics.push_back(group->optics);
+            list.pixelSizes.push_back(group->pixel);
+        }
+        list.names << name;
         if (QFileInfo(name).isAbsolute()) {
             list.paths << name;
             continue;

@@ -24,6 +24,7 @@ struct FitResultsRow {
     bool warning = false;     // e.g. the rings alias
     QString error;            // not empty: the micrograph was not fitted (why)
     double pixelSize = 0;     // Angstrom; 0: the table's
+    MicrographOptics optics;  // its optics group and own microscope (voltage 0: the table's)
 };
 
 struct FitResultsTable {
@@ -44,17 +45,30 @@ struct FitResultsRead {
 FitResultsRead readFitResults(const QString& path);
 
 // .star -> RELION star file (data_optics + data_micrographs), anything else -> Aberly's summary
-// text; written whole or not at all; returns an error text, empty on success
+// text; written whole or not at all; returns an error text, empty on success. Rows not fitted (or
+// with a value that is not a number) are comment lines with their reason in the summary and left
+// out of the STAR file. A STAR file holds each name bare, as RELION reads it: a name it can't read
+// back (white space, beginning with _ # ' or ", ...) is refused and nothing is written.
 QString writeFitResults(const QString& path, const FitResultsTable& table);
 
 // Writes text (UTF-8) to path whole or not at all; returns the error after the path, empty when
 // it was written.
 QString writeFileWhole(const QString& path, const QString& text);
 
+// Why RELION can't read a name back from a STAR file; empty when it can.
+QString starNameProblem(const QString& name);
+
 // RELION micrographs.star (or any star with rlnMicrographName): the micrographs, relative paths
-// resolved against the star file's folder
+// resolved against the star file's folder, their names as the file gives them and, with a
+// data_optics table, each one's optics group.
 struct MicrographList {
-    QStringList paths;
+    QStringList paths; // to read
+    QStringList names; // as the list has them
+    // Per micrograph: its group's number, name, voltage (0: not in the table), C3 and amplitude
+    // contrast (NaN: not in the table); empty without a data_optics table.
+    std::vector<MicrographOptics> optics;
+    std::vector<double> pixelSizes; // its group's (_rlnMicrographPixelSize, else
+                                    // _rlnImagePixelSize), Å; 0: not in the table
     QString error;
 };
 MicrographList readMicrographList(const QString& starPath);

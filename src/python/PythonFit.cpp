@@ -268,8 +268,9 @@ sigma of the correlation of noise).
 
 The fit runs without the GIL, so that Python threads can fit several micrographs at once.
 A missing file raises FileNotFoundError, a file that can't be read OSError, a file that is no
-micrograph, a micrograph that can't be fitted or a bad keyword ValueError, with the command
-line's messages.)doc");
+micrograph, a micrograph that can't be fitted (a blank image, no CTF rings found: a score below
+0.04 or a defocus at an end of the range) or a bad keyword ValueError, with the command line's
+messages.)doc");
 
     m.def("_check_fit_settings", &checkSettings, py::kw_only(), py::arg("pixel"),
           py::arg("voltage"), py::arg("cs"), py::arg("amplitude_contrast"), py::arg("phase_shift"),

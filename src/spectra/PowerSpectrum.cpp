@@ -58,7 +58,69 @@ void boxMeanTransposed(const std::vector<float>& in, std::vector<float>& out, in
     }
 }
 
+// The median of values (reordered).
+float medianOf(std::vector<float>& values) {
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 } // namespace
+
+PixelClip pixelClip(const Micrograph& image) {
+    PixelClip clip;
+    const size_t count = image.pixels.size();
+    const size_t stride = std::max<size_t>(1, (count + kClipSample - 1) / kClipSample);
+    std::vector<float> sample;
+    sample.reserve(count / stride + 1);
+    for (size_t i = 0; i < count; i += stride) {
+        if (std::isfinite(image.pixels[i]))
+            sample.push_back(image.pixels[i]);
+    }
+    if (sample.empty()) {
+        clip.constant = true;
+        return clip;
+    }
+    std::vector<float> work = sample;
+    double centre = medianOf(work);
+    for (float& v : work)
+        v = float(std::fabs(double(v) - centre));
+    double spread = 1.4826 * double(medianOf(work));
+    if (!(spread > 0)) {
+        // Half of the pixels or more are equal: the standard deviation, of the pixels within
+        // 6 deviations of the mean.
+        const auto moments = [&sample](double from, double to, double& mean, double& deviation) {
+            double n = 0, sum = 0, squares = 0;
+            for (const float v : sample) {
+                if (v >= from && v <= to) {
+                    n += 1;
+                    sum += v;
+                }
+            }
+            mean = n > 0 ? sum / n : 0;
+            for (const float v : sample) {
+                if (v >= from && v <= to)
+                    squares += (v - mean) * (v - mean);
+            }
+            deviation = n > 0 ? std::sqrt(squares / n) : 0;
+        };
+        double mean = 0, deviation = 0;
+        moments(-HUGE_VAL, HUGE_VAL, mean, deviation);
+        moments(mean - 6 * deviation, mean + 6 * deviation, centre, spread);
+    }
+    clip.low = float(centre - kClipSigmas * spread);
+    clip.high = float(centre + kClipSigmas * spread);
+    double n = 0, sum = 0;
+    for (const float v : sample) {
+        if (v >= clip.low && v <= clip.high) {
+            n += 1;
+            sum += v;
+        }
+    }
+    clip.replacement = n > 0 ? float(sum / n) : float(centre);
+    clip.constant = !(clip.high > clip.low);
+    return clip;
+}
 
 SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pixelSize,
                                      const std::atomic<bool>* cancel, int threadCount) {
@@ -72,6 +134,14 @@ SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pi
                 .arg(image.width)
                 .arg(image.height)
                 .arg(kMinBox);
+        return result;
+    }
+    const PixelClip clip = pixelClip(image);
+    if (clip.constant) {
+        result.error = QCoreApplication::translate(
+                           "PowerSpectrum", "the image is blank: its pixels are all %1 (outliers "
+                                            "aside), it has no spectrum to fit")
+                           .arg(double(clip.replacement));
         return result;
     }
     box = std::max(kMinBox, std::min(box, shorter)) & ~1;
@@ -103,23 +173,26 @@ SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pi
             if (cancel && cancel->load())
                 return;
             const int x0 = xs[size_t(n) % xs.size()], y0 = ys[size_t(n) / xs.size()];
+            // The tile's pixels, outliers replaced, into the input; then less their mean.
             double mean = 0;
             for (int y = 0; y < box; ++y) {
                 const float* row =
                     image.pixels.data() + size_t(y0 + y) * size_t(image.width) + size_t(x0);
+                float* o = in.p + size_t(y) * size_t(box);
                 float s = 0;
-                for (int x = 0; x < box; ++x)
-                    s += row[x];
+                for (int x = 0; x < box; ++x) {
+                    const float v = row[x];
+                    o[x] = v >= clip.low && v <= clip.high ? v : clip.replacement;
+                    s += o[x];
+                }
                 mean += s;
             }
             const float m = float(mean / double(realSize));
             for (int y = 0; y < box; ++y) {
-                const float* row =
-                    image.pixels.data() + size_t(y0 + y) * size_t(image.width) + size_t(x0);
                 float* o = in.p + size_t(y) * size_t(box);
                 const float wy = window[size_t(y)];
                 for (int x = 0; x < box; ++x)
-                    o[x] = (row[x] - m) * wy * window[size_t(x)];
+                    o[x] = (o[x] - m) * wy * window[size_t(x)];
             }
             fftwf_execute_dft_r2c(plan, in.p, out.p);
             for (size_t i = 0; i < complexSize; ++i)

@@ -35,10 +35,30 @@ struct SpectrumResult {
     QString error; // the reason, without the file's name
 };
 
+// The pixels a spectrum takes as they are, and what stands in for the others: a hot pixel, a dead
+// column or a value the camera never gives (a float's overflow, NaN) would otherwise outweigh the
+// whole image in the spectrum. The rule, as camera software clips outliers: the centre is the
+// median of the pixels, the spread 1.4826 times their median absolute deviation from it (σ for
+// Gaussian noise); pixels beyond centre ± kClipSigmas spreads, and non-finite ones, are replaced
+// by the mean of those within. When more than half of the pixels are equal (the deviation is 0,
+// as in a sparse counting frame), the spread is the standard deviation of the pixels within
+// 6 standard deviations of their mean instead (two passes). The median and deviations are taken
+// from an even sample of at most kClipSample pixels.
+constexpr double kClipSigmas = 6;
+constexpr size_t kClipSample = size_t(1) << 20;
+struct PixelClip {
+    float low = 0, high = 0; // pixels outside [low, high] are replaced
+    float replacement = 0;   // the mean of the pixels within
+    bool constant = false;   // every finite pixel has the same value (or there is none)
+};
+PixelClip pixelClip(const Micrograph& image);
+
 // Tiles of box × box pixels, half overlapping, each less its mean and windowed (Hann in x and y),
-// averaged. A box larger than the image shrinks to the image's shorter side (even); images
-// smaller than kMinBox on a side are refused. Stops early, with an error, when cancel is set.
-// The tiles are shared among `threads` threads (0: one per core).
+// averaged. Outlier pixels are replaced first (pixelClip); an image without any variation (blank,
+// constant) is refused, as its spectrum holds nothing to fit. A box larger than the image shrinks
+// to the image's shorter side (even); images smaller than kMinBox on a side are refused. Stops
+// early, with an error, when cancel is set. The tiles are shared among `threads` threads (0: one
+// per core).
 constexpr int kMinBox = 64;
 SpectrumResult averagedPowerSpectrum(const Micrograph& image, int box, double pixelSize,
                                      const std::atomic<bool>* cancel = nullptr, int threads = 0);
