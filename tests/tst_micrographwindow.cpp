@@ -208,9 +208,9 @@ void TestMicrographWindow::fitsAndHandsTheValuesOver() {
         // View > Overlay Data... of the fit's rotational-average file: its average and its fit.
         const QString averages = m_dir.filePath(QStringLiteral("m_avrot.txt"));
         QCOMPARE(writeMicrographBytes(
-                     averages,
-                     fitProfilesText({FittedMicrograph{m_file, 1, w->result(), {}, {}}}, w->settings())
-                         .toUtf8()),
+                     averages, fitProfilesText({FittedMicrograph{m_file, 1, w->result(), {}, {}}},
+                                               w->settings())
+                                   .toUtf8()),
                  QString());
         QCOMPARE(g->overlays()->addDataFile(averages), QString());
         const std::vector<PlotOverlay> withFile = g->overlays()->forDrawing();

@@ -316,11 +316,22 @@ int FitCommand::run(const QStringList& arguments) {
         say(listError);
         return 2;
     }
+    if (!unmatched.isEmpty()) {
+        for (const QString& pattern : unmatched)
+            say(tr("%1: not found: no file matches the pattern; nothing is fitted").arg(pattern));
+        return 1;
+    }
+    if (named.empty()) {
+        say(tr("%1 names no micrograph; nothing is fitted")
+                .arg(parser.positionalArguments().join(QLatin1Char(' '))));
+        return 1;
+    }
     // The microscope: the options', else each micrograph's optics group's (a micrograph list's
     // data_optics); the run's own values (the summary's settings lines) are the first
     // micrograph's then.
     const auto everyGroupGives = [&named](const std::function<bool(const NamedMicrograph&)>& has) {
-        return std::all_of(named.begin(), named.end(),
+        return !named.empty() &&
+               std::all_of(named.begin(), named.end(),
                            [&has](const NamedMicrograph& m) { return m.grouped && has(m); });
     };
     const bool groupVoltages =
@@ -351,7 +362,7 @@ int FitCommand::run(const QStringList& arguments) {
     if (!readNumber(parser.value(amplitude), s.amplitudeContrast))
         return wrong(QStringLiteral("--amplitude-contrast"),
                      tr("a fraction, not \"%1\"").arg(parser.value(amplitude)));
-    if (!parser.isSet(amplitude) && named.front().grouped &&
+    if (!parser.isSet(amplitude) && !named.empty() && named.front().grouped &&
         std::isfinite(named.front().optics.amplitudeContrast))
         s.amplitudeContrast = named.front().optics.amplitudeContrast;
     if (!readRange(parser.value(resolution), s.lowResolution, s.highResolution))
@@ -415,11 +426,6 @@ int FitCommand::run(const QStringList& arguments) {
             }
         }
         overrides.push_back(o);
-    }
-    if (!unmatched.isEmpty()) {
-        for (const QString& pattern : unmatched)
-            say(tr("%1: not found: no file matches the pattern; nothing is fitted").arg(pattern));
-        return 1;
     }
     const QString out = parser.value(fit);
     const QString starOut = parser.value(star);

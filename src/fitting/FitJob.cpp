@@ -177,7 +177,8 @@ std::vector<FittedMicrograph> keptFits(const QString& summaryPath, const FitSett
     for (FittedMicrograph& m : read.micrographs) {
         if (!named.contains(key(m.file))) {
             kept.push_back(std::move(m));
-        } else if (m.fileStamp.isEmpty() || m.fileStamp != micrographFileStamp(pathOf.value(key(m.file), m.file))) {
+        } else if (m.fileStamp.isEmpty() ||
+                   m.fileStamp != micrographFileStamp(pathOf.value(key(m.file), m.file))) {
             changed << m.file;
         } else if (settings.pixelSize > 0 && QString::number(m.result.pixelSize, 'f', 4) != pixel) {
             otherPixel << m.file;

@@ -39,6 +39,8 @@ const QString kDeleteItem = QStringLiteral("delete");
 FitSettingsForm::FitSettingsForm(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
+    // On a small screen a field goes under its label rather than the window past the screen.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     const auto field = [&](const QString& label) {
         auto* e = new QLineEdit(this);
         form->addRow(label, e);
@@ -46,6 +48,9 @@ FitSettingsForm::FitSettingsForm(QWidget* parent) : QWidget(parent) {
     };
     m_presets = new QComboBox(this);
     m_presets->setObjectName(QStringLiteral("cmbPresets"));
+    // As narrow as the fields beside it: the window must fit a small screen.
+    m_presets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_presets->setMinimumContentsLength(6);
     m_presets->setToolTip(tr("Microscope presets: voltage, C3, pixel size and amplitude contrast"));
     form->addRow(tr("Microscope"), m_presets);
     m_pixel = field(tr("Pixel size (Å)"));

@@ -511,6 +511,11 @@ void ParameterWindow::openMicrograph(const QString& path, const FitSettings& pre
             taken << other->geometry().topLeft();
     }
     window->adjustSize();
+    // Never larger than the screen it opens on (a narrow screen takes a narrower window).
+    const QMargins frame = frameMarginsOf(window);
+    const QSize room = availableAreaAt(pos()).size() -
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    window->resize(window->size().boundedTo(room));
     const QPoint at = freeCascadePlace(
         pos() + QPoint(40, 40), QPoint(30, 30),
         [window](QPoint p) {
